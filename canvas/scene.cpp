@@ -1,0 +1,219 @@
+#include "canvas/scene.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace canvas {
+namespace {
+
+void requireFinite(const char* operation, std::initializer_list<float> values) {
+  for (float v : values) {
+    if (!std::isfinite(v)) {
+      throw Error(std::string(operation) + ": argument is not a finite number (" + std::to_string(v) +
+                  ")");
+    }
+  }
+}
+
+void requireCombineBefore(const char* operation, int combine) {
+  if (combine != 1) {
+    throw Error(std::string(operation) + ": combine type " + std::to_string(combine) +
+                " is not supported (only 1, before)");
+  }
+}
+
+glm::vec3 unitAxis(const char* operation, float ax, float ay, float az) {
+  const glm::vec3 axis{ax, ay, az};
+  const float length = glm::length(axis);
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    throw Error(std::string(operation) + ": rotation axis has zero length");
+  }
+  return axis;
+}
+
+/// Turns the 3x3 part of `m` by `parentRotation`, keeping its translation.
+void turnBasis(glm::mat4& m, const glm::mat4& parentRotation) {
+  const glm::vec4 translation = m[3];
+  m = parentRotation * m;
+  m[3] = translation;
+}
+
+}  // namespace
+
+void Face::SetColorRGB(float r, float g, float b) {
+  requireFinite("SetColorRGB", {r, g, b});
+  color_ = {r, g, b};
+}
+
+Mesh::Mesh(const Root& root, float width, float height, float depth)
+    : root_(&root), size_(width, height, depth) {
+  for (float s : {width, height, depth}) {
+    if (!(s > 0.0f) || !std::isfinite(s)) {
+      throw Error("CreateBox: box size " + std::to_string(width) + " x " + std::to_string(height) + " x " +
+                  std::to_string(depth) + " is not positive and finite");
+    }
+  }
+}
+
+Face& Mesh::GetFace(int index) {
+  return const_cast<Face&>(face(index));
+}
+
+const Face& Mesh::face(int index) const {
+  if (index < 0 || index >= kFaceCount) {
+    throw Error("GetFace: face index " + std::to_string(index) + " is outside 0 to 5");
+  }
+  return faces_[static_cast<std::size_t>(index)];
+}
+
+Light::Light(const Root& root, int type, Color color) : root_(&root), type_(type), color_(color) {
+  if (type != kPoint) {
+    throw Error("CreateLightRGB: light type " + std::to_string(type) + " is not supported (only 1, point)");
+  }
+  requireFinite("CreateLightRGB", {color.r, color.g, color.b});
+}
+
+void Light::SetRange(float distance) {
+  requireFinite("SetRange", {distance});
+  if (distance < 0.0f) {
+    throw Error("SetRange: range " + std::to_string(distance) + " is negative");
+  }
+  range_ = distance;
+}
+
+void Viewport::SetBack(float distance) {
+  requireFinite("SetBack", {distance});
+  if (!(distance > front_)) {
+    throw Error("SetBack: back distance " + std::to_string(distance) + " is not beyond the front distance " +
+                std::to_string(front_));
+  }
+  back_ = distance;
+}
+
+Frame::Frame(Root& root, Frame* parent) : root_(&root), parent_(parent) {}
+
+void Frame::checkReference(const Frame* reference, const char* operation) const {
+  if (reference != nullptr && reference->root_ != root_) {
+    throw Error(std::string(operation) + ": reference frame belongs to another scene");
+  }
+}
+
+void Frame::AddVisual(Mesh& mesh) {
+  if (&mesh.root() != root_) {
+    throw Error("AddVisual: mesh belongs to another scene");
+  }
+  visuals_.push_back(&mesh);
+}
+
+void Frame::AddLight(Light& light) {
+  if (&light.root() != root_) {
+    throw Error("AddLight: light belongs to another scene");
+  }
+  lights_.push_back(&light);
+}
+
+glm::mat4 Frame::worldFromLocal() const {
+  glm::mat4 m = parentFromLocal_;
+  for (const Frame* f = parent_; f != nullptr; f = f->parent_) {
+    m = f->parentFromLocal_ * m;
+  }
+  return m;
+}
+
+void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
+  requireFinite("SetPosition", {x, y, z});
+  checkReference(reference, "SetPosition");
+  if (reference == nullptr || reference == parent_) {
+    // Stored as given, so reading it back with no reference returns the same bits.
+    parentFromLocal_[3] = glm::vec4(x, y, z, 1.0f);
+    return;
+  }
+  const glm::vec4 world = reference->worldFromLocal() * glm::vec4(x, y, z, 1.0f);
+  const glm::vec4 inParent = parent_ ? glm::inverse(parent_->worldFromLocal()) * world : world;
+  parentFromLocal_[3] = glm::vec4(glm::vec3(inParent), 1.0f);
+}
+
+Vector3 Frame::GetPosition(const Frame* reference) const {
+  checkReference(reference, "GetPosition");
+  glm::vec4 p = parentFromLocal_[3];
+  if (reference != nullptr && reference != parent_) {
+    const glm::mat4 worldFromParent = parent_ ? parent_->worldFromLocal() : glm::mat4(1.0f);
+    p = glm::inverse(reference->worldFromLocal()) * (worldFromParent * p);
+  }
+  return {p.x, p.y, p.z};
+}
+
+void Frame::AddTranslation(int combine, float x, float y, float z) {
+  requireCombineBefore("AddTranslation", combine);
+  requireFinite("AddTranslation", {x, y, z});
+  parentFromLocal_ = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+}
+
+void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
+  requireCombineBefore("AddRotation", combine);
+  requireFinite("AddRotation", {ax, ay, az, angle});
+  const glm::vec3 axis = unitAxis("AddRotation", ax, ay, az);
+  parentFromLocal_ = parentFromLocal_ * glm::rotate(glm::mat4(1.0f), angle, axis);
+}
+
+void Frame::SetRotation(const Frame* reference, float ax, float ay, float az, float angle) {
+  requireFinite("SetRotation", {ax, ay, az, angle});
+  checkReference(reference, "SetRotation");
+  spin_ = Spin{reference, unitAxis("SetRotation", ax, ay, az), angle};
+}
+
+void Frame::applySpin() {
+  if (!spin_ || spin_->angleRad == 0.0f) {
+    return;
+  }
+  glm::vec3 axis = spin_->axis;
+  if (spin_->reference != nullptr && spin_->reference != parent_) {
+    // The axis is a direction in the reference's coordinates: bring it into the parent's.
+    const glm::mat4 worldFromParent = parent_ ? parent_->worldFromLocal() : glm::mat4(1.0f);
+    const glm::mat3 parentFromReference =
+        glm::mat3(glm::inverse(worldFromParent) * spin_->reference->worldFromLocal());
+    axis = parentFromReference * axis;
+  }
+  turnBasis(parentFromLocal_, glm::rotate(glm::mat4(1.0f), spin_->angleRad, axis));
+}
+
+void Frame::SetSceneBackgroundRGB(float r, float g, float b) {
+  requireFinite("SetSceneBackgroundRGB", {r, g, b});
+  root_->setBackground({r, g, b});
+}
+
+Root::Root() {
+  frames_.push_back(std::make_unique<Frame>(*this, nullptr));
+}
+
+Frame& Root::CreateFrame(Frame& parent) {
+  if (&parent.root() != this) {
+    throw Error("CreateFrame: parent frame belongs to another scene");
+  }
+  frames_.push_back(std::make_unique<Frame>(*this, &parent));
+  Frame& frame = *frames_.back();
+  parent.children_.push_back(&frame);
+  return frame;
+}
+
+Light& Root::CreateLightRGB(int type, float r, float g, float b) {
+  lights_.push_back(std::make_unique<Light>(*this, type, Color{r, g, b}));
+  return *lights_.back();
+}
+
+Mesh& Root::CreateBox(float width, float height, float depth) {
+  meshes_.push_back(std::make_unique<Mesh>(*this, width, height, depth));
+  return *meshes_.back();
+}
+
+void Root::Update() {
+  for (const auto& frame : frames_) {
+    frame->applySpin();
+  }
+}
+
+}  // namespace canvas
