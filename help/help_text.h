@@ -1,1 +1,7 @@
 #pragma once
+
+#include <string_view>
+
+/// The help window's flying instructions, exactly as stored: 26 lines of printable
+/// ASCII, each ended by CR LF (891 characters in all).
+std::string_view helpText();
