@@ -35,7 +35,9 @@ struct Scenery {
   canvas::Frame* lightFrame = nullptr;
 };
 
-/// Builds the airfield into `root`'s scene frame and `cameraFrame`, filling `scenery` as
-/// it goes. `dispatchEvents` runs before each of the 100 stripes is placed.
+/// Builds the airfield into `root`'s scene frame and `cameraFrame` (a frame of `root`),
+/// filling `scenery` as it goes. `dispatchEvents` runs before each of the 100 stripes is
+/// placed, and nowhere else; an exception from it passes through, leaving `scenery`
+/// holding everything made so far (all owned by `root`).
 void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
                   const std::function<void()>& dispatchEvents);
