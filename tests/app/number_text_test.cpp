@@ -1,3 +1,156 @@
+#include "app/number_text.h"
+
+#include "canvas/scene.h"
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder, number_text) {}
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct RoundCase {
+  const char* name;
+  double value;
+  int decimals;
+  double expected;
+};
+
+// Expected values are the doubles nearest to the decimals written, rounded by hand from
+// the exact decimal value of the input double.
+const RoundCase kRoundCases[] = {
+    {"an exact tie goes to the even neighbour", 0.125, 2, 0.12},
+    {"an exact tie goes up to an even neighbour", 0.375, 2, 0.38},
+    {"a negative tie goes to the even neighbour", -0.125, 2, -0.12},
+    {"a negative tie goes away from zero to the even neighbour", -0.375, 2, -0.38},
+    {"whole-number tie to even below", 2.5, 0, 2},
+    {"whole-number tie to even above", 3.5, 0, 4},
+    {"negative whole-number tie", -2.5, 0, -2},
+    // 0.015 is 0.01499999999999999944...: below the tie, although 0.015 * 100 is 1.5.
+    {"just below a decimal tie rounds down", 0.015, 2, 0.01},
+    // 0.025 is 0.02500000000000000138...: above the tie.
+    {"just above a decimal tie rounds up", 0.025, 2, 0.03},
+    {"0.0055 lies below its tie", 0.0055, 3, 0.005},
+    {"0.0025 lies above its tie", 0.0025, 3, 0.003},
+    // y = -58.2f widened and raised by 59.5 is 1.299999237060546875.
+    {"altitude from the single nearest -58.2", 1.299999237060546875, 2, 1.3},
+    {"the single nearest -59.52 above ground level", -0.020000457763671875, 2, -0.02},
+    {"a thrust one addition off 0.75", 0.75 + 0x1p-53, 3, 0.75},
+    {"thrust steps stay on thousandths", 0.747, 3, 0.747},
+    {"carry into a new whole digit", 9.9996, 3, 10},
+    {"whole number unchanged", 5, 3, 5},
+    {"large whole number unchanged", 1e20, 2, 1e20},
+    {"largest double unchanged", std::numeric_limits<double>::max(), 3, std::numeric_limits<double>::max()},
+    {"tiny value goes to zero", 1e-300, 3, 0},
+    {"smallest subnormal goes to zero", std::numeric_limits<double>::denorm_min(), 2, 0},
+    {"more decimals than the value has", 0.5, 10, 0.5},
+};
+
+TEST(RoundHalfEvenTest, RoundsTheExactDecimalValueHalfToEven) {
+  for (const RoundCase& c : kRoundCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);
+  }
+}
+
+TEST(RoundHalfEvenTest, KeepsTheSignOfANegativeValueRoundedToZero) {
+  const double rounded = RoundHalfEven(-0.001, 2);
+  EXPECT_EQ(rounded, 0.0);
+  EXPECT_TRUE(std::signbit(rounded));
+}
+
+TEST(RoundHalfEvenTest, PassesNonFiniteValuesThrough) {
+  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity(), 3), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<double>::quiet_NaN(), 3)));
+}
+
+TEST(RoundHalfEvenTest, RejectsNegativeDecimals) {
+  EXPECT_THROW(RoundHalfEven(1.5, -1), std::invalid_argument);
+}
+
+struct SingleCase {
+  const char* name;
+  float value;
+  const char* separator;
+  const char* expected;
+};
+
+const SingleCase kSingleCases[] = {
+    {"zero", 0.0f, ".", "0"},
+    {"negative zero", -0.0f, ".", "0"},
+    {"a whole number has no separator", -80.0f, ".", "-80"},
+    {"a frame rate of 60", 60.0f, ".", "60"},
+    {"a leading 0 below 1", 0.003f, ".", "0.003"},
+    {"the single nearest 0.1 shows as 0.1", 0.1f, ".", "0.1"},
+    {"the single nearest -58.2", -58.2f, ".", "-58.2"},
+    {"seven whole digits, no thousands separator", 1234567.0f, ".", "1234567"},
+    {"more than seven digits round to seven", 12345.678f, ".", "12345.68"},
+    {"rounding to seven digits drops trailing zeros", 2.0000001f, ".", "2"},
+    {"below 1 with seven digits", 0.99999994f, ".", "0.9999999"},
+    {"largest plain whole number", 9999999.0f, ".", "9999999"},
+    {"from 10^7 the exponent form", 1e7f, ".", "1E+07"},
+    {"exponent form keeps seven digits", 12345678.0f, ".", "1.234568E+07"},
+    {"largest single", std::numeric_limits<float>::max(), ".", "3.402823E+38"},
+    {"10^-4 is still plain", 0.0001f, ".", "0.0001"},
+    {"below 10^-4 the exponent form", 0.00001f, ".", "1E-05"},
+    {"small mantissa with digits", -1.5e-10f, ".", "-1.5E-10"},
+    {"comma separator", 1.3f, ",", "1,3"},
+    {"comma separator in the exponent form", 12345678.0f, ",", "1,234568E+07"},
+    {"a longer separator", 0.5f, "::", "0::5"},
+};
+
+TEST(SingleTextTest, GeneralNumberFormatWithSevenDigits) {
+  for (const SingleCase& c : kSingleCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SingleText(c.value, c.separator), c.expected);
+  }
+}
+
+struct DoubleCase {
+  const char* name;
+  double value;
+  const char* separator;
+  const char* expected;
+};
+
+const DoubleCase kDoubleCases[] = {
+    {"zero", 0.0, ".", "0"},
+    {"negative zero", -0.0, ".", "0"},
+    {"one thrust step", 0.003, ".", "0.003"},
+    {"a rounded altitude", 1.3, ".", "1.3"},
+    {"a tie rounded to even", 0.12, ".", "0.12"},
+    {"a negative altitude", -0.02, ".", "-0.02"},
+    {"fifteen digits hide the binary tail", 0.1 + 0.2, ".", "0.3"},
+    {"largest double below 1 rounds to 1", 0.99999999999999989, ".", "1"},
+    {"fifteen whole digits", 123456789012345.0, ".", "123456789012345"},
+    {"rounding up into 10^15 takes the exponent form", 999999999999999.9, ".", "1E+15"},
+    {"exponent form keeps fifteen digits", 1234567890123456.0, ".", "1.23456789012346E+15"},
+    {"three-digit exponent", std::numeric_limits<double>::max(), ".", "1.79769313486232E+308"},
+    {"below 10^-4 the exponent form", 0.00001, ".", "1E-05"},
+    {"smallest subnormal", std::numeric_limits<double>::denorm_min(), ".", "4.94065645841247E-324"},
+    {"comma separator", 1.3, ",", "1,3"},
+};
+
+TEST(DoubleTextTest, GeneralNumberFormatWithFifteenDigits) {
+  for (const DoubleCase& c : kDoubleCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DoubleText(c.value, c.separator), c.expected);
+  }
+}
+
+TEST(DoubleTextTest, UnsetGivesEmptyText) {
+  EXPECT_EQ(DoubleText(std::optional<double>{}), "");
+  EXPECT_EQ(DoubleText(std::optional<double>{0.003}), "0.003");
+}
+
+TEST(NumberTextTest, NonFiniteValuesThrow) {
+  EXPECT_THROW(SingleText(std::numeric_limits<float>::infinity()), canvas::Error);
+  EXPECT_THROW(SingleText(std::numeric_limits<float>::quiet_NaN()), canvas::Error);
+  EXPECT_THROW(DoubleText(-std::numeric_limits<double>::infinity()), canvas::Error);
+  EXPECT_THROW(DoubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}), canvas::Error);
+}
+
+}  // namespace
