@@ -1,1 +1,81 @@
-// (being written)
+#include "help/frm_help.h"
+
+#include "help/help_text.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QString>
+
+namespace {
+
+// A fixed dialog frame with only a close button. Qt::Tool rather than Qt::Dialog: with
+// no parent, a dialog gets a task-bar entry from many window managers, while a tool
+// (utility) window gets none.
+constexpr Qt::WindowFlags kHelpWindowFlags = Qt::Tool | Qt::CustomizeWindowHint |
+                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// The stored text ends its lines with CR LF; a Qt text document keeps paragraphs rather
+// than line-end characters, so the box is given one LF per line.
+QString textForBox() {
+  const std::string_view stored = helpText();
+  QString text = QString::fromLatin1(stored.data(), static_cast<qsizetype>(stored.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+}  // namespace
+
+frmHelp::frmHelp() : QWidget(nullptr, kHelpWindowFlags) {
+  setObjectName(QStringLiteral("frmHelp"));
+  setWindowTitle(QStringLiteral("Help"));
+  // The close button discards the window and its controls; the next command builds them anew.
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  OKButton_ = new QPushButton(QStringLiteral("OK"), this);
+  OKButton_->setObjectName(QStringLiteral("OKButton"));
+  OKButton_->setGeometry(rectFromTwips(120, 3600, 1215, 375));
+  // Lets Return press the button while it has the focus; it never becomes the window's
+  // default button, so Return typed into the text box does not reach it.
+  OKButton_->setAutoDefault(true);
+  OKButton_->setDefault(false);
+  connect(OKButton_, &QPushButton::clicked, this, &frmHelp::OKButton_Click);
+
+  Text1_ = new QPlainTextEdit(this);
+  Text1_->setObjectName(QStringLiteral("Text1"));
+  Text1_->setGeometry(rectFromTwips(0, 0, 5895, 3525));
+  Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  // Tab moves through the tab order, as in the rest of the window, instead of typing a tab.
+  Text1_->setTabChangesFocus(true);
+  Text1_->setPlainText(textForBox());
+
+  setTabOrder(OKButton_, Text1_);
+  OKButton_->setFocus();
+
+  const QRect client = rectFromTwips(2760, 3750, 5895, 4050);
+  setFixedSize(client.size());
+  setGeometry(client);
+}
+
+void frmHelp::closeEvent(QCloseEvent* event) {
+  emit discarding();
+  QWidget::closeEvent(event);
+}
+
+void frmHelp::OKButton_Click() { hide(); }
+
+HelpCommand::~HelpCommand() { delete window_.data(); }
+
+void HelpCommand::Show() {
+  if (!window_) {
+    window_ = new frmHelp;
+    // Forget the window at once: it is deleted only later, and the next command must
+    // build a new one rather than show the discarded one.
+    QObject::connect(window_, &frmHelp::discarding, window_, [this] { window_.clear(); });
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}

@@ -1,3 +1,405 @@
+#include "help/frm_help.h"
+
+#include "help/help_text.h"
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder, frm_help) {}
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// How long a wait for the X server may last before the test fails, in milliseconds.
+constexpr int kWindowWaitMs = 5000;
+
+// The stored help text split into its lines, without the CR LF ends.
+std::vector<QString> storedLines() {
+  std::vector<QString> lines;
+  const std::string_view text = helpText();
+  std::size_t start = 0;
+  for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
+       end = text.find("\r\n", start)) {
+    lines.push_back(QString::fromLatin1(text.data() + start, static_cast<qsizetype>(end - start)));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Runs the deletions that deleteLater() has queued.
+void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// The help windows that exist, shown or not.
+int helpWindowCount() {
+  runDeferredDeletes();
+  int count = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<frmHelp*>(w) != nullptr) ++count;
+  }
+  return count;
+}
+
+// What the window manager sends when the user clicks the title bar's close button.
+void sendDeleteWindowRequest(QWidget* window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  ASSERT_EQ(xcb_connection_has_error(connection), 0);
+  auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::string_view(name).size()), name),
+        nullptr);
+    xcb_atom_t result = XCB_ATOM_NONE;
+    if (reply != nullptr) result = reply->atom;
+    std::free(reply);
+    return result;
+  };
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(window->winId());
+  event.type = atom("WM_PROTOCOLS");
+  event.data.data32[0] = atom("WM_DELETE_WINDOW");
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  ASSERT_NE(event.type, XCB_ATOM_NONE);
+  ASSERT_NE(event.data.data32[0], XCB_ATOM_NONE);
+  // Checked, so the request has reached the server before the connection closes.
+  xcb_generic_error_t* error = xcb_request_check(
+      connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                         reinterpret_cast<const char*>(&event)));
+  EXPECT_EQ(error, nullptr);
+  std::free(error);
+  xcb_disconnect(connection);
+}
+
+// After a window was hidden: waits until it has also lost the activation.
+void waitUntilInactive(QWidget* window) {
+  EXPECT_TRUE(QTest::qWaitFor(
+      [window] { return QGuiApplication::focusWindow() != window->windowHandle(); },
+      kWindowWaitMs));
+}
+
+class FrmHelpTest : public ::testing::Test {
+ protected:
+  void TearDown() override { runDeferredDeletes(); }
+
+  // The help command, then waits until the window is on the screen and active.
+  frmHelp* showHelp() {
+    help.Show();
+    frmHelp* window = help.window();
+    if (window == nullptr) {
+      ADD_FAILURE() << "the help command made no window";
+      return nullptr;
+    }
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
+    return window;
+  }
+
+  HelpCommand help;
+};
+
+TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
+  EXPECT_EQ(help.window(), nullptr);
+  EXPECT_EQ(helpWindowCount(), 0);
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(helpWindowCount(), 1);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->isActiveWindow());
+  EXPECT_EQ(window->windowTitle(), "Help");
+  EXPECT_EQ(window->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(FrmHelpTest, OpensWithOkFocusedAndTextAtTheTop) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
+  EXPECT_EQ(window->Text1()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(window->Text1()->textCursor().position(), 0);
+}
+
+TEST_F(FrmHelpTest, WindowIsAnUnownedFixedToolWindowWithOnlyACloseButton) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  const Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_EQ(window->parentWidget(), nullptr);
+  EXPECT_EQ(window->windowHandle()->transientParent(), nullptr);
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+  EXPECT_EQ(window->minimumSize(), QSize(393, 270));
+  EXPECT_EQ(window->maximumSize(), QSize(393, 270));
+}
+
+// 15 twips to the pixel: client area 5895 x 4050 at (2760, 3750), OK at 120, 3600 sized
+// 1215 x 375, the text box at 0, 0 sized 5895 x 3525.
+TEST_F(FrmHelpTest, ClientAreaAndControlsSitAtTheirDesignPlaces) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->geometry(), QRect(184, 250, 393, 270));
+  EXPECT_EQ(window->mapToGlobal(QPoint(0, 0)), QPoint(184, 250));
+  EXPECT_EQ(window->OKButton()->geometry(), QRect(8, 240, 81, 25));
+  EXPECT_EQ(window->Text1()->geometry(), QRect(0, 0, 393, 235));
+}
+
+TEST_F(FrmHelpTest, ControlsAreSetUpAsDesigned) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  QPushButton* ok = window->OKButton();
+  QPlainTextEdit* text = window->Text1();
+  EXPECT_EQ(ok->objectName(), "OKButton");
+  EXPECT_EQ(ok->text(), "OK");
+  EXPECT_EQ(text->objectName(), "Text1");
+  EXPECT_FALSE(text->isReadOnly());
+  EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+// Like any focused push button, OK takes Return while it has the focus; the window itself
+// has no default button that Return elsewhere would press.
+TEST_F(FrmHelpTest, OkIsNotTheDefaultButtonWhileTheTextHasTheFocus) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  window->Text1()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window->Text1());
+  EXPECT_FALSE(window->OKButton()->isDefault());
+}
+
+TEST_F(FrmHelpTest, TabGoesFromOkToTheTextAndBack) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), window->OKButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->Text1());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
+  EXPECT_EQ(window->Text1()->toPlainText().count(QChar('\t')), 0);
+}
+
+// The box shows the 26 stored lines as paragraphs; the paragraph after the last line end
+// is the empty one where the caret can go below the text.
+TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  const QTextDocument* document = window->Text1()->document();
+  const std::vector<QString> lines = storedLines();
+  ASSERT_EQ(lines.size(), 26u);
+  ASSERT_EQ(document->blockCount(), 27);
+  QTextBlock block = document->firstBlock();
+  for (const QString& line : lines) {
+    EXPECT_EQ(block.text(), line);
+    block = block.next();
+  }
+  EXPECT_TRUE(block.text().isEmpty());
+  EXPECT_FALSE(block.next().isValid());
+
+  QString withLineFeeds = QString::fromLatin1(helpText().data(),
+                                              static_cast<qsizetype>(helpText().size()));
+  withLineFeeds.replace("\r\n", "\n");
+  EXPECT_EQ(window->Text1()->toPlainText(), withLineFeeds);
+}
+
+TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  QPlainTextEdit* text = window->Text1();
+  EXPECT_FALSE(text->horizontalScrollBar()->isVisible());
+  EXPECT_TRUE(text->verticalScrollBar()->isVisible());
+  EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
+  const qreal boxWidth = text->viewport()->width();
+  int wrappedBlocks = 0;
+  for (QTextBlock block = text->document()->firstBlock(); block.isValid(); block = block.next()) {
+    const QTextLayout* layout = block.layout();
+    if (layout->lineCount() > 1) ++wrappedBlocks;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      EXPECT_LE(layout->lineAt(i).naturalTextWidth(), boxWidth) << block.text().toStdString();
+    }
+  }
+  EXPECT_GT(wrappedBlocks, 0);
+}
+
+TEST_F(FrmHelpTest, OkHidesTheWindowWithoutDestroyingIt) {
+  QPointer<frmHelp> window = showHelp();
+  ASSERT_NE(window, nullptr);
+  QTest::mouseClick(window->OKButton(), Qt::LeftButton);
+  EXPECT_FALSE(window->isVisible());
+  runDeferredDeletes();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(help.window(), window);
+  EXPECT_EQ(helpWindowCount(), 1);
+}
+
+struct KeyCase {
+  const char* name;
+  bool onOkButton;  // otherwise in the text box
+  Qt::Key key;
+  bool hides;
+};
+
+// OK is neither the default nor the cancel button: only keys on the button itself press it.
+TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
+  const KeyCase cases[] = {
+      {"Space on OK", true, Qt::Key_Space, true},
+      {"Return on OK", true, Qt::Key_Return, true},
+      {"Enter on OK", true, Qt::Key_Enter, true},
+      {"Escape on OK", true, Qt::Key_Escape, false},
+      {"Return in the text", false, Qt::Key_Return, false},
+      {"Escape in the text", false, Qt::Key_Escape, false},
+      {"Space in the text", false, Qt::Key_Space, false},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    frmHelp* window = showHelp();
+    ASSERT_NE(window, nullptr);
+    QWidget* target = c.onOkButton ? static_cast<QWidget*>(window->OKButton()) : window->Text1();
+    target->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), target);
+    QTest::keyClick(target, c.key);
+    EXPECT_EQ(window->isVisible(), !c.hides);
+    EXPECT_EQ(help.window(), window);
+    window->hide();
+    waitUntilInactive(window);
+  }
+}
+
+TEST_F(FrmHelpTest, TypingEditsTheText) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  window->Text1()->setFocus();
+  QTest::keyClicks(window->Text1(), "My notes");
+  QTest::keyClick(window->Text1(), Qt::Key_Return);
+  EXPECT_TRUE(window->Text1()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
+}
+
+enum class Step { Help, Ok, CloseButton, DeleteRequest };
+
+struct LifecycleCase {
+  const char* name;
+  std::vector<Step> afterEditing;  // what follows the first command and the edits
+  bool sameWindow;                 // the first window is still the one shown
+};
+
+// The first command opens the window; the user types, moves the caret and scrolls; then
+// the steps of each case run. The window must end up shown, and either keep everything
+// or be the stored design again.
+TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
+  const LifecycleCase cases[] = {
+      {"help again while shown", {Step::Help}, true},
+      {"OK, then help", {Step::Ok, Step::Help}, true},
+      {"OK, help, OK, help", {Step::Ok, Step::Help, Step::Ok, Step::Help}, true},
+      {"close button, then help", {Step::CloseButton, Step::Help}, false},
+      {"window manager's delete request, then help", {Step::DeleteRequest, Step::Help}, false},
+      {"OK, help, close button, help", {Step::Ok, Step::Help, Step::CloseButton, Step::Help}, false},
+  };
+  const QString typed = QStringLiteral("typed ");
+  constexpr int scrolledTo = 7;
+  for (const LifecycleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPointer<frmHelp> first = showHelp();
+    ASSERT_NE(first, nullptr);
+    QPlainTextEdit* text = first->Text1();
+    text->setFocus();
+    QTest::keyClicks(text, typed);
+    text->verticalScrollBar()->setValue(scrolledTo);
+    ASSERT_EQ(text->verticalScrollBar()->value(), scrolledTo);
+
+    for (const Step step : c.afterEditing) {
+      frmHelp* current = help.window();
+      switch (step) {
+        case Step::Help:
+          showHelp();
+          break;
+        case Step::Ok:
+          ASSERT_NE(current, nullptr);
+          QTest::mouseClick(current->OKButton(), Qt::LeftButton);
+          EXPECT_FALSE(current->isVisible());
+          waitUntilInactive(current);
+          break;
+        case Step::CloseButton:
+          ASSERT_NE(current, nullptr);
+          current->close();
+          EXPECT_EQ(help.window(), nullptr);
+          break;
+        case Step::DeleteRequest: {
+          ASSERT_NE(current, nullptr);
+          QPointer<frmHelp> closing = current;
+          sendDeleteWindowRequest(current);
+          EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); },
+                                      kWindowWaitMs));
+          EXPECT_EQ(help.window(), nullptr);
+          break;
+        }
+      }
+    }
+
+    frmHelp* shown = help.window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(helpWindowCount(), 1);
+    EXPECT_EQ(first.isNull(), !c.sameWindow);
+    const QString expectedText =
+        QString::fromLatin1(helpText().data(), static_cast<qsizetype>(helpText().size()))
+            .replace("\r\n", "\n");
+    if (c.sameWindow) {
+      EXPECT_EQ(shown, first.data());
+      EXPECT_EQ(shown->Text1()->toPlainText(), typed + expectedText);
+      EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), scrolledTo);
+      EXPECT_EQ(shown->Text1()->textCursor().position(), typed.size());
+    } else {
+      EXPECT_EQ(shown->Text1()->toPlainText(), expectedText);
+      EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), 0);
+      EXPECT_EQ(shown->Text1()->textCursor().position(), 0);
+      EXPECT_EQ(QApplication::focusWidget(), shown->OKButton());
+    }
+    shown->close();
+    runDeferredDeletes();
+  }
+}
+
+// Another top-level window, as the main window is, keeps its focus widget while the help
+// window is active and gets it back once it is active again.
+TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
+  QWidget mainWindow;
+  mainWindow.setGeometry(600, 100, 200, 150);
+  auto* canvas = new QWidget(&mainWindow);
+  canvas->setFocusPolicy(Qt::StrongFocus);
+  canvas->setGeometry(0, 0, 200, 150);
+  mainWindow.show();
+  mainWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, kWindowWaitMs));
+  canvas->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), canvas);
+
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
+  EXPECT_FALSE(canvas->hasFocus());
+
+  QTest::keyClick(window->OKButton(), Qt::Key_Space);
+  ASSERT_FALSE(window->isVisible());
+  mainWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, kWindowWaitMs));
+  EXPECT_EQ(QApplication::focusWidget(), canvas);
+}
+
+}  // namespace
