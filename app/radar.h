@@ -1,1 +1,79 @@
 #pragma once
+// The radar picture `picPos`: a picture box that keeps its drawing in an image, and the
+// radar drawing of one tick on it.
+
+#include "canvas/scene.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+/// A picture's user coordinate space: the user coordinates of the top-left corner and
+/// the extent to the bottom-right corner (a negative height makes y grow upward).
+struct PictureScale {
+  double left = 0;
+  double top = 0;
+  double width = 1;
+  double height = 1;
+};
+
+/// The radar's coordinate space: radar X 0 to 100 left to right, radar Y 0 to 100 bottom
+/// to top, so the whole ground fits and flying along +z moves the point up.
+inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
+
+/// A picture box: drawing goes into an image of the widget's size in device pixels, which
+/// stays shown across repaints until the next Cls. Coordinates are user coordinates.
+///
+/// A user point lies in the device pixel that contains it; a box covers the pixels from
+/// one corner's pixel to the other's, both included. Nothing is antialiased.
+class PictureBox : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+
+  /// Sets the colour Cls clears to, and clears the picture to it.
+  void SetBackColor(const QColor& color);
+  QColor BackColor() const { return backColor_; }
+
+  /// Sets the user coordinate space; width and height must be finite and non-zero.
+  void SetScale(const PictureScale& scale);
+  double ScaleLeft() const { return scale_.left; }
+  double ScaleTop() const { return scale_.top; }
+  double ScaleWidth() const { return scale_.width; }
+  double ScaleHeight() const { return scale_.height; }
+
+  /// Clears the picture to the back colour.
+  void Cls();
+  /// Fills the box with corners (x1, y1) and (x2, y2) with `color`.
+  void FillBox(double x1, double y1, double x2, double y2, const QColor& color);
+  /// Sets the point (x, y) to `color`: one logical pixel, at least one device pixel.
+  /// A point outside the picture draws nothing.
+  void PSet(double x, double y, const QColor& color);
+
+  /// The drawing, in device pixels (the widget's size times its device pixel ratio).
+  const QImage& image() const { return image_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct DevicePixel {
+    int column;
+    int row;
+  };
+
+  /// Gives the image the widget's size in device pixels; keeps what it can of the drawing.
+  void fitImage();
+  DevicePixel devicePixel(double x, double y, const char* operation) const;
+
+  QImage image_;
+  QColor backColor_{Qt::white};
+  PictureScale scale_{};
+};
+
+/// The radar drawing of one tick: clears `picPos`, draws the airport mark as a grey filled
+/// box and the aircraft's point, black, for `position` (scene coordinates). `picPos` is
+/// expected to use kRadarScale.
+void DrawRadar(PictureBox& picPos, const canvas::Vector3& position);

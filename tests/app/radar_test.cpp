@@ -1,3 +1,205 @@
+#include "app/radar.h"
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder, radar) {}
+#include <QApplication>
+#include <QImage>
+#include <QRect>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The picture's design size in pixels (1500 x 1455 twips at 15 twips to the pixel).
+constexpr int kWidthPixels = 100;
+constexpr int kHeightPixels = 97;
+
+const QColor kBack(128, 255, 128);
+const QColor kGrey(136, 136, 136);
+const QColor kBlack(0, 0, 0);
+
+// The airport mark, radar (49, 46) to (50, 54): X 49 and 50 are columns 49 and 50; radar
+// Y 54 is (100 - 54) * 0.97 = 44.62 pixels down (row 44), Y 46 is 52.38 (row 52).
+const QRect kAirportMark(QPoint(49, 44), QPoint(50, 52));
+
+/// A picture of the design size filled with the back colour, then `box` in `boxColor` and
+/// the pixel `point` in black.
+QImage expectedPicture(const std::optional<QRect>& box, const QColor& boxColor,
+                       const std::optional<QPoint>& point) {
+  QImage image(kWidthPixels, kHeightPixels, QImage::Format_RGB32);
+  for (int row = 0; row < kHeightPixels; ++row) {
+    for (int column = 0; column < kWidthPixels; ++column) {
+      const bool inBox = box && box->contains(column, row);
+      image.setPixelColor(column, row, inBox ? boxColor : kBack);
+    }
+  }
+  if (point) {
+    image.setPixelColor(*point, kBlack);
+  }
+  return image;
+}
+
+/// Compares pixel by pixel; reports how many differ and the first one.
+::testing::AssertionResult samePixels(const QImage& actualImage, const QImage& expected) {
+  const QImage actual = actualImage.convertToFormat(QImage::Format_RGB32);
+  if (actual.size() != expected.size()) {
+    return ::testing::AssertionFailure() << "size " << actual.width() << " x " << actual.height()
+                                         << ", expected " << expected.width() << " x " << expected.height();
+  }
+  int differing = 0;
+  std::string first;
+  for (int row = 0; row < expected.height(); ++row) {
+    for (int column = 0; column < expected.width(); ++column) {
+      const QColor a = actual.pixelColor(column, row);
+      const QColor e = expected.pixelColor(column, row);
+      if (a != e) {
+        if (differing++ == 0) {
+          first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") is " +
+                  a.name().toStdString() + ", expected " + e.name().toStdString();
+        }
+      }
+    }
+  }
+  if (differing > 0) {
+    return ::testing::AssertionFailure() << differing << " pixels differ; first " << first;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class RadarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    picPos.resize(kWidthPixels, kHeightPixels);
+    if (picPos.devicePixelRatioF() != 1.0) {
+      GTEST_SKIP() << "the expected pixels are worked out for a device pixel ratio of 1";
+    }
+    picPos.SetScale(kRadarScale);
+    picPos.SetBackColor(kBack);
+  }
+
+  PictureBox picPos;
+};
+
+struct AircraftCase {
+  const char* name;
+  canvas::Vector3 position;
+  std::optional<QPoint> pixel;
+};
+
+// Radar X = x / 50 + 50 is the column; radar Y = z / 50 + 50 lies (100 - Y) * 0.97 pixels
+// down from the top.
+const AircraftCase kAircraftCases[] = {
+    // X 49.65, Y 48.4: (100 - 48.4) * 0.97 = 50.052. Inside the airport mark.
+    {"StartPosition", {-17.5f, -59.5f, -80}, QPoint(49, 50)},
+    // X 70, Y 80: 20 * 0.97 = 19.4.
+    {"FarNorthEast", {1000, -20, 1500}, QPoint(70, 19)},
+    // X 10, Y 10: 90 * 0.97 = 87.3.
+    {"FarSouthWest", {-2000, 100, -2000}, QPoint(10, 87)},
+    // X 99.98, Y 0.5: 99.5 * 0.97 = 96.515, the last row.
+    {"GroundCorner", {2499, -59.5f, -2475}, QPoint(99, 96)},
+    // X 110: beyond the right edge.
+    {"OffThePicture", {3000, -59.5f, 0}, std::nullopt},
+};
+
+class RadarAircraftTest : public RadarTest, public ::testing::WithParamInterface<AircraftCase> {};
+
+// Every drawing clears the previous one: after many, one mark and one point remain.
+TEST_P(RadarAircraftTest, AfterManyDrawingsOneMarkAndOnePointOnTheBackColour) {
+  for (int i = 0; i < 40; ++i) {
+    const float offset = static_cast<float>(i);
+    DrawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset});
+  }
+  DrawRadar(picPos, GetParam().position);
+  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(kAirportMark, kGrey, GetParam().pixel)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RadarAircraftTest, ::testing::ValuesIn(kAircraftCases),
+                         [](const ::testing::TestParamInfo<AircraftCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST_F(RadarTest, DrawingSurvivesRepaints) {
+  picPos.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
+  DrawRadar(picPos, {1000, -20, 1500});
+  const QImage expected = expectedPicture(kAirportMark, kGrey, QPoint(70, 19));
+  for (int repaint = 0; repaint < 2; ++repaint) {
+    SCOPED_TRACE("repaint " + std::to_string(repaint));
+    picPos.update();
+    QApplication::processEvents();
+    EXPECT_TRUE(samePixels(picPos.grab().toImage(), expected));
+  }
+}
+
+// At any device pixel ratio: the image holds the widget's device pixels, the point covers
+// one logical pixel, and a repaint shows the image as it is.
+TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
+  PictureBox picPos;
+  picPos.resize(kWidthPixels, kHeightPixels);
+  picPos.SetScale(kRadarScale);
+  picPos.SetBackColor(kBack);
+  picPos.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
+  DrawRadar(picPos, {1000, -20, 1500});
+
+  const qreal ratio = picPos.devicePixelRatioF();
+  const QImage& image = picPos.image();
+  EXPECT_EQ(image.size(), QSize(qRound(kWidthPixels * ratio), qRound(kHeightPixels * ratio)));
+  int black = 0;
+  for (int row = 0; row < image.height(); ++row) {
+    for (int column = 0; column < image.width(); ++column) {
+      black += image.pixelColor(column, row) == kBlack ? 1 : 0;
+    }
+  }
+  const int side = std::max(1, qRound(ratio));
+  EXPECT_EQ(black, side * side);
+
+  picPos.update();
+  QApplication::processEvents();
+  EXPECT_TRUE(samePixels(picPos.grab().toImage(), image));
+}
+
+TEST_F(RadarTest, BackColourFillsAClearedPicture) {
+  DrawRadar(picPos, {0, 0, 0});
+  picPos.Cls();
+  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(std::nullopt, kGrey, std::nullopt)));
+}
+
+struct BoxCase {
+  const char* name;
+  double x1, y1, x2, y2;
+  QRect pixels;
+};
+
+const BoxCase kBoxCases[] = {
+    {"CornersInEitherOrder", 50, 54, 49, 46, kAirportMark},
+    // X -10 to 5 is clipped to columns 0 to 5; Y 110 lies above the top, Y 95 is
+    // 5 * 0.97 = 4.85 pixels down (row 4).
+    {"ClippedAtTheEdges", -10, 110, 5, 95, QRect(QPoint(0, 0), QPoint(5, 4))},
+};
+
+class PictureBoxFillTest : public RadarTest, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(PictureBoxFillTest, FillsTheBoxBetweenTheCornerPixels) {
+  const BoxCase& c = GetParam();
+  picPos.FillBox(c.x1, c.y1, c.x2, c.y2, kGrey);
+  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(c.pixels, kGrey, std::nullopt)));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
+                         [](const ::testing::TestParamInfo<BoxCase>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST_F(RadarTest, CoordinateSpaceMustHaveAnExtent) {
+  EXPECT_THROW(picPos.SetScale({0, 100, 0, -100}), std::invalid_argument);
+  EXPECT_THROW(picPos.SetScale({0, 100, 100, 0}), std::invalid_argument);
+  EXPECT_EQ(picPos.ScaleHeight(), -100.0);
+}
+
+}  // namespace
