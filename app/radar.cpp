@@ -34,12 +34,12 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PictureBox::SetBackColor(const QColor& color) {
+void PictureBox::setBackColor(const QColor& color) {
   backColor_ = color;
   Cls();
 }
 
-void PictureBox::SetScale(const PictureScale& scale) {
+void PictureBox::setScale(const PictureScale& scale) {
   for (double v : {scale.left, scale.top, scale.width, scale.height}) {
     if (!std::isfinite(v)) {
       throw std::invalid_argument("PictureBox: coordinate space value " + std::to_string(v) +

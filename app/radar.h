@@ -33,11 +33,11 @@ class PictureBox : public QWidget {
   explicit PictureBox(QWidget* parent = nullptr);
 
   /// Sets the colour Cls clears to, and clears the picture to it.
-  void SetBackColor(const QColor& color);
-  QColor BackColor() const { return backColor_; }
+  void setBackColor(const QColor& color);
+  QColor backColor() const { return backColor_; }
 
   /// Sets the user coordinate space; width and height must be finite and non-zero.
-  void SetScale(const PictureScale& scale);
+  void setScale(const PictureScale& scale);
   double ScaleLeft() const { return scale_.left; }
   double ScaleTop() const { return scale_.top; }
   double ScaleWidth() const { return scale_.width; }

@@ -78,8 +78,8 @@ class RadarTest : public ::testing::Test {
     if (picPos.devicePixelRatioF() != 1.0) {
       GTEST_SKIP() << "the expected pixels are worked out for a device pixel ratio of 1";
     }
-    picPos.SetScale(kRadarScale);
-    picPos.SetBackColor(kBack);
+    picPos.setScale(kRadarScale);
+    picPos.setBackColor(kBack);
   }
 
   PictureBox picPos;
@@ -141,8 +141,8 @@ TEST_F(RadarTest, DrawingSurvivesRepaints) {
 TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
   PictureBox picPos;
   picPos.resize(kWidthPixels, kHeightPixels);
-  picPos.SetScale(kRadarScale);
-  picPos.SetBackColor(kBack);
+  picPos.setScale(kRadarScale);
+  picPos.setBackColor(kBack);
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
   DrawRadar(picPos, {1000, -20, 1500});
@@ -197,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
                          });
 
 TEST_F(RadarTest, CoordinateSpaceMustHaveAnExtent) {
-  EXPECT_THROW(picPos.SetScale({0, 100, 0, -100}), std::invalid_argument);
-  EXPECT_THROW(picPos.SetScale({0, 100, 100, 0}), std::invalid_argument);
+  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), std::invalid_argument);
+  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), std::invalid_argument);
   EXPECT_EQ(picPos.ScaleHeight(), -100.0);
 }
 
