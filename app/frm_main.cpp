@@ -1,1 +1,207 @@
-// (being written)
+#include "app/frm_main.h"
+
+#include "app/flight_controls.h"
+#include "app/flight_model.h"
+#include "app/instruments.h"
+#include "app/radar.h"
+#include "help/frm_help.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+/// Window designs are stored in twips; at 96 dots per inch a pixel is 15 twips, and Qt's
+/// device-independent pixels carry other densities.
+constexpr int kTwipsPerPixel = 15;
+constexpr int pixels(int twips) { return twips / kTwipsPerPixel; }
+
+struct Placement {
+  int left, top, width, height;  // twips
+  QRect pixelRect() const { return {pixels(left), pixels(top), pixels(width), pixels(height)}; }
+};
+
+constexpr int kClientWidthTwips = 11325;
+constexpr int kClientHeightTwips = 4365;
+constexpr Placement kCanvasPlace{1560, 0, 4575, 2655};
+constexpr Placement kAltitudePlace{0, 360, 2295, 255};
+constexpr Placement kZPlace{0, 720, 2295, 255};
+constexpr Placement kRadarPlace{0, 1440, 1500, 1455};
+constexpr Placement kThrustPlace{0, 1080, 1455, 255};
+const QColor kRadarBackColor(128, 255, 128);
+
+void showModalStartMessage() {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"), QString::fromUtf8(frmMain::kStartMessage),
+                  QMessageBox::Ok);
+  box.exec();
+}
+
+[[noreturn]] void endProcess(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+/// Unwinds the scenery build when the window is closed in one of its dispatches.
+struct ClosedDuringBuild {};
+
+}  // namespace
+
+const char* const frmMain::kStartMessage =
+    "Use <Home> to give more thrust, <end> to give less, and the arrow keys to move the plane";
+const char* const frmMain::kDesignCaption = "Tarvolo - by Quellan";
+
+frmMain::frmMain(frmMainOptions options)
+    : options_(std::move(options)),
+      decimalSeparator_(QLocale::system().decimalPoint().toStdString()),
+      help_(std::make_unique<HelpCommand>()) {
+  if (!options_.showStartMessage) {
+    options_.showStartMessage = showModalStartMessage;
+  }
+  if (!options_.endProgram) {
+    options_.endProgram = endProcess;
+  }
+
+  setWindowTitle(QString::fromUtf8(kDesignCaption));
+  mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
+  connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->Show(); }); });
+
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  client_->installEventFilter(this);
+
+  // Made in tab order; the canvas is the only control that takes the keyboard focus.
+  drmMain = new canvas::RMCanvas(client_, options_.canvas);
+  drmMain->setGeometry(kCanvasPlace.pixelRect());
+  Label2 = new QLabel(client_);
+  Label2->setGeometry(kAltitudePlace.pixelRect());
+  Label3 = new QLabel(client_);
+  Label3->setGeometry(kZPlace.pixelRect());
+  picPos = new PictureBox(client_);
+  picPos->setGeometry(kRadarPlace.pixelRect());
+  picPos->setBackColor(kRadarBackColor);
+  picPos->setScale(kRadarScale);
+  Label4 = new QLabel(client_);
+  Label4->setGeometry(kThrustPlace.pixelRect());
+  drmMain->raise();  // the canvas lies over the labels where they overlap
+  drmMain->setFocus();
+
+  connect(drmMain, &canvas::RMCanvas::KeyDown, this, [this](std::int16_t keyCode, std::int16_t shift) {
+    guarded([&] { drmMain_KeyDown(state_, keyCode, shift); });
+  });
+  connect(drmMain, &canvas::RMCanvas::KeyUp, this, [this](std::int16_t keyCode, std::int16_t shift) {
+    guarded([&] { drmMain_KeyUp(state_, keyCode, shift); });
+  });
+
+  // The client area is the design's size; the menu bar comes on top of it.
+  resize(pixels(kClientWidthTwips), pixels(kClientHeightTwips) + menuBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect place = geometry();
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
+  }
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::Form_Load() {
+  if (!StartUp()) {
+    return;
+  }
+  while (Tick()) {
+  }
+}
+
+bool frmMain::StartUp() {
+  state_.turnInput = 0;
+  options_.showStartMessage();
+  drmMain->StartCanvas();
+  show();  // the resize rule runs as the window takes its size
+  drmMain->Viewport().SetBack(9000);
+  drmMain->SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+
+  try {
+    BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(), [this] {
+      if (!DoEvents()) {
+        throw ClosedDuringBuild{};
+      }
+    });
+  } catch (const ClosedDuringBuild&) {
+    return false;
+  }
+
+  canvas::Frame& camera = drmMain->CameraFrame();
+  camera.SetPosition(&camera, -17.5f, -59.5f, -80.0f);
+  return true;
+}
+
+bool frmMain::Tick() {
+  if (!DoEvents()) {
+    return false;
+  }
+  canvas::Frame& camera = drmMain->CameraFrame();
+  ReadPosition(state_, camera);
+  Label4->setText(qtext(ThrustText(state_.thrust, decimalSeparator_)));
+  ApplyFlightModel(state_, camera);
+  drmMain->Update();
+
+  setWindowTitle(qtext(CaptionText(drmMain->FPS(), decimalSeparator_)));
+  Label2->setText(qtext(AltitudeText(state_.position.y, decimalSeparator_)));
+  Label3->setText(qtext(ZText(state_.position.z, decimalSeparator_)));
+  DrawRadar(*picPos, state_.position);
+  return true;
+}
+
+bool frmMain::DoEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (pendingFailure_) {
+    std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
+  }
+  return !ended_;
+}
+
+void frmMain::guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    if (!pendingFailure_) {
+      pendingFailure_ = std::current_exception();
+    }
+  }
+}
+
+void frmMain::Form_Resize() {
+  // The canvas fills the client area from its left edge to the right and over the full
+  // height; the canvas clamps a negative width (a client narrower than 104 pixels) to 0.
+  drmMain->SetWidth(static_cast<float>(client_->width() - drmMain->Left()));
+  drmMain->SetHeight(static_cast<float>(client_->height()));
+}
+
+void frmMain::Form_Unload() {
+  ended_ = true;
+  options_.endProgram(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  event->accept();
+  Form_Unload();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    guarded([this] { Form_Resize(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}

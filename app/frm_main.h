@@ -1,1 +1,94 @@
 #pragma once
+// frmMain: the main window. It lays out the canvas, the readouts and the radar, runs the
+// start-up and the endless tick loop, and wires key events, resize, help and close to the
+// plain logic of the flight model, the controls, the scenery and the instruments.
+
+#include "app/aircraft_state.h"
+#include "app/scenery.h"
+#include "canvas/rm_canvas.h"
+
+#include <QMainWindow>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class PictureBox;
+class HelpCommand;
+
+/// What the main window needs from outside; tests replace the parts that wait for a
+/// person or end the process.
+struct frmMainOptions {
+  canvas::CanvasOptions canvas{};
+  /// Shows the modal start-up message and waits until it is dismissed.
+  std::function<void()> showStartMessage;
+  /// Ends the process with this status, at once.
+  std::function<void(int)> endProgram;
+};
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit frmMain(frmMainOptions options = {});
+  ~frmMain() override;
+
+  /// The whole life of the program: start-up, then the tick loop. Returns only when the
+  /// program was ended by a replaced `endProgram`; throws on any failure.
+  void Form_Load();
+
+  /// Start-up steps 1 to 8. False when the window was closed during them.
+  bool StartUp();
+  /// One tick of the loop. False when the window was closed in its event dispatch.
+  bool Tick();
+
+  AircraftState& state() { return state_; }
+  const Scenery& scenery() const { return scenery_; }
+  canvas::RMCanvas& canvasControl() { return *drmMain; }
+  QWidget& clientArea() { return *client_; }
+  QLabel& altitudeLabel() { return *Label2; }
+  QLabel& zLabel() { return *Label3; }
+  QLabel& thrustLabel() { return *Label4; }
+  PictureBox& radar() { return *picPos; }
+  QAction& helpMenu() { return *mnuHelp; }
+  HelpCommand& help() { return *help_; }
+  /// True once the window has been closed (only seen when `endProgram` returns).
+  bool ended() const { return ended_; }
+
+  /// The text shown by the start-up message box.
+  static const char* const kStartMessage;
+  /// The caption before the first tick replaces it with the frame rate.
+  static const char* const kDesignCaption;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  /// Dispatches the pending window events; rethrows a failure a handler recorded there.
+  /// False when the window was closed.
+  bool DoEvents();
+  /// Runs an event handler, recording its failure for DoEvents to rethrow.
+  void guarded(const std::function<void()>& handler);
+  void Form_Resize();
+  void Form_Unload();
+
+  frmMainOptions options_;
+  AircraftState state_;
+  Scenery scenery_;
+  std::string decimalSeparator_;
+  std::exception_ptr pendingFailure_;
+  bool ended_ = false;
+
+  QWidget* client_ = nullptr;
+  canvas::RMCanvas* drmMain = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  PictureBox* picPos = nullptr;
+  QLabel* Label4 = nullptr;
+  QAction* mnuHelp = nullptr;
+  std::unique_ptr<HelpCommand> help_;
+};

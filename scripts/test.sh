@@ -17,6 +17,8 @@ done
 [ -s build/xvfb.display ] || { echo "Xvfb did not start:"; cat build/xvfb.log; exit 1; }
 export DISPLAY=":$(head -n1 build/xvfb.display)"
 export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+export XDG_RUNTIME_DIR="$PWD/build/xdg-runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY
 
 cd build

@@ -1,3 +1,215 @@
+#include "app/frm_main.h"
+
+#include "app/radar.h"
+#include "canvas/scene.h"
+
 #include <gtest/gtest.h>
 
-TEST(Placeholder, frm_main) {}
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class FrmMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frmMainOptions options;
+    options.showStartMessage = [this] {
+      ++messagesShown;
+      windowVisibleDuringMessage = form->isVisible();
+    };
+    options.endProgram = [this](int status) { endStatus = status; };
+    form = std::make_unique<frmMain>(options);
+  }
+
+  /// Resizes the window so that its client area has the given size in pixels.
+  void resizeClient(int width, int height) {
+    const QSize frame = form->size() - form->clientArea().size();
+    form->resize(width + frame.width(), height + frame.height());
+    QCoreApplication::processEvents();
+  }
+
+  QRect canvasRect() { return form->canvasControl().geometry(); }
+
+  int messagesShown = 0;
+  bool windowVisibleDuringMessage = true;
+  std::optional<int> endStatus;
+  std::unique_ptr<frmMain> form;
+};
+
+TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
+  ASSERT_TRUE(form->StartUp());
+  EXPECT_EQ(form->clientArea().size(), QSize(755, 291));
+  struct Place {
+    const char* name;
+    QWidget* widget;
+    QRect rect;
+  };
+  const Place places[] = {
+      {"drmMain after the resize rule", &form->canvasControl(), {104, 0, 651, 291}},
+      {"Label2", &form->altitudeLabel(), {0, 24, 153, 17}},
+      {"Label3", &form->zLabel(), {0, 48, 153, 17}},
+      {"picPos", &form->radar(), {0, 96, 100, 97}},
+      {"Label4", &form->thrustLabel(), {0, 72, 97, 17}},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.widget->geometry(), p.rect);
+    EXPECT_EQ(p.widget->parentWidget(), &form->clientArea());
+  }
+  EXPECT_EQ(form->canvasControl().Left(), 104);
+  EXPECT_EQ(form->radar().backColor(), QColor(128, 255, 128));
+  for (QLabel* label : {&form->altitudeLabel(), &form->zLabel(), &form->thrustLabel()}) {
+    EXPECT_TRUE(label->text().isEmpty());
+  }
+}
+
+TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
+  ASSERT_TRUE(form->StartUp());
+  EXPECT_EQ(form->focusWidget(), &form->canvasControl());
+  EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
+  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(), &form->radar(),
+                                                         &form->thrustLabel()}) {
+    EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
+  }
+  const QObjectList& children = form->clientArea().children();
+  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->altitudeLabel()));
+  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->zLabel()));
+}
+
+TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
+  const QList<QAction*> entries = form->menuBar()->actions();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0], &form->helpMenu());
+  EXPECT_EQ(entries[0]->text(), QStringLiteral("&?"));
+  EXPECT_EQ(entries[0]->menu(), nullptr);
+}
+
+TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+  ASSERT_TRUE(form->StartUp());
+  EXPECT_EQ(messagesShown, 1);
+  EXPECT_FALSE(windowVisibleDuringMessage);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+
+  canvas::RMCanvas& canvas = form->canvasControl();
+  EXPECT_EQ(canvas.Viewport().back(), 9000.0f);
+  EXPECT_EQ(canvas.Factory().background(), (canvas::Color{0, 1, 1}));
+  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+  // The camera is only moved, never turned, by the placement.
+  const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
+  EXPECT_EQ(glm::mat3(camera), glm::mat3(1.0f));
+  // The airfield's frames and the camera hang under the scene frame.
+  EXPECT_EQ(canvas.SceneFrame().children().size(), 120u);
+  ASSERT_NE(form->scenery().markerFrames[10], nullptr);
+  EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
+  EXPECT_FALSE(form->ended());
+}
+
+TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
+  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->Tick());
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
+  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$")).match(form->windowTitle()).hasMatch())
+      << form->windowTitle().toStdString();
+  // Standing still with thrust unset: no move, no sink.
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+}
+
+TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
+  ASSERT_TRUE(form->StartUp());
+  struct Case {
+    const char* name;
+    QSize client;
+    QRect canvas;
+  };
+  const Case cases[] = {
+      {"grown", {1000, 500}, {104, 0, 896, 500}},
+      {"shrunk", {300, 200}, {104, 0, 196, 200}},
+      {"exactly the instrument column", {104, 120}, {104, 0, 0, 120}},
+      {"narrower than the instrument column", {60, 100}, {104, 0, 0, 100}},
+      {"back to the design", {755, 291}, {104, 0, 651, 291}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizeClient(c.client.width(), c.client.height());
+    ASSERT_EQ(form->clientArea().size(), c.client);
+    EXPECT_EQ(canvasRect(), c.canvas);
+    EXPECT_TRUE(form->Tick());
+  }
+}
+
+TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
+  QCoreApplication::postEvent(&form->canvasControl(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
+  ASSERT_TRUE(form->StartUp());
+  EXPECT_EQ(form->state().thrust, 0.003);
+}
+
+TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
+  QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
+  EXPECT_FALSE(form->StartUp());
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_TRUE(form->ended());
+  const Scenery& s = form->scenery();
+  ASSERT_NE(s.runwayFrame, nullptr);
+  EXPECT_EQ(s.runwayFrame->visuals().size(), 1u);
+  ASSERT_NE(s.stripeFrames[0][0], nullptr);
+  EXPECT_TRUE(s.stripeFrames[0][0]->visuals().empty());
+  EXPECT_TRUE(s.markerFrames[0]->visuals().empty());
+  // The camera was never placed.
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (canvas::Vector3{0, 0, 0}));
+}
+
+TEST_F(FrmMainTest, CloseDuringTheLoopEndsItBeforeTheRestOfTheTick) {
+  ASSERT_TRUE(form->StartUp());
+  form->state().thrust = 0.5;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(form->Tick());
+  }
+  const canvas::Vector3 before = form->canvasControl().CameraFrame().GetPosition(nullptr);
+  const QString caption = form->windowTitle();
+  const std::uint64_t frames = form->canvasControl().framesRendered();
+  QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
+  EXPECT_FALSE(form->Tick());
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), before);
+  EXPECT_EQ(form->canvasControl().framesRendered(), frames);
+  EXPECT_EQ(form->windowTitle(), caption);
+}
+
+TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
+  // The window closes in the first dispatch after five frames were rendered.
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (form->canvasControl().framesRendered() >= 5 && !form->ended()) {
+      form->close();
+    }
+  });
+  timer.start(0);
+  form->Form_Load();
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_EQ(form->canvasControl().framesRendered(), 5u);
+}
+
+TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
+  ASSERT_TRUE(form->StartUp());
+  form->state().thrust = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(form->Tick(), canvas::Error);
+}
+
+}  // namespace

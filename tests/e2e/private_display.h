@@ -1,0 +1,40 @@
+#pragma once
+// A private X server for end-to-end tests, so that real key events, focus and screenshots
+// never mix with other tests running at the same time.
+
+#include <string>
+#include <sys/types.h>
+
+/// Starts Xvfb (96 dots per inch, GLX) on a free display and stops it on destruction.
+class PrivateDisplay {
+ public:
+  PrivateDisplay();
+  ~PrivateDisplay();
+  PrivateDisplay(const PrivateDisplay&) = delete;
+  PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+  /// The display name, e.g. ":12".
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+/// Runs a shell command (it sees the process's DISPLAY); returns its exit status.
+int run(const std::string& command);
+/// Runs a shell command and returns what it printed, without the final newline.
+std::string output(const std::string& command);
+
+#include <QColor>
+#include <QRect>
+
+/// The id of the first visible window whose name matches the regular expression,
+/// waiting up to `seconds`; empty if none appeared.
+std::string waitForWindow(const std::string& namePattern, double seconds = 20);
+/// The window's place and size on the screen.
+QRect windowGeometry(const std::string& windowId);
+/// The colour of one screen pixel, as the X server holds it.
+QColor screenPixel(QPoint point);
+/// Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+void requestClose(const std::string& windowId);

@@ -1,0 +1,46 @@
+// The real program from start to close, on a private X server.
+#include "tests/e2e/private_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace {
+
+// Channel tolerance for colours read back from the software renderer.
+constexpr int kColorTolerance = 8;
+
+void expectColor(QColor actual, QColor expected) {
+  EXPECT_NEAR(actual.red(), expected.red(), kColorTolerance);
+  EXPECT_NEAR(actual.green(), expected.green(), kColorTolerance);
+  EXPECT_NEAR(actual.blue(), expected.blue(), kColorTolerance);
+}
+
+TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
+  QProcess program;
+  program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  EXPECT_TRUE(output("xdotool search --onlyvisible --name 'by Quellan|fps$'").empty())
+      << "the main window is visible before the message is dismissed";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  const QRect place = windowGeometry(window);
+  ASSERT_EQ(place.width(), 755);
+  // The client area is the bottom 291 pixels, below the menu bar; the canvas starts at
+  // x 104. Its top rows show the sky.
+  const QPoint canvasTopLeft = place.bottomLeft() - QPoint(0, 290) + QPoint(104, 0);
+  expectColor(screenPixel(canvasTopLeft + QPoint(325, 15)), QColor(0, 255, 255));
+
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(1000)) << "still running a second after the close request";
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
