@@ -1,1 +1,251 @@
-// (being written)
+#include "canvas/rm_canvas.h"
+
+#include "canvas/frame_rate.h"
+#include "canvas/renderer.h"
+#include "canvas/x11_keyboard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <exception>
+#include <string>
+#include <thread>
+
+namespace canvas {
+
+/// The native OpenGL window that shows the view. It never keeps a key: whatever reaches
+/// it (when the window system focuses it rather than the top-level window) goes on to
+/// the canvas widget, so keys arrive the same way whichever of the two has the focus.
+class CanvasWindow : public QWindow {
+ public:
+  explicit CanvasWindow(RMCanvas& canvas) : canvas_(canvas) { setSurfaceType(OpenGLSurface); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override { forward(*event); }
+  void keyReleaseEvent(QKeyEvent* event) override { forward(*event); }
+  void mousePressEvent(QMouseEvent* event) override {
+    canvas_.setFocus(Qt::MouseFocusReason);
+    event->accept();
+  }
+
+ private:
+  void forward(QKeyEvent& event) {
+    const std::unique_ptr<QKeyEvent> copy(event.clone());
+    QCoreApplication::sendEvent(&canvas_, copy.get());
+    event.setAccepted(copy->isAccepted());
+  }
+
+  RMCanvas& canvas_;
+};
+
+namespace {
+
+// About one refresh of a 60 Hz display.
+constexpr std::chrono::milliseconds kHiddenWait{16};
+
+int widgetPixels(float pixels, const char* operation) {
+  if (!std::isfinite(pixels)) {
+    throw Error(std::string(operation) + ": " + std::to_string(pixels) + " is not a size");
+  }
+  // Like the classic control's properties, a fraction rounds half to even.
+  const float clamped = std::clamp(pixels, 0.0f, static_cast<float>(QWIDGETSIZE_MAX));
+  return static_cast<int>(std::nearbyint(clamped));
+}
+
+}  // namespace
+
+struct RMCanvas::Impl {
+  CanvasOptions options;
+  CanvasWindow* window = nullptr;  // owned by the container
+  QWidget* container = nullptr;    // a child of the canvas
+  std::unique_ptr<Root> root;
+  Frame* camera = nullptr;
+  canvas::Viewport viewport;
+  std::unique_ptr<Renderer> renderer;
+  FrameRateMeter meter;
+  std::uint64_t frames = 0;
+  bool detectableAutoRepeat = false;
+  bool focusTaken = false;
+  std::exception_ptr failure;
+
+  void requireStarted(const char* member) const {
+    if (!root) {
+      throw Error(std::string(member) + ": the canvas has not been started (StartCanvas)");
+    }
+  }
+
+  SceneView view() const { return SceneView{*root, *camera, viewport}; }
+};
+
+RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
+    : QWidget(parent), impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  setFocusPolicy(Qt::StrongFocus);
+  impl_->window = new CanvasWindow(*this);
+  impl_->window->setFormat(Renderer::requestedFormat(options.vsync));
+  impl_->container = QWidget::createWindowContainer(impl_->window, this);
+  impl_->container->setFocusPolicy(Qt::NoFocus);
+  // When the window system focuses the view's own window, Qt focuses its container;
+  // the proxy hands that focus on to the canvas.
+  impl_->container->setFocusProxy(this);
+  impl_->container->setGeometry(rect());
+}
+
+RMCanvas::~RMCanvas() = default;
+
+void RMCanvas::StartCanvas() {
+  if (impl_->root) {
+    throw Error("StartCanvas: the canvas has already been started");
+  }
+  auto renderer = std::make_unique<Renderer>(impl_->window->requestedFormat());
+  const bool detectable = askDetectableAutoRepeat();
+  auto root = std::make_unique<Root>();
+  impl_->camera = &root->CreateFrame(root->sceneFrame());
+  impl_->root = std::move(root);
+  impl_->renderer = std::move(renderer);
+  impl_->detectableAutoRepeat = detectable;
+}
+
+Root& RMCanvas::Factory() {
+  impl_->requireStarted("Factory");
+  return *impl_->root;
+}
+
+canvas::Viewport& RMCanvas::Viewport() {
+  impl_->requireStarted("Viewport");
+  return impl_->viewport;
+}
+
+Frame& RMCanvas::SceneFrame() {
+  impl_->requireStarted("SceneFrame");
+  return impl_->root->sceneFrame();
+}
+
+Frame& RMCanvas::CameraFrame() {
+  impl_->requireStarted("CameraFrame");
+  return *impl_->camera;
+}
+
+Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
+  impl_->requireStarted("CreateBox");
+  return impl_->root->CreateBox(width, height, depth);
+}
+
+void RMCanvas::Update() {
+  impl_->requireStarted("Update");
+  if (impl_->failure) {
+    std::rethrow_exception(std::exchange(impl_->failure, nullptr));
+  }
+  impl_->root->Update();
+  CanvasWindow& window = *impl_->window;
+  const qreal ratio = window.devicePixelRatio();
+  const QSize devicePixels(static_cast<int>(std::lround(window.width() * ratio)),
+                           static_cast<int>(std::lround(window.height() * ratio)));
+  if (!window.isExposed() || devicePixels.isEmpty()) {
+    std::this_thread::sleep_for(kHiddenWait);
+    return;
+  }
+  impl_->renderer->present(window, impl_->view(), devicePixels);
+  ++impl_->frames;
+  impl_->meter.frameRendered(FrameRateMeter::Clock::now());
+}
+
+double RMCanvas::FPS() const {
+  impl_->requireStarted("FPS");
+  return impl_->meter.perSecond(FrameRateMeter::Clock::now());
+}
+
+int RMCanvas::Left() const { return x(); }
+
+void RMCanvas::SetWidth(float pixels) { resize(widgetPixels(pixels, "SetWidth"), height()); }
+
+void RMCanvas::SetHeight(float pixels) { resize(width(), widgetPixels(pixels, "SetHeight")); }
+
+std::uint64_t RMCanvas::framesRendered() const {
+  impl_->requireStarted("framesRendered");
+  return impl_->frames;
+}
+
+QImage RMCanvas::grabFrame() {
+  impl_->requireStarted("grabFrame");
+  const qreal ratio = devicePixelRatioF();
+  const QSize devicePixels(static_cast<int>(std::lround(width() * ratio)),
+                           static_cast<int>(std::lround(height() * ratio)));
+  if (devicePixels.isEmpty()) {
+    throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
+                std::to_string(height()) + " pixels)");
+  }
+  QImage image = impl_->renderer->grab(impl_->view(), devicePixels);
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+bool RMCanvas::detectableAutoRepeat() const {
+  impl_->requireStarted("detectableAutoRepeat");
+  return impl_->detectableAutoRepeat;
+}
+
+QSurfaceFormat RMCanvas::surfaceFormat() const {
+  impl_->requireStarted("surfaceFormat");
+  return impl_->renderer->format();
+}
+
+void RMCanvas::keyPressEvent(QKeyEvent* event) {
+  const std::int16_t code = virtualKeyCode(event->key(), event->modifiers());
+  if (code == 0) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // A handler's failure must not cross Qt's event dispatch; the next Update rethrows it.
+  try {
+    emit KeyDown(code, shiftState(event->modifiers()));
+  } catch (...) {
+    if (!impl_->failure) {
+      impl_->failure = std::current_exception();
+    }
+  }
+}
+
+void RMCanvas::keyReleaseEvent(QKeyEvent* event) {
+  const std::int16_t code = virtualKeyCode(event->key(), event->modifiers());
+  if (code == 0) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  // Under X11 a held key may come as release/press pairs; the release of such a pair is
+  // no release of the key. (Detectable auto-repeat, where the server offers it, stops
+  // most of them at the source.)
+  if (event->isAutoRepeat()) {
+    return;
+  }
+  try {
+    emit KeyUp(code, shiftState(event->modifiers()));
+  } catch (...) {
+    if (!impl_->failure) {
+      impl_->failure = std::current_exception();
+    }
+  }
+}
+
+void RMCanvas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  impl_->container->setGeometry(rect());
+}
+
+void RMCanvas::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The canvas comes first in its window's tab order: it holds the focus when the window
+  // opens, unless the window has already given it to another control.
+  if (!impl_->focusTaken && window()->focusWidget() == nullptr) {
+    setFocus(Qt::ActiveWindowFocusReason);
+  }
+  impl_->focusTaken = true;
+}
+
+}  // namespace canvas

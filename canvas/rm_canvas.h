@@ -1,10 +1,16 @@
 #pragma once
 // RMCanvas: the 3D canvas control. It owns a retained-mode scene (root, scene frame,
 // camera frame, viewport), renders the camera's view with OpenGL into its rectangle and
-// raises KeyDown/KeyUp with the window system's virtual-key codes.
+// raises KeyDown/KeyUp with the window system's virtual-key codes (canvas/key_codes.h).
+//
+// The view is a native OpenGL window inside the widget; the widget holds the keyboard
+// focus and the window hands it every key that reaches it.
 
+#include "canvas/key_codes.h"
 #include "canvas/scene.h"
 
+#include <QImage>
+#include <QSurfaceFormat>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,8 +33,9 @@ class RMCanvas : public QWidget {
   explicit RMCanvas(QWidget* parent = nullptr, CanvasOptions options = {});
   ~RMCanvas() override;
 
-  /// Makes the scene and the OpenGL surface. Call once, before the window is shown;
-  /// every other member needs it first.
+  /// Makes the scene and the OpenGL context. Call once, shown or not (the program calls it
+  /// before showing the window); every other member except the placement needs it first.
+  /// Throws Error when there is no OpenGL 3.3 core context or the shader does not compile.
   void StartCanvas();
   /// The retained-mode root: makes frames and lights.
   Root& Factory();
@@ -42,7 +49,10 @@ class RMCanvas : public QWidget {
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
   Mesh& CreateBox(float width, float height, float depth);
   /// Advances the scene one step (each frame's set rotation once) and renders the
-  /// camera's view. While the canvas cannot be shown it waits about one refresh instead.
+  /// camera's view, presenting it before returning. While the canvas cannot be shown
+  /// (hidden, minimised, no area) it waits about one refresh (16 ms) instead of rendering.
+  /// Throws Error when rendering fails, and rethrows a failure of a KeyDown or KeyUp
+  /// handler recorded since the last call.
   void Update();
   /// Frames rendered per second, measured over about the last second.
   double FPS() const;
@@ -57,6 +67,19 @@ class RMCanvas : public QWidget {
   /// Frames actually rendered so far (not counting waits while hidden).
   std::uint64_t framesRendered() const;
 
+  /// Renders the camera's current view (without advancing the scene) off screen, exactly
+  /// as Update draws it, and returns it: the control's width and height in device pixels
+  /// (its size times the device pixel ratio, which the image carries), top row first.
+  /// Independent of what covers the window. Throws Error when the control has no area or
+  /// OpenGL fails.
+  QImage grabFrame();
+
+  /// True when the X server agreed to report held keys without release events between
+  /// repeats (XKB detectable auto-repeat); false on other window systems. Set by StartCanvas.
+  bool detectableAutoRepeat() const;
+  /// The OpenGL context's format (version, samples, swap interval), after StartCanvas.
+  QSurfaceFormat surfaceFormat() const;
+
  signals:
   /// A key went down (and again at each auto-repeat) while the canvas had the focus.
   void KeyDown(std::int16_t keyCode, std::int16_t shift);
@@ -67,17 +90,11 @@ class RMCanvas : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-/// The window system's virtual-key code for a Qt key (35 End, 36 Home, 37 Left, 38 Up,
-/// 39 Right, 40 Down, 32 space, letters and digits their ASCII capitals ...); 0 if none.
-std::int16_t virtualKeyCode(int qtKey);
-
-/// The shift state of the virtual-key events: 1 Shift, 2 Ctrl, 4 Alt, added together.
-std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
 
 }  // namespace canvas

@@ -1,0 +1,58 @@
+#pragma once
+// Renderer: draws a scene's camera view with OpenGL 3.3 core. It owns the OpenGL context;
+// every OpenGL call of the canvas is made here.
+
+#include "canvas/scene.h"
+
+#include <QImage>
+#include <QSize>
+#include <QSurfaceFormat>
+
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QWindow;
+
+namespace canvas {
+
+/// What one picture shows: the scene (its frames, meshes, lights and background) seen
+/// from `camera` through `viewport`.
+struct SceneView {
+  const Root& root;
+  const Frame& camera;
+  const Viewport& viewport;
+};
+
+class Renderer {
+ public:
+  /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, 4 samples,
+  /// swap interval 1 with `vsync`, else 0.
+  static QSurfaceFormat requestedFormat(bool vsync);
+
+  /// Makes an OpenGL context of `format`, compiles the shader and loads the box geometry.
+  /// Throws Error when there is no OpenGL 3.3 core context or the driver fails.
+  explicit Renderer(const QSurfaceFormat& format);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// Draws `view` into `window` (created, exposed, of the format above) at
+  /// `devicePixels` and presents it. Throws Error on any OpenGL failure.
+  void present(QWindow& window, const SceneView& view, QSize devicePixels);
+
+  /// Draws `view` off screen at `devicePixels`, with the window's sample count, and
+  /// returns the picture (top row first). Throws Error on any OpenGL failure.
+  QImage grab(const SceneView& view, QSize devicePixels);
+
+  /// The format of the context actually made (version, depth bits, samples).
+  QSurfaceFormat format() const;
+  /// The OpenGL renderer and version strings of the driver, for reports.
+  const QString& driverDescription() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace canvas

@@ -1,0 +1,50 @@
+#include "canvas/view_math.h"
+
+#include "canvas/scene.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+
+#include <cmath>
+#include <string>
+
+namespace canvas {
+
+glm::vec2 viewHalfExtents(float width, float height) {
+  if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
+    throw Error("view: size " + std::to_string(width) + " x " + std::to_string(height) +
+                " has no area");
+  }
+  // Half-extent 0.5 at unit distance on the larger side, as the classic retained-mode
+  // viewport's default field.
+  constexpr float kField = 0.5f;
+  if (width >= height) {
+    return {kField, kField * height / width};
+  }
+  return {kField * width / height, kField};
+}
+
+glm::mat4 clipFromEye(float width, float height, float front, float back) {
+  if (!(front > 0 && back > front && std::isfinite(back))) {
+    throw Error("view: clipping distances front " + std::to_string(front) + ", back " +
+                std::to_string(back) + " are not 0 < front < back");
+  }
+  const glm::vec2 half = viewHalfExtents(width, height) * front;
+  return glm::frustum(-half.x, half.x, -half.y, half.y, front, back);
+}
+
+glm::mat4 eyeFromWorld(const glm::mat4& worldFromCamera) {
+  const glm::mat4 glEyeFromCamera = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f));
+  return glEyeFromCamera * glm::inverse(worldFromCamera);
+}
+
+namespace lighting {
+
+glm::vec3 towardSun() { return glm::normalize(kTowardSun); }
+
+float sunStrength() { return (1.0f - kAmbient) / towardSun().y; }
+
+}  // namespace lighting
+
+}  // namespace canvas

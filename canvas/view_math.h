@@ -1,0 +1,40 @@
+#pragma once
+// The camera's projection and the canvas's general lighting: the numbers the renderer
+// hands to OpenGL, kept apart so that their meaning can be checked without a display.
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace canvas {
+
+/// Half the view's width and height at unit distance from the eye: 0.5 on the larger
+/// side, the other in proportion to the view's sides (any unit, both positive).
+glm::vec2 viewHalfExtents(float width, float height);
+
+/// OpenGL clip coordinates from OpenGL eye coordinates (right-handed, looking along -z)
+/// for a view of `width` by `height` (any unit, both positive) that shows what lies
+/// between `front` and `back` scene units ahead of the eye.
+glm::mat4 clipFromEye(float width, float height, float front, float back);
+
+/// OpenGL eye coordinates from scene coordinates for a camera frame with that transform.
+/// The scene is left-handed with the camera looking along its own +z; OpenGL's eye looks
+/// along -z, so the camera's z is turned around.
+glm::mat4 eyeFromWorld(const glm::mat4& worldFromCamera);
+
+/// The canvas's general lighting, the same for every scene. A face receives the ambient
+/// share of its colour plus the fixed directional light's share; a face turned straight
+/// up receives exactly its own colour.
+namespace lighting {
+/// Share of a face's colour that the ambient term gives.
+inline constexpr float kAmbient = 0.45f;
+/// Direction toward the fixed light, scene coordinates, not normalised: mostly from
+/// above, a little from the right and from behind a camera that looks along +z.
+inline constexpr glm::vec3 kTowardSun{0.25f, 1.0f, -0.5f};
+/// Unit direction toward the fixed light, scene coordinates.
+glm::vec3 towardSun();
+/// Strength of the fixed light: kAmbient + sunStrength() * towardSun().y == 1.
+float sunStrength();
+}  // namespace lighting
+
+}  // namespace canvas

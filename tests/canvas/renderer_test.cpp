@@ -1,0 +1,277 @@
+// Renders real scenes through the canvas under the test X server and checks the pixels.
+#include "canvas/rm_canvas.h"
+#include "canvas/view_math.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace canvas {
+namespace {
+
+// Colour channels, 0 to 255: the 8-bit rounding of the framebuffer plus single-precision
+// arithmetic of the lighting.
+constexpr int kChannelTolerance = 2;
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
+
+// The light a face receives from the canvas's general lighting, computed here from the
+// ambient share and the direction toward the fixed light.
+float generalLight(glm::vec3 faceNormal) {
+  const glm::vec3 t = lighting::kTowardSun;
+  const float length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
+  const float strength = (1.0f - lighting::kAmbient) * length / t.y;
+  const float facing = (faceNormal.x * t.x + faceNormal.y * t.y + faceNormal.z * t.z) / length;
+  return lighting::kAmbient + strength * std::max(facing, 0.0f);
+}
+
+QColor expected(Color c, float light) {
+  auto channel = [&](float v) { return static_cast<int>(std::lround(std::min(v * light, 1.0f) * 255)); };
+  return QColor(channel(c.r), channel(c.g), channel(c.b));
+}
+
+void expectPixel(const QImage& image, int x, int y, const QColor& want) {
+  SCOPED_TRACE("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+  const QColor got = image.pixelColor(x, y);
+  EXPECT_NEAR(got.red(), want.red(), kChannelTolerance);
+  EXPECT_NEAR(got.green(), want.green(), kChannelTolerance);
+  EXPECT_NEAR(got.blue(), want.blue(), kChannelTolerance);
+}
+
+template <class Row>
+std::string rowName(const ::testing::TestParamInfo<Row>& row) {
+  return row.param.name;
+}
+
+const QColor kBackgroundGrey(51, 51, 51);  // SetSceneBackgroundRGB(0.2, 0.2, 0.2)
+
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    canvas_.resize(kWidth, kHeight);
+    canvas_.StartCanvas();
+    canvas_.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
+    canvas_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas_));
+  }
+
+  // A box of the given size in a new frame under the scene frame at (x, y, z).
+  Mesh& addBox(float size, float x, float y, float z) {
+    Mesh& mesh = canvas_.CreateBox(size, size, size);
+    Frame& frame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+    frame.SetPosition(nullptr, x, y, z);
+    frame.AddVisual(mesh);
+    return mesh;
+  }
+
+  QImage render() {
+    canvas_.Update();
+    QImage image = canvas_.grabFrame();
+    EXPECT_EQ(image.size(), QSize(kWidth, kHeight) * canvas_.devicePixelRatio());
+    return image;
+  }
+
+  RMCanvas canvas_;
+};
+
+TEST_F(RendererTest, EmptySceneShowsTheBackground) {
+  const QImage image = render();
+  expectPixel(image, 0, 0, kBackgroundGrey);
+  expectPixel(image, kWidth / 2, kHeight / 2, kBackgroundGrey);
+}
+
+TEST_F(RendererTest, BackgroundFollowsSetSceneBackgroundRGB) {
+  addBox(4, 0, 0, 10);
+  canvas_.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  expectPixel(render(), 0, 0, QColor(0, 255, 255));
+}
+
+TEST_F(RendererTest, UpdateRendersIntoTheExposedWindow) {
+  const std::uint64_t before = canvas_.framesRendered();
+  canvas_.Update();
+  canvas_.Update();
+  EXPECT_EQ(canvas_.framesRendered(), before + 2);
+}
+
+// Which face of a box the camera sees, turned and placed so that the box lies straight ahead.
+struct FaceCase {
+  const char* name;
+  int face;
+  glm::vec3 normal;      // the face's outward normal, scene coordinates
+  glm::vec3 turnAxis;    // the camera's turn, about its own axes
+  float turnRad;
+  glm::vec3 boxAt;       // the box's centre, scene coordinates
+};
+void PrintTo(const FaceCase& row, std::ostream* out) { *out << row.name; }
+
+
+class VisibleFaceTest : public RendererTest, public ::testing::WithParamInterface<FaceCase> {};
+
+// About x +y turns toward +z and +z toward -y; about y +z turns toward +x.
+const FaceCase kFaceCases[] = {
+    {"Front", 0, {0, 0, -1}, {0, 1, 0}, 0, {0, 0, 10}},
+    {"Back", 1, {0, 0, 1}, {0, 1, 0}, 2 * kHalfPi, {0, 0, -10}},
+    {"Left", 2, {-1, 0, 0}, {0, 1, 0}, kHalfPi, {10, 0, 0}},
+    {"Right", 3, {1, 0, 0}, {0, 1, 0}, -kHalfPi, {-10, 0, 0}},
+    {"Top", 4, {0, 1, 0}, {1, 0, 0}, kHalfPi, {0, -10, 0}},
+    {"Bottom", 5, {0, -1, 0}, {1, 0, 0}, -kHalfPi, {0, 10, 0}},
+};
+
+const Color kFaceColors[Mesh::kFaceCount] = {
+    {0.8f, 0.2f, 0.4f}, {0.1f, 0.7f, 0.3f}, {0.9f, 0.6f, 0.1f},
+    {0.3f, 0.4f, 0.9f}, {0.5f, 0.9f, 0.5f}, {0.6f, 0.1f, 0.8f},
+};
+
+TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
+  const FaceCase& c = GetParam();
+  Mesh& box = addBox(4, c.boxAt.x, c.boxAt.y, c.boxAt.z);
+  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+    box.GetFace(f).SetColorRGB(kFaceColors[f].r, kFaceColors[f].g, kFaceColors[f].b);
+  }
+  if (c.turnRad != 0) {
+    canvas_.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
+  }
+  const QImage image = render();
+  expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], generalLight(c.normal)));
+  expectPixel(image, 0, 0, kBackgroundGrey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, VisibleFaceTest, ::testing::ValuesIn(kFaceCases),
+                         rowName<FaceCase>);
+
+TEST_F(RendererTest, TopFaceLitFromAboveShowsItsOwnColour) {
+  Mesh& ground = addBox(4, 0, -10, 0);
+  ground.GetFace(4).SetColorRGB(0.5f, 0.9f, 0.5f);
+  canvas_.CameraFrame().AddRotation(1, 1, 0, 0, kHalfPi);
+  expectPixel(render(), kWidth / 2, kHeight / 2, QColor(128, 230, 128));
+}
+
+// Where a small box straight ahead at depth 10 shows, by the view's 0.5 half-width at
+// unit distance on its larger side (here the width).
+struct PlacementCase {
+  const char* name;
+  float x;
+  float y;
+};
+void PrintTo(const PlacementCase& row, std::ostream* out) { *out << row.name; }
+
+
+class PlacementTest : public RendererTest, public ::testing::WithParamInterface<PlacementCase> {};
+
+const PlacementCase kPlacementCases[] = {
+    {"Centre", 0, 0}, {"Right", 3, 0}, {"Left", -3, 0}, {"Up", 0, 1.5f}, {"Down", 0, -1.5f},
+};
+
+TEST_P(PlacementTest, BoxAppearsWhereTheProjectionPutsIt) {
+  const PlacementCase& c = GetParam();
+  constexpr float kDepth = 10;
+  Mesh& box = addBox(0.5f, c.x, c.y, kDepth + 0.25f);  // front face at depth 10
+  box.GetFace(0).SetColorRGB(1, 1, 1);
+  const QImage image = render();
+  // Front face's centre: x right and y up on the screen, 0.5 at unit distance across
+  // half the width; the same scale vertically.
+  const float pixelsPerUnit = (kWidth / 2.0f) / (0.5f * kDepth);
+  const int px = static_cast<int>(std::floor(kWidth / 2.0f + c.x * pixelsPerUnit));
+  const int py = static_cast<int>(std::floor(kHeight / 2.0f - c.y * pixelsPerUnit));
+  expectPixel(image, px, py, expected({1, 1, 1}, generalLight({0, 0, -1})));
+  // The mirror place is empty.
+  if (c.x != 0 || c.y != 0) {
+    const int mx = static_cast<int>(std::floor(kWidth / 2.0f - c.x * pixelsPerUnit));
+    const int my = static_cast<int>(std::floor(kHeight / 2.0f + c.y * pixelsPerUnit));
+    expectPixel(image, mx, my, kBackgroundGrey);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, PlacementTest, ::testing::ValuesIn(kPlacementCases),
+                         rowName<PlacementCase>);
+
+// What lies nearer than the front (1) or farther than the back distance is not drawn.
+struct ClipCase {
+  const char* name;
+  float back;
+  float size;
+  float depth;  // of the box's centre, straight ahead
+  bool drawn;
+};
+void PrintTo(const ClipCase& row, std::ostream* out) { *out << row.name; }
+
+
+class ClipTest : public RendererTest, public ::testing::WithParamInterface<ClipCase> {};
+
+const ClipCase kClipCases[] = {
+    {"InsideBack", 50, 2, 48, true},
+    {"BeyondBack", 50, 2, 52, false},
+    {"FarInsideLongBack", 9000, 100, 8900, true},
+    {"WithinAUnitOfTheEye", 50, 0.1f, 0.25f, false},
+    {"JustBeyondAUnit", 50, 0.1f, 1.2f, true},
+};
+
+TEST_P(ClipTest, ClippingDistancesDecide) {
+  const ClipCase& c = GetParam();
+  canvas_.Viewport().SetBack(c.back);
+  Mesh& box = addBox(c.size, 0, 0, c.depth);
+  box.GetFace(0).SetColorRGB(1, 0, 0);
+  const QColor want = c.drawn ? expected({1, 0, 0}, generalLight({0, 0, -1})) : kBackgroundGrey;
+  expectPixel(render(), kWidth / 2, kHeight / 2, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Viewport, ClipTest, ::testing::ValuesIn(kClipCases),
+                         rowName<ClipCase>);
+
+// A point light at the eye adds to the face straight ahead only within its range.
+struct LightCase {
+  const char* name;
+  std::optional<float> range;
+  bool lit;
+};
+void PrintTo(const LightCase& row, std::ostream* out) { *out << row.name; }
+
+
+class PointLightTest : public RendererTest, public ::testing::WithParamInterface<LightCase> {};
+
+const LightCase kLightCases[] = {
+    {"InRange", 20.0f, true}, {"OutOfRange", 5.0f, false}, {"Unlimited", std::nullopt, true}};
+
+TEST_P(PointLightTest, AddsItsColourWithinRange) {
+  const LightCase& c = GetParam();
+  const Color face{0.3f, 0.3f, 0.3f};
+  Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
+  box.GetFace(0).SetColorRGB(face.r, face.g, face.b);
+  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  if (c.range) {
+    light.SetRange(*c.range);
+  }
+  canvas_.Factory().CreateFrame(canvas_.SceneFrame()).AddLight(light);
+  const float general = generalLight({0, 0, -1});
+  // Straight ahead the face looks right at the light: it adds its full colour.
+  const QColor want(static_cast<int>(std::lround(face.r * (general + (c.lit ? 0.5f : 0)) * 255)),
+                    static_cast<int>(std::lround(face.g * general * 255)),
+                    static_cast<int>(std::lround(face.b * general * 255)));
+  expectPixel(render(), kWidth / 2, kHeight / 2, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases),
+                         rowName<LightCase>);
+
+TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
+  // A spin of a quarter turn a step about the camera's vertical axis brings a box on the
+  // right (+x) straight ahead after one Update.
+  Mesh& box = addBox(4, 10, 0, 0);
+  box.GetFace(2).SetColorRGB(0, 0, 1);
+  canvas_.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
+  expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, generalLight({-1, 0, 0})));
+}
+
+}  // namespace
+}  // namespace canvas
