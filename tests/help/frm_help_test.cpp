@@ -85,6 +85,24 @@ void sendDeleteWindowRequest(QWidget* window) {
   xcb_disconnect(connection);
 }
 
+// Activates a shown top-level window and waits until it is active. Without a window
+// manager, Qt's request carries this client's last server time, which the X server ignores
+// once another client on the same display has moved the focus later; so the test also
+// sets the focus at the current time, and asks again if the focus was taken meanwhile.
+bool activate(QWidget* window) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    window->activateWindow();
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::free(xcb_request_check(
+        connection, xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
+                                                static_cast<xcb_window_t>(window->winId()),
+                                                XCB_CURRENT_TIME)));
+    xcb_disconnect(connection);
+    if (QTest::qWaitForWindowActive(window, kWindowWaitMs / 5)) return true;
+  }
+  return false;
+}
+
 // After a window was hidden: waits until it has also lost the activation.
 void waitUntilInactive(QWidget* window) {
   EXPECT_TRUE(QTest::qWaitFor(
@@ -105,7 +123,7 @@ class FrmHelpTest : public ::testing::Test {
       return nullptr;
     }
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
+    EXPECT_TRUE(activate(window));
     return window;
   }
 
@@ -115,11 +133,20 @@ class FrmHelpTest : public ::testing::Test {
 TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
   EXPECT_EQ(help.window(), nullptr);
   EXPECT_EQ(helpWindowCount(), 0);
-  frmHelp* window = showHelp();
+  help.Show();
+  frmHelp* window = help.window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(helpWindowCount(), 1);
   EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->isActiveWindow());
+  // Activated by the command itself; the command is repeated only if another client on
+  // the same display took the focus at a later server time.
+  bool active = QTest::qWaitForWindowActive(window, kWindowWaitMs / 5);
+  for (int attempt = 0; !active && attempt < 4; ++attempt) {
+    help.Show();
+    active = QTest::qWaitForWindowActive(window, kWindowWaitMs / 5);
+  }
+  EXPECT_TRUE(active);
+  EXPECT_EQ(help.window(), window);
   EXPECT_EQ(window->windowTitle(), "Help");
   EXPECT_EQ(window->windowModality(), Qt::NonModal);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -385,8 +412,8 @@ TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
   canvas->setFocusPolicy(Qt::StrongFocus);
   canvas->setGeometry(0, 0, 200, 150);
   mainWindow.show();
-  mainWindow.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, kWindowWaitMs));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow, kWindowWaitMs));
+  ASSERT_TRUE(activate(&mainWindow));
   canvas->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), canvas);
 
@@ -397,8 +424,7 @@ TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
 
   QTest::keyClick(window->OKButton(), Qt::Key_Space);
   ASSERT_FALSE(window->isVisible());
-  mainWindow.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow, kWindowWaitMs));
+  ASSERT_TRUE(activate(&mainWindow));
   EXPECT_EQ(QApplication::focusWidget(), canvas);
 }
 
