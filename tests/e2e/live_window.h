@@ -1,0 +1,74 @@
+#pragma once
+// The real main window in this test process, on the private X server, ticking while real
+// X input from xdotool arrives.
+
+#include "app/frm_main.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class LiveWindow {
+ public:
+  LiveWindow() {
+    frmMainOptions options;
+    options.showStartMessage = [] {};
+    options.endProgram = [this](int status) { endStatus = status; };
+    form = std::make_unique<frmMain>(options);
+  }
+
+  /// Runs the start-up and gives the main window the input focus, as a window manager
+  /// would.
+  bool start() {
+    if (!form->StartUp()) {
+      return false;
+    }
+    form->activateWindow();
+    return focus(*form);
+  }
+
+  /// Gives `window`'s top-level X window the input focus (X SetInputFocus).
+  bool focus(QWidget& window) {
+    return runTicking("xdotool windowfocus --sync " + std::to_string(window.window()->winId())) == 0;
+  }
+
+  /// Runs a shell command to its end while the loop keeps ticking; returns its status.
+  int runTicking(const std::string& command) {
+    QProcess process;
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
+    process.waitForStarted();
+    while (process.state() != QProcess::NotRunning) {
+      form->Tick();
+      process.waitForFinished(1);
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  /// Ticks until `done` holds or `seconds` pass; true if it held.
+  bool tickUntil(const std::function<bool()>& done, double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) {
+        return true;
+      }
+      form->Tick();
+    }
+    return done();
+  }
+
+  /// Ticks `n` times.
+  void ticks(int n) {
+    for (int i = 0; i < n; ++i) {
+      form->Tick();
+    }
+  }
+
+  std::unique_ptr<frmMain> form;
+  std::optional<int> endStatus;
+};
