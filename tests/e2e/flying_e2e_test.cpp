@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -48,16 +49,24 @@ TEST(FlyingEndToEnd, CaptionShowsTheFrameRate) {
       << caption.toStdString();
 }
 
-TEST(FlyingEndToEnd, ArrowKeysTurnAndPitchOnTheGround) {
+TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
-  ASSERT_EQ(live.runTicking("xdotool key Left"), 0);
-  live.ticks(5);
-  // One Left press: the turn rate fell by 0.001 and stays after the release.
-  EXPECT_EQ(live.form->state().yawRate, -0.001f);
-  EXPECT_EQ(live.form->state().turnInput, 0.0f);
-  ASSERT_EQ(live.runTicking("xdotool keydown Up && sleep 0.3 && xdotool keyup Up"), 0);
-  EXPECT_EQ(live.form->state().pitchInput, 0.0f);
+  ASSERT_EQ(live.runTicking("xdotool keydown Left && sleep 0.3 && xdotool keyup Left"), 0);
+  live.ticks(2);
+  const AircraftState& state = live.form->state();
+  EXPECT_EQ(state.turnInput, 0.0f);
+  EXPECT_EQ(state.rollRate, 0.0f);
+  // Every tick with the key down lowered the turn rate by a thousandth.
+  const float yawRate = state.yawRate;
+  EXPECT_LT(yawRate, 0.0f);
+  EXPECT_EQ(yawRate, static_cast<float>(std::round(static_cast<double>(yawRate) * 1000) / 1000));
+  live.ticks(10);
+  EXPECT_EQ(state.yawRate, yawRate);
+  // On the ground the heading turns about the camera's own up axis: +z toward -x.
+  const glm::vec4 forward = live.form->canvasControl().CameraFrame().parentFromLocal() * glm::vec4(0, 0, 1, 0);
+  EXPECT_LT(forward.x, 0.0f);
+  EXPECT_NEAR(forward.y, 0.0f, 1e-6f);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The real program from start to close, on a private X server.
-#include "tests/e2e/private_display.h"
+#include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/private_display.h"
+#include "tests/support/private_display.h"
 
 #include <csignal>
 #include <cstdio>
