@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -41,6 +42,34 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   ASSERT_TRUE(program.waitForFinished(1000)) << "still running a second after the close request";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), QStringLiteral("2.1"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+
+  // The error goes to standard error and into a message box, which waits for a person.
+  QByteArray errors;
+  for (int i = 0; i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')); ++i) {
+    program.waitForReadyRead(50);
+    errors += program.readAllStandardError();
+  }
+  EXPECT_TRUE(errors.contains("OpenGL")) << errors.toStdString();
+  EXPECT_TRUE(errors.contains("3.3")) << errors.toStdString();
+  const std::string errorBox = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(errorBox.empty()) << "no error message box";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + errorBox + " && xdotool key Return"), 0);
+  ASSERT_TRUE(program.waitForFinished(5000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 1);
 }
 
 }  // namespace
