@@ -27,6 +27,15 @@ class CanvasWindow : public QWindow {
  protected:
   void keyPressEvent(QKeyEvent* event) override { forward(*event); }
   void keyReleaseEvent(QKeyEvent* event) override { forward(*event); }
+  // Focused by the window system, the view's window makes the canvas Qt's focus widget
+  // again, once the container has dropped the widget focus, as it does for an embedded
+  // window that takes the focus.
+  void focusInEvent(QFocusEvent* event) override {
+    QWindow::focusInEvent(event);
+    QMetaObject::invokeMethod(
+        &canvas_, [canvas = &canvas_] { canvas->setFocus(Qt::ActiveWindowFocusReason); },
+        Qt::QueuedConnection);
+  }
   void mousePressEvent(QMouseEvent* event) override {
     canvas_.setFocus(Qt::MouseFocusReason);
     event->accept();
@@ -145,7 +154,7 @@ void RMCanvas::Update() {
   const qreal ratio = window.devicePixelRatio();
   const QSize devicePixels(static_cast<int>(std::lround(window.width() * ratio)),
                            static_cast<int>(std::lround(window.height() * ratio)));
-  if (!window.isExposed() || devicePixels.isEmpty()) {
+  if (!window.isExposed() || devicePixels.isEmpty() || size().isEmpty()) {
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }

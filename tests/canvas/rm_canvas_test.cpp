@@ -1,0 +1,467 @@
+// The canvas control as the program uses it: its members, its placement, its pacing, its
+// focus and its keys. Tests that need real X events or an unshared screen run again in a
+// child process on an X server of their own, so other clients of the test server can
+// neither take the keyboard focus nor cover the window.
+#include "canvas/rm_canvas.h"
+#include "canvas/view_math.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace canvas {
+namespace {
+
+// Matrix entries after one single-precision rotation; colour channels 0 to 255 after the
+// 8-bit rounding of the framebuffer.
+constexpr float kMatrixTolerance = 1e-6f;
+constexpr int kChannelTolerance = 2;
+
+// How long to wait for the window system (not a measure of speed).
+constexpr int kWaitMs = 10000;
+
+constexpr const char* kPrivateServerVariable = "TARVOLO_CANVAS_TEST_PRIVATE_X";
+
+bool inPrivateServer() { return qEnvironmentVariableIsSet(kPrivateServerVariable); }
+
+// Runs the current test again in a child process on a new Xvfb, with `environment` added.
+void runInPrivateServer(const std::vector<std::pair<QString, QString>>& environment = {}) {
+  QProcess xvfb;
+  xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", "96",
+                      "+extension", "GLX", "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb did not start: " << xvfb.errorString().toStdString();
+  QByteArray display;
+  while (!display.contains('\n') && xvfb.state() == QProcess::Running) {
+    xvfb.waitForReadyRead(kWaitMs);
+    display += xvfb.readAllStandardOutput();
+  }
+  ASSERT_TRUE(display.contains('\n')) << "Xvfb gave no display: "
+                                      << xvfb.readAllStandardError().toStdString();
+
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert(kPrivateServerVariable, "1");
+  for (const auto& [name, value] : environment) {
+    env.insert(name, value);
+  }
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
+  const bool finished = child.waitForFinished(90000);
+  const QByteArray output = child.readAll();
+  xvfb.terminate();
+  xvfb.waitForFinished();
+  ASSERT_TRUE(finished) << "the test did not end on its own X server:\n" << output.toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Runs a shell command on the test's X server (xdotool and the like).
+void shell(const QString& command) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start("sh", {"-c", command});
+  ASSERT_TRUE(process.waitForFinished(kWaitMs)) << command.toStdString();
+  ASSERT_EQ(process.exitCode(), 0) << command.toStdString() << ": "
+                                   << process.readAll().toStdString();
+}
+
+// The view's native window inside the canvas.
+QWindow* canvasWindow(RMCanvas& canvas) {
+  for (QWindow* w : QGuiApplication::allWindows()) {
+    if (w->surfaceType() == QSurface::OpenGLSurface && w->parent() != nullptr &&
+        !w->inherits("QWidgetWindow") && canvas.isAncestorOf(QWidget::find(w->parent()->winId()))) {
+      return w;
+    }
+  }
+  for (QWindow* w : QGuiApplication::allWindows()) {
+    if (w->surfaceType() == QSurface::OpenGLSurface && !w->inherits("QWidgetWindow")) {
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+TEST(RMCanvas, MembersNeedStartCanvas) {
+  RMCanvas canvas;
+  const std::pair<const char*, std::function<void()>> members[] = {
+      {"Factory", [&] { canvas.Factory(); }},
+      {"Viewport", [&] { canvas.Viewport(); }},
+      {"SceneFrame", [&] { canvas.SceneFrame(); }},
+      {"CameraFrame", [&] { canvas.CameraFrame(); }},
+      {"CreateBox", [&] { canvas.CreateBox(1, 1, 1); }},
+      {"Update", [&] { canvas.Update(); }},
+      {"FPS", [&] { canvas.FPS(); }},
+      {"grabFrame", [&] { canvas.grabFrame(); }},
+  };
+  for (const auto& [name, call] : members) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(call(), Error);
+  }
+  canvas.StartCanvas();
+  EXPECT_THROW(canvas.StartCanvas(), Error);
+}
+
+TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
+  RMCanvas canvas;
+  canvas.StartCanvas();
+  EXPECT_EQ(&canvas.Factory(), &canvas.Factory());
+  EXPECT_EQ(&canvas.SceneFrame(), &canvas.Factory().sceneFrame());
+  EXPECT_EQ(&canvas.CameraFrame(), &canvas.CameraFrame());
+  EXPECT_EQ(canvas.CameraFrame().parent(), &canvas.SceneFrame());
+  EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), glm::mat4(1.0f));
+  EXPECT_EQ(canvas.Viewport().front(), 1);
+
+  Mesh& box = canvas.CreateBox(2, 3, 4);
+  EXPECT_EQ(box.size(), glm::vec3(2, 3, 4));
+  EXPECT_EQ(&box.root(), &canvas.Factory());
+  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+    EXPECT_EQ(box.face(f).color(), (Color{1, 1, 1})) << "face " << f;
+  }
+}
+
+TEST(RMCanvas, ContextIsOpenGL33Core) {
+  RMCanvas canvas;
+  canvas.StartCanvas();
+  const QSurfaceFormat format = canvas.surfaceFormat();
+  EXPECT_GE(std::make_pair(format.majorVersion(), format.minorVersion()), std::make_pair(3, 3));
+  EXPECT_EQ(format.profile(), QSurfaceFormat::CoreProfile);
+  EXPECT_GE(format.depthBufferSize(), 24);
+}
+
+struct PlacementRow {
+  const char* name;
+  float pixels;
+  int expected;
+};
+
+const PlacementRow kPlacementRows[] = {
+    {"Whole", 651, 651}, {"Negative", -53, 0}, {"Zero", 0, 0},
+    {"HalfToEvenDown", 290.5f, 290}, {"HalfToEvenUp", 291.5f, 292}, {"Fraction", 100.25f, 100},
+};
+
+TEST(RMCanvas, PlacementIsInTheParentsPixels) {
+  QWidget parent;
+  parent.resize(800, 400);
+  RMCanvas* canvas = new RMCanvas(&parent);
+  canvas->move(104, 0);
+  EXPECT_EQ(canvas->Left(), 104);
+  for (const PlacementRow& row : kPlacementRows) {
+    SCOPED_TRACE(row.name);
+    canvas->SetWidth(row.pixels);
+    canvas->SetHeight(row.pixels);
+    EXPECT_EQ(canvas->width(), row.expected);
+    EXPECT_EQ(canvas->height(), row.expected);
+  }
+  EXPECT_EQ(canvas->Left(), 104);
+  EXPECT_THROW(canvas->SetWidth(std::nanf("")), Error);
+  EXPECT_THROW(canvas->SetHeight(INFINITY), Error);
+}
+
+TEST(RMCanvas, WhileHiddenUpdateStepsTheSceneWithoutRendering) {
+  RMCanvas canvas;
+  canvas.resize(100, 100);
+  canvas.StartCanvas();
+  Frame& spinner = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  const float angleRad = 0.25f;
+  spinner.SetRotation(nullptr, 0, 1, 0, angleRad);
+  canvas.Update();
+  canvas.Update();
+  EXPECT_EQ(canvas.framesRendered(), 0u);
+  // Two steps of 0.25 about y: +z turns toward +x by 0.5 radians.
+  const glm::vec4 forward = spinner.parentFromLocal() * glm::vec4(0, 0, 1, 0);
+  EXPECT_NEAR(forward.x, std::sin(2 * angleRad), kMatrixTolerance);
+  EXPECT_NEAR(forward.z, std::cos(2 * angleRad), kMatrixTolerance);
+}
+
+TEST(RMCanvas, RendersOnlyWithArea) {
+  RMCanvas canvas;
+  canvas.resize(120, 80);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  canvas.Update();
+  EXPECT_EQ(canvas.framesRendered(), 1u);
+  EXPECT_GT(canvas.FPS(), -1);  // readable at any time
+
+  canvas.SetWidth(0);
+  QTest::qWait(50);
+  canvas.Update();
+  EXPECT_EQ(canvas.framesRendered(), 1u);
+  EXPECT_THROW(canvas.grabFrame(), Error);
+}
+
+TEST(RMCanvas, TakesTheFocusWhenItsWindowOpens) {
+  QWidget top;
+  top.resize(400, 200);
+  RMCanvas* canvas = new RMCanvas(&top);
+  canvas->setGeometry(104, 0, 296, 200);
+  auto* other = new QLineEdit(&top);
+  other->setGeometry(0, 0, 100, 24);
+  QWidget::setTabOrder(canvas, other);
+  canvas->StartCanvas();
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  EXPECT_EQ(top.focusWidget(), canvas);
+}
+
+struct KeyEvent {
+  bool down;
+  int code;
+  int shift;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const KeyEvent& e) {
+    return out << (e.down ? "KeyDown(" : "KeyUp(") << e.code << ", " << e.shift << ")";
+  }
+};
+
+// Everything the canvas raises, in order.
+std::vector<KeyEvent>& recordKeys(RMCanvas& canvas, std::vector<KeyEvent>& events) {
+  QObject::connect(&canvas, &RMCanvas::KeyDown, [&events](std::int16_t code, std::int16_t shift) {
+    events.push_back({true, code, shift});
+  });
+  QObject::connect(&canvas, &RMCanvas::KeyUp, [&events](std::int16_t code, std::int16_t shift) {
+    events.push_back({false, code, shift});
+  });
+  return events;
+}
+
+TEST(RMCanvas, AutoRepeatReleasesAreNoKeyUp) {
+  RMCanvas canvas;
+  std::vector<KeyEvent> events;
+  recordKeys(canvas, events);
+  auto send = [&](QEvent::Type type, bool autoRepeat) {
+    QKeyEvent event(type, Qt::Key_Home, Qt::NoModifier, QString(), autoRepeat);
+    QCoreApplication::sendEvent(&canvas, &event);
+  };
+  send(QEvent::KeyPress, false);
+  send(QEvent::KeyRelease, true);
+  send(QEvent::KeyPress, true);
+  send(QEvent::KeyRelease, false);
+  const std::vector<KeyEvent> expected{{true, 36, 0}, {true, 36, 0}, {false, 36, 0}};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(RMCanvas, KeysReachingTheViewWindowGoToTheCanvas) {
+  QWidget top;
+  top.resize(300, 200);
+  RMCanvas* canvas = new RMCanvas(&top);
+  canvas->setGeometry(50, 0, 250, 200);
+  std::vector<KeyEvent> events;
+  recordKeys(*canvas, events);
+  canvas->StartCanvas();
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  QWindow* view = canvasWindow(*canvas);
+  ASSERT_NE(view, nullptr);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(view, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(view, &release);
+  const std::vector<KeyEvent> expected{{true, 37, 1}, {false, 37, 1}};
+  EXPECT_EQ(events, expected);
+}
+
+TEST(RMCanvas, AFailingKeyHandlerIsRethrownByTheNextUpdate) {
+  RMCanvas canvas;
+  canvas.StartCanvas();
+  QObject::connect(&canvas, &RMCanvas::KeyDown,
+                   [](std::int16_t, std::int16_t) { throw Error("handler failed"); });
+  QTest::keyClick(&canvas, Qt::Key_End);  // must not throw through Qt's dispatch
+  try {
+    canvas.Update();
+    ADD_FAILURE() << "Update did not rethrow";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "handler failed");
+  }
+  EXPECT_NO_THROW(canvas.Update());  // reported once
+}
+
+// --- On an X server of its own -----------------------------------------------------------
+
+// Which window the window system focuses.
+enum class FocusTarget { TopLevel, ViewWindow };
+
+class RealKeysTest : public ::testing::TestWithParam<FocusTarget> {};
+
+void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QString& xdotool,
+                    const std::function<void(const std::vector<KeyEvent>&)>& check,
+                    std::size_t releases) {
+  events.clear();
+  shell(xdotool);
+  const auto released = [&] {
+    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(),
+                                                  [](const KeyEvent& e) { return !e.down; }));
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return released() >= releases; }, kWaitMs));
+  QTest::qWait(100);  // nothing more follows
+  SCOPED_TRACE(xdotool.toStdString());
+  EXPECT_TRUE(canvas.hasFocus());
+  check(events);
+}
+
+TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
+  if (!inPrivateServer()) {
+    runInPrivateServer();
+    return;
+  }
+  QWidget top;
+  top.resize(500, 300);
+  RMCanvas* canvas = new RMCanvas(&top);
+  canvas->setGeometry(104, 0, 396, 300);
+  auto* other = new QLineEdit(&top);
+  other->setGeometry(0, 0, 100, 24);
+  QWidget::setTabOrder(canvas, other);
+  std::vector<KeyEvent> events;
+  recordKeys(*canvas, events);
+  canvas->StartCanvas();
+  EXPECT_TRUE(canvas->detectableAutoRepeat());
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+
+  QWindow* focused = top.windowHandle();
+  if (GetParam() == FocusTarget::ViewWindow) {
+    focused = canvasWindow(*canvas);
+    ASSERT_NE(focused, nullptr);
+  }
+  // As a window manager focuses a window: SetInputFocus on it.
+  shell(QString("xdotool windowfocus --sync %1").arg(focused->winId()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == focused; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kWaitMs));
+
+  expectSequence(*canvas, events, "xdotool key End",
+                 [](const std::vector<KeyEvent>& got) {
+                   EXPECT_EQ(got, (std::vector<KeyEvent>{{true, 35, 0}, {false, 35, 0}}));
+                 },
+                 1);
+
+  // Held past the repeat delay (660 ms): KeyDown at each repeat, one KeyUp at the end.
+  expectSequence(*canvas, events, "xdotool keydown Home; sleep 1; xdotool keyup Home",
+                 [](const std::vector<KeyEvent>& got) {
+                   ASSERT_GE(got.size(), 4u);
+                   EXPECT_EQ(got.back(), (KeyEvent{false, 36, 0}));
+                   for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+                     EXPECT_EQ(got[i], (KeyEvent{true, 36, 0})) << "event " << i;
+                   }
+                 },
+                 1);
+
+  expectSequence(*canvas, events,
+                 "xdotool keydown Left keydown Up; sleep 0.2; xdotool keyup Up keyup Left",
+                 [](const std::vector<KeyEvent>& got) {
+                   EXPECT_EQ(got, (std::vector<KeyEvent>{
+                                      {true, 37, 0}, {true, 38, 0}, {false, 38, 0}, {false, 37, 0}}));
+                 },
+                 2);
+
+  // Two keys held together past the repeat delay: the later one repeats, each is
+  // released once.
+  expectSequence(*canvas, events,
+                 "xdotool keydown Right; sleep 0.1; xdotool keydown Down; sleep 1; "
+                 "xdotool keyup Down; sleep 0.1; xdotool keyup Right",
+                 [](const std::vector<KeyEvent>& got) {
+                   ASSERT_GE(got.size(), 5u);
+                   EXPECT_EQ(got.front(), (KeyEvent{true, 39, 0}));
+                   const std::vector<KeyEvent> ending{{false, 40, 0}, {false, 39, 0}};
+                   EXPECT_EQ(std::vector<KeyEvent>(got.end() - 2, got.end()), ending);
+                   for (std::size_t i = 1; i + 2 < got.size(); ++i) {
+                     EXPECT_EQ(got[i], (KeyEvent{true, 40, 0})) << "event " << i;
+                   }
+                 },
+                 2);
+
+  // The letter's events carry the shift state while Shift is down.
+  expectSequence(*canvas, events, "xdotool keydown shift keydown a keyup a keyup shift",
+                 [](const std::vector<KeyEvent>& got) {
+                   ASSERT_EQ(got.size(), 4u);
+                   EXPECT_EQ(got[0].code, 16);
+                   EXPECT_EQ(got[1], (KeyEvent{true, 'A', 1}));
+                   EXPECT_EQ(got[2], (KeyEvent{false, 'A', 1}));
+                   EXPECT_EQ(got[3].code, 16);
+                   EXPECT_FALSE(got[3].down);
+                 },
+                 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,
+                         ::testing::Values(FocusTarget::TopLevel, FocusTarget::ViewWindow),
+                         [](const ::testing::TestParamInfo<FocusTarget>& row) {
+                           return std::string(row.param == FocusTarget::TopLevel ? "TopLevel"
+                                                                                 : "ViewWindow");
+                         });
+
+// What the window shows on the screen after Update, read back from the X server.
+class PresentedViewTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PresentedViewTest, WindowShowsTheRenderedViewAtItsDevicePixels) {
+  if (!inPrivateServer()) {
+    runInPrivateServer({{"QT_SCALE_FACTOR", GetParam()}});
+    return;
+  }
+  RMCanvas canvas;
+  canvas.resize(200, 150);
+  canvas.StartCanvas();
+  canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  Mesh& box = canvas.CreateBox(4, 4, 4);
+  box.GetFace(0).SetColorRGB(1, 0.5f, 0);
+  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  frame.SetPosition(nullptr, 0, 0, 10);
+  frame.AddVisual(box);
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  canvas.Update();
+  QTest::qWait(100);
+  canvas.Update();
+
+  const qreal ratio = canvas.devicePixelRatio();
+  EXPECT_DOUBLE_EQ(ratio, QString(GetParam()).toDouble());
+  const QImage grabbed = canvas.grabFrame();
+  EXPECT_EQ(grabbed.size(), QSize(200, 150) * ratio);
+  EXPECT_DOUBLE_EQ(grabbed.devicePixelRatio(), ratio);
+
+  const QImage shown = canvas.screen()->grabWindow(canvas.winId()).toImage();
+  ASSERT_EQ(shown.size(), grabbed.size());
+  const glm::vec3 t = glm::normalize(lighting::kTowardSun);
+  const float light = lighting::kAmbient + (1 - lighting::kAmbient) / t.y * -t.z;  // face 0: -z
+  const QColor front(static_cast<int>(std::lround(light * 255)),
+                     static_cast<int>(std::lround(0.5f * light * 255)), 0);
+  for (const QImage* image : {&shown, &grabbed}) {
+    SCOPED_TRACE(image == &shown ? "shown" : "grabbed");
+    const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
+    EXPECT_NEAR(centre.red(), front.red(), kChannelTolerance);
+    EXPECT_NEAR(centre.green(), front.green(), kChannelTolerance);
+    EXPECT_NEAR(centre.blue(), front.blue(), kChannelTolerance);
+    EXPECT_EQ(image->pixelColor(1, 1), QColor(0, 255, 255));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale, PresentedViewTest, ::testing::Values("1", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& row) {
+                           return std::string("Ratio") + row.param;
+                         });
+
+}  // namespace
+}  // namespace canvas
