@@ -128,8 +128,9 @@ std::string formatText(const QSurfaceFormat& format) {
 }  // namespace
 
 struct Renderer::Impl {
-  QOpenGLContext context;
+  // The context goes first, before the surfaces it may be current on.
   QOffscreenSurface offscreen;
+  QOpenGLContext context;
   QOpenGLFunctions_3_3_Core* gl = nullptr;
   QString driver;
   GLuint program = 0;

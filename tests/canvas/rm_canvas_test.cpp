@@ -305,6 +305,12 @@ TEST(RMCanvas, AFailingKeyHandlerIsRethrownByTheNextUpdate) {
 // Which window the window system focuses.
 enum class FocusTarget { TopLevel, ViewWindow };
 
+const char* focusName(FocusTarget target) {
+  return target == FocusTarget::TopLevel ? "TopLevel" : "ViewWindow";
+}
+
+void PrintTo(FocusTarget target, std::ostream* out) { *out << focusName(target); }
+
 class RealKeysTest : public ::testing::TestWithParam<FocusTarget> {};
 
 void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QString& xdotool,
@@ -409,8 +415,7 @@ TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
 INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,
                          ::testing::Values(FocusTarget::TopLevel, FocusTarget::ViewWindow),
                          [](const ::testing::TestParamInfo<FocusTarget>& row) {
-                           return std::string(row.param == FocusTarget::TopLevel ? "TopLevel"
-                                                                                 : "ViewWindow");
+                           return std::string(focusName(row.param));
                          });
 
 // What the window shows on the screen after Update, read back from the X server.
