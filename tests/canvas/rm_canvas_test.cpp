@@ -125,6 +125,22 @@ TEST(RMCanvas, MembersNeedStartCanvas) {
   EXPECT_THROW(canvas.StartCanvas(), Error);
 }
 
+TEST(RMCanvas, WithoutOpenGL33StartCanvasSaysWhatIsMissing) {
+  if (!inPrivateServer()) {
+    // Mesa's software driver then offers OpenGL 3.0 at most.
+    runInPrivateServer({{"MESA_GL_VERSION_OVERRIDE", "3.0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    return;
+  }
+  RMCanvas canvas;
+  try {
+    canvas.StartCanvas();
+    ADD_FAILURE() << "StartCanvas did not fail";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("OpenGL 3.3 core"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(canvas.Update(), Error);
+}
+
 TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
   RMCanvas canvas;
   canvas.StartCanvas();
