@@ -1,7 +1,6 @@
 // The canvas control as the program uses it: its members, its placement, its pacing, its
-// focus and its keys. Tests that need real X events or an unshared screen run again in a
-// child process on an X server of their own, so other clients of the test server can
-// neither take the keyboard focus nor cover the window.
+// focus and its keys. Each test process has an X server of its own (tests/gui_main.cpp),
+// so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
 #include "canvas/view_math.h"
 
@@ -37,30 +36,16 @@ constexpr int kChannelTolerance = 2;
 // How long to wait for the window system (not a measure of speed).
 constexpr int kWaitMs = 10000;
 
-constexpr const char* kPrivateServerVariable = "TARVOLO_CANVAS_TEST_PRIVATE_X";
+constexpr const char* kChildVariable = "TARVOLO_CANVAS_TEST_CHILD";
 
-bool inPrivateServer() { return qEnvironmentVariableIsSet(kPrivateServerVariable); }
+bool inChildProcess() { return qEnvironmentVariableIsSet(kChildVariable); }
 
-// Runs the current test again in a child process on a new Xvfb, with `environment` added.
-void runInPrivateServer(const std::vector<std::pair<QString, QString>>& environment = {}) {
-  QProcess xvfb;
-  xvfb.setProcessChannelMode(QProcess::SeparateChannels);
-  xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", "96",
-                      "+extension", "GLX", "-nolisten", "tcp", "-noreset"});
-  ASSERT_TRUE(xvfb.waitForStarted()) << "Xvfb did not start: " << xvfb.errorString().toStdString();
-  QByteArray display;
-  while (!display.contains('\n') && xvfb.state() == QProcess::Running) {
-    xvfb.waitForReadyRead(kWaitMs);
-    display += xvfb.readAllStandardOutput();
-  }
-  ASSERT_TRUE(display.contains('\n')) << "Xvfb gave no display: "
-                                      << xvfb.readAllStandardError().toStdString();
-
+// Runs the current test again in a child process with `environment` added (settings that
+// must be in place before the QApplication starts); the child has an X server of its own.
+void runInChildProcess(const std::vector<std::pair<QString, QString>>& environment) {
   const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", ":" + QString::fromLatin1(display.trimmed()));
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert(kPrivateServerVariable, "1");
+  env.insert(kChildVariable, "1");
   for (const auto& [name, value] : environment) {
     env.insert(name, value);
   }
@@ -71,9 +56,7 @@ void runInPrivateServer(const std::vector<std::pair<QString, QString>>& environm
               {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
   const bool finished = child.waitForFinished(90000);
   const QByteArray output = child.readAll();
-  xvfb.terminate();
-  xvfb.waitForFinished();
-  ASSERT_TRUE(finished) << "the test did not end on its own X server:\n" << output.toStdString();
+  ASSERT_TRUE(finished) << "the child process did not end:\n" << output.toStdString();
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
@@ -126,9 +109,9 @@ TEST(RMCanvas, MembersNeedStartCanvas) {
 }
 
 TEST(RMCanvas, WithoutOpenGL33StartCanvasSaysWhatIsMissing) {
-  if (!inPrivateServer()) {
+  if (!inChildProcess()) {
     // Mesa's software driver then offers OpenGL 3.0 at most.
-    runInPrivateServer({{"MESA_GL_VERSION_OVERRIDE", "3.0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
+    runInChildProcess({{"MESA_GL_VERSION_OVERRIDE", "3.0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     return;
   }
   RMCanvas canvas;
@@ -316,8 +299,6 @@ TEST(RMCanvas, AFailingKeyHandlerIsRethrownByTheNextUpdate) {
   EXPECT_NO_THROW(canvas.Update());  // reported once
 }
 
-// --- On an X server of its own -----------------------------------------------------------
-
 // Which window the window system focuses.
 enum class FocusTarget { TopLevel, ViewWindow };
 
@@ -346,10 +327,6 @@ void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QStri
 }
 
 TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
-  if (!inPrivateServer()) {
-    runInPrivateServer();
-    return;
-  }
   QWidget top;
   top.resize(500, 300);
   RMCanvas* canvas = new RMCanvas(&top);
@@ -438,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,
 class PresentedViewTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PresentedViewTest, WindowShowsTheRenderedViewAtItsDevicePixels) {
-  if (!inPrivateServer()) {
-    runInPrivateServer({{"QT_SCALE_FACTOR", GetParam()}});
+  if (QString(GetParam()) != "1" && !inChildProcess()) {
+    runInChildProcess({{"QT_SCALE_FACTOR", GetParam()}});
     return;
   }
   RMCanvas canvas;
