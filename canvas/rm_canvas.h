@@ -59,9 +59,10 @@ class RMCanvas : public QWidget {
 
   /// The control's left edge in the parent window, pixels.
   int Left() const;
-  /// Sets the control's width, pixels (negative counts as 0).
+  /// Sets the control's width, pixels (negative counts as 0, a fraction rounds half to
+  /// even; not a number or infinite is an Error).
   void SetWidth(float pixels);
-  /// Sets the control's height, pixels (negative counts as 0).
+  /// Sets the control's height, pixels, as SetWidth.
   void SetHeight(float pixels);
 
   /// Frames actually rendered so far (not counting waits while hidden).
