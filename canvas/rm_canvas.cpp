@@ -210,14 +210,7 @@ void RMCanvas::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
-  // A handler's failure must not cross Qt's event dispatch; the next Update rethrows it.
-  try {
-    emit KeyDown(code, shiftState(event->modifiers()));
-  } catch (...) {
-    if (!impl_->failure) {
-      impl_->failure = std::current_exception();
-    }
-  }
+  raiseKeyEvent(&RMCanvas::KeyDown, code, shiftState(event->modifiers()));
 }
 
 void RMCanvas::keyReleaseEvent(QKeyEvent* event) {
@@ -233,8 +226,14 @@ void RMCanvas::keyReleaseEvent(QKeyEvent* event) {
   if (event->isAutoRepeat()) {
     return;
   }
+  raiseKeyEvent(&RMCanvas::KeyUp, code, shiftState(event->modifiers()));
+}
+
+void RMCanvas::raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t), std::int16_t keyCode,
+                             std::int16_t shift) {
+  // A handler's failure must not cross Qt's event dispatch; the next Update rethrows it.
   try {
-    emit KeyUp(code, shiftState(event->modifiers()));
+    (this->*signal)(keyCode, shift);
   } catch (...) {
     if (!impl_->failure) {
       impl_->failure = std::current_exception();

@@ -94,6 +94,10 @@ class RMCanvas : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  /// Emits a key signal; a failure of a handler is kept for the next Update to rethrow.
+  void raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t), std::int16_t keyCode,
+                     std::int16_t shift);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
