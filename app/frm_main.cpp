@@ -44,6 +44,7 @@ const QColor kRadarBackColor(128, 255, 128);
 void showModalStartMessage() {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"), QString::fromUtf8(frmMain::kStartMessage),
                   QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);  // "<Home>" is text, not a tag
   box.exec();
 }
 

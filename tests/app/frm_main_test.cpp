@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -204,6 +206,36 @@ TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
   form->Form_Load();
   EXPECT_EQ(endStatus, 0);
   EXPECT_EQ(form->canvasControl().framesRendered(), 5u);
+}
+
+TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
+  frmMainOptions options;
+  options.endProgram = [](int) {};
+  frmMain form(options);
+  QMessageBox* box = nullptr;
+  bool mainWindowVisible = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible() && !box) {
+        box = found;
+        mainWindowVisible = form.isVisible();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarvolo"));
+        EXPECT_EQ(box->text(), QStringLiteral("Use <Home> to give more thrust, <end> to give less, and the arrow "
+                                              "keys to move the plane"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText) << "<Home> and <end> must show as typed";
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        EXPECT_TRUE(box->isModal());
+        box->button(QMessageBox::Ok)->click();
+      }
+    }
+  });
+  poll.start(10);
+  ASSERT_TRUE(form.StartUp());
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(mainWindowVisible);
+  EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
