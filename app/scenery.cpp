@@ -167,8 +167,8 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
       scenery.stripeFrames[column][row] = &root.CreateFrame(root.sceneFrame());
     }
   }
-  for (const FrameSpec& spec : kSingleFrames) {
-    scenery.*spec.frame = &root.CreateFrame(parentFrame(spec.parent, root, cameraFrame));
+  for (const FrameSpec& entry : kSingleFrames) {
+    scenery.*entry.frame = &root.CreateFrame(parentFrame(entry.parent, root, cameraFrame));
   }
   for (canvas::Frame*& frame : scenery.markerFrames) {
     frame = &root.CreateFrame(root.sceneFrame());
