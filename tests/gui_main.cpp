@@ -9,6 +9,13 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt, D-Bus and Mesa keep allocations until the process ends, some of them in modules
+// already unloaded by then, which no suppression can name. Leaks are still checked in
+// every test without a window.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) {

@@ -48,6 +48,9 @@ TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) 
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), QStringLiteral("2.1"));
+  // The program returns from main here; in a sanitizer build the system libraries' leaks
+  // would change its status.
+  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TARVOLO_BINARY), {});
   ASSERT_TRUE(program.waitForStarted());
