@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QImage>
 #include <QRect>
@@ -91,6 +93,9 @@ struct AircraftCase {
   std::optional<QPoint> pixel;
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const AircraftCase& row, std::ostream* out) { *out << row.name; }
+
 // Radar X = x / 50 + 50 is the column; radar Y = z / 50 + 50 lies (100 - Y) * 0.97 pixels
 // down from the top.
 const AircraftCase kAircraftCases[] = {
@@ -175,6 +180,9 @@ struct BoxCase {
   double x1, y1, x2, y2;
   QRect pixels;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const BoxCase& row, std::ostream* out) { *out << row.name; }
 
 const BoxCase kBoxCases[] = {
     {"CornersInEitherOrder", 50, 54, 49, 46, kAirportMark},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <glm/mat3x3.hpp>
 
 #include <cstddef>
@@ -358,6 +360,9 @@ struct Interruption {
   const char* name;
   std::size_t throwingCall;  // 1-based
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Interruption& row, std::ostream* out) { *out << row.name; }
 
 class SceneryInterruptedTest : public SceneryTest, public ::testing::WithParamInterface<Interruption> {};
 
