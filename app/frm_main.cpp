@@ -5,6 +5,7 @@
 #include "app/instruments.h"
 #include "app/radar.h"
 #include "help/frm_help.h"
+#include "help/twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,23 +23,13 @@
 
 namespace {
 
-/// Window designs are stored in twips; at 96 dots per inch a pixel is 15 twips, and Qt's
-/// device-independent pixels carry other densities.
-constexpr int kTwipsPerPixel = 15;
-constexpr int pixels(int twips) { return twips / kTwipsPerPixel; }
-
-struct Placement {
-  int left, top, width, height;  // twips
-  QRect pixelRect() const { return {pixels(left), pixels(top), pixels(width), pixels(height)}; }
-};
-
 constexpr int kClientWidthTwips = 11325;
 constexpr int kClientHeightTwips = 4365;
-constexpr Placement kCanvasPlace{1560, 0, 4575, 2655};
-constexpr Placement kAltitudePlace{0, 360, 2295, 255};
-constexpr Placement kZPlace{0, 720, 2295, 255};
-constexpr Placement kRadarPlace{0, 1440, 1500, 1455};
-constexpr Placement kThrustPlace{0, 1080, 1455, 255};
+constexpr QRect kCanvasPlace = rectFromTwips(1560, 0, 4575, 2655);
+constexpr QRect kAltitudePlace = rectFromTwips(0, 360, 2295, 255);
+constexpr QRect kZPlace = rectFromTwips(0, 720, 2295, 255);
+constexpr QRect kRadarPlace = rectFromTwips(0, 1440, 1500, 1455);
+constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
 const QColor kRadarBackColor(128, 255, 128);
 
 void showModalStartMessage() {
@@ -85,17 +76,17 @@ frmMain::frmMain(frmMainOptions options)
 
   // Made in tab order; the canvas is the only control that takes the keyboard focus.
   drmMain = new canvas::RMCanvas(client_, options_.canvas);
-  drmMain->setGeometry(kCanvasPlace.pixelRect());
+  drmMain->setGeometry(kCanvasPlace);
   Label2 = new QLabel(client_);
-  Label2->setGeometry(kAltitudePlace.pixelRect());
+  Label2->setGeometry(kAltitudePlace);
   Label3 = new QLabel(client_);
-  Label3->setGeometry(kZPlace.pixelRect());
+  Label3->setGeometry(kZPlace);
   picPos = new PictureBox(client_);
-  picPos->setGeometry(kRadarPlace.pixelRect());
+  picPos->setGeometry(kRadarPlace);
   picPos->setBackColor(kRadarBackColor);
   picPos->setScale(kRadarScale);
   Label4 = new QLabel(client_);
-  Label4->setGeometry(kThrustPlace.pixelRect());
+  Label4->setGeometry(kThrustPlace);
   drmMain->raise();  // the canvas lies over the labels where they overlap
   drmMain->setFocus();
 
@@ -107,7 +98,8 @@ frmMain::frmMain(frmMainOptions options)
   });
 
   // The client area is the design's size; the menu bar comes on top of it.
-  resize(pixels(kClientWidthTwips), pixels(kClientHeightTwips) + menuBar()->sizeHint().height());
+  resize(pixelsFromTwips(kClientWidthTwips),
+         pixelsFromTwips(kClientHeightTwips) + menuBar()->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect place = geometry();
     place.moveCenter(screen->availableGeometry().center());

@@ -161,6 +161,16 @@ struct Renderer::Impl {
     }
   }
 
+  /// The driver's log of a shader or program, read with that object's pair of calls.
+  std::string infoLog(GLuint object, void (QOpenGLFunctions_3_3_Core::*getParameter)(GLuint, GLenum, GLint*),
+                      void (QOpenGLFunctions_3_3_Core::*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+    GLint length = 0;
+    (gl->*getParameter)(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    (gl->*getLog)(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
+    return log.c_str();
+  }
+
   GLuint compile(GLenum type, const char* source, const char* name) {
     const GLuint shader = gl->glCreateShader(type);
     if (shader == 0) {
@@ -172,11 +182,9 @@ struct Renderer::Impl {
     GLint ok = GL_FALSE;
     gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok != GL_TRUE) {
-      GLint length = 0;
-      gl->glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-      std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-      gl->glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-      throw Error(std::string("OpenGL: the ") + name + " did not compile: " + log.c_str());
+      throw Error(std::string("OpenGL: the ") + name + " did not compile: " +
+                  infoLog(shader, &QOpenGLFunctions_3_3_Core::glGetShaderiv,
+                          &QOpenGLFunctions_3_3_Core::glGetShaderInfoLog));
     }
     return shader;
   }
@@ -193,11 +201,9 @@ struct Renderer::Impl {
     GLint ok = GL_FALSE;
     gl->glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok != GL_TRUE) {
-      GLint length = 0;
-      gl->glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-      std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-      gl->glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-      throw Error(std::string("OpenGL: the shader program did not link: ") + log.c_str());
+      throw Error("OpenGL: the shader program did not link: " +
+                  infoLog(program, &QOpenGLFunctions_3_3_Core::glGetProgramiv,
+                          &QOpenGLFunctions_3_3_Core::glGetProgramInfoLog));
     }
     auto location = [&](const char* name) {
       const GLint at = gl->glGetUniformLocation(program, name);

@@ -3,23 +3,14 @@
 // instructions in Text1 and an OKButton that hides it. HelpCommand: the main window's help
 // command, which makes the one help window on first use and then shows it.
 
+#include "help/twips.h"
+
 #include <QPointer>
-#include <QRect>
 #include <QWidget>
 
 class QCloseEvent;
 class QPlainTextEdit;
 class QPushButton;
-
-/// A design length in twips (1/1440 inch) as Qt device-independent pixels (1/96 inch):
-/// 15 twips to the pixel.
-constexpr int pixelsFromTwips(int twips) { return twips / 15; }
-
-/// A design rectangle given in twips, as device-independent pixels.
-constexpr QRect rectFromTwips(int leftTwips, int topTwips, int widthTwips, int heightTwips) {
-  return {pixelsFromTwips(leftTwips), pixelsFromTwips(topTwips), pixelsFromTwips(widthTwips),
-          pixelsFromTwips(heightTwips)};
-}
 
 class frmHelp : public QWidget {
   Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/radar.h"
 #include "canvas/scene.h"
+#include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -236,6 +238,26 @@ TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(mainWindowVisible);
   EXPECT_TRUE(form.isVisible());
+}
+
+TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
+  if (!inChildProcess()) {
+    // The locale must be in place before the QApplication starts.
+    runInChildProcess({{"LC_ALL", "de_DE.UTF-8"}});
+    return;
+  }
+  ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+  frmMainOptions options;
+  options.showStartMessage = [] {};
+  options.endProgram = [](int) {};
+  frmMain form(options);
+  ASSERT_TRUE(form.StartUp());
+  form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
+  form.state().thrust = 0.003;
+  ASSERT_TRUE(form.Tick());
+  EXPECT_EQ(form.altitudeLabel().text(), QStringLiteral("Alt:1,3"));
+  EXPECT_EQ(form.zLabel().text(), QStringLiteral("Z:-80,25"));
+  EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
 }
 
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {

@@ -3,13 +3,13 @@
 // so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
 #include "canvas/view_math.h"
+#include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -35,42 +35,6 @@ constexpr int kChannelTolerance = 2;
 
 // How long to wait for the window system (not a measure of speed).
 constexpr int kWaitMs = 10000;
-
-constexpr const char* kChildVariable = "TARVOLO_CANVAS_TEST_CHILD";
-
-bool inChildProcess() { return qEnvironmentVariableIsSet(kChildVariable); }
-
-// Runs the current test again in a child process with `environment` added (settings that
-// must be in place before the QApplication starts); the child has an X server of its own.
-void runInChildProcess(const std::vector<std::pair<QString, QString>>& environment) {
-  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(kChildVariable, "1");
-  for (const auto& [name, value] : environment) {
-    env.insert(name, value);
-  }
-  QProcess child;
-  child.setProcessEnvironment(env);
-  child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QCoreApplication::applicationFilePath(),
-              {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
-  const bool finished = child.waitForFinished(90000);
-  const QByteArray output = child.readAll();
-  ASSERT_TRUE(finished) << "the child process did not end:\n" << output.toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-}
-
-// Runs a shell command on the test's X server (xdotool and the like).
-void shell(const QString& command) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start("sh", {"-c", command});
-  ASSERT_TRUE(process.waitForFinished(kWaitMs)) << command.toStdString();
-  ASSERT_EQ(process.exitCode(), 0) << command.toStdString() << ": "
-                                   << process.readAll().toStdString();
-}
 
 // The view's native window inside the canvas.
 QWindow* canvasWindow(RMCanvas& canvas) {
@@ -314,7 +278,7 @@ void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QStri
                     const std::function<void(const std::vector<KeyEvent>&)>& check,
                     std::size_t releases) {
   events.clear();
-  shell(xdotool);
+  ASSERT_EQ(run(xdotool.toStdString()), 0) << xdotool.toStdString();
   const auto released = [&] {
     return static_cast<std::size_t>(std::count_if(events.begin(), events.end(),
                                                   [](const KeyEvent& e) { return !e.down; }));
@@ -347,7 +311,7 @@ TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
     ASSERT_NE(focused, nullptr);
   }
   // As a window manager focuses a window: SetInputFocus on it.
-  shell(QString("xdotool windowfocus --sync %1").arg(focused->winId()));
+  ASSERT_EQ(run("xdotool windowfocus --sync " + std::to_string(focused->winId())), 0);
   ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == focused; }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kWaitMs));
 

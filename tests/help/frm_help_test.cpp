@@ -1,6 +1,7 @@
 #include "help/frm_help.h"
 
 #include "help/help_text.h"
+#include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
@@ -51,38 +52,6 @@ int helpWindowCount() {
     if (qobject_cast<frmHelp*>(w) != nullptr) ++count;
   }
   return count;
-}
-
-// What the window manager sends when the user clicks the title bar's close button.
-void sendDeleteWindowRequest(QWidget* window) {
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  ASSERT_EQ(xcb_connection_has_error(connection), 0);
-  auto atom = [connection](const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::string_view(name).size()), name),
-        nullptr);
-    xcb_atom_t result = XCB_ATOM_NONE;
-    if (reply != nullptr) result = reply->atom;
-    std::free(reply);
-    return result;
-  };
-  xcb_client_message_event_t event{};
-  event.response_type = XCB_CLIENT_MESSAGE;
-  event.format = 32;
-  event.window = static_cast<xcb_window_t>(window->winId());
-  event.type = atom("WM_PROTOCOLS");
-  event.data.data32[0] = atom("WM_DELETE_WINDOW");
-  event.data.data32[1] = XCB_CURRENT_TIME;
-  ASSERT_NE(event.type, XCB_ATOM_NONE);
-  ASSERT_NE(event.data.data32[0], XCB_ATOM_NONE);
-  // Checked, so the request has reached the server before the connection closes.
-  xcb_generic_error_t* error = xcb_request_check(
-      connection, xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
-                                         reinterpret_cast<const char*>(&event)));
-  EXPECT_EQ(error, nullptr);
-  std::free(error);
-  xcb_disconnect(connection);
 }
 
 // Activates a shown top-level window and waits until it is active. Without a window
@@ -370,7 +339,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
         case Step::DeleteRequest: {
           ASSERT_NE(current, nullptr);
           QPointer<frmHelp> closing = current;
-          sendDeleteWindowRequest(current);
+          requestClose(std::to_string(current->winId()));
           EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull() || !closing->isVisible(); },
                                       kWindowWaitMs));
           EXPECT_EQ(help.window(), nullptr);

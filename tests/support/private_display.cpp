@@ -131,3 +131,34 @@ void requestClose(const std::string& windowId) {
   xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 }
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr const char* kChildVariable = "TARVOLO_TEST_CHILD";
+}
+
+bool inChildProcess() { return qEnvironmentVariableIsSet(kChildVariable); }
+
+void runInChildProcess(const std::vector<std::pair<QString, QString>>& environment) {
+  const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(kChildVariable, "1");
+  for (const auto& [name, value] : environment) {
+    env.insert(name, value);
+  }
+  QProcess child;
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QString("--gtest_filter=%1.%2").arg(test.test_suite_name(), test.name())});
+  const bool finished = child.waitForFinished(90000);
+  const QByteArray output = child.readAll();
+  ASSERT_TRUE(finished) << "the child process did not end:\n" << output.toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}

@@ -38,3 +38,15 @@ QRect windowGeometry(const std::string& windowId);
 QColor screenPixel(QPoint point);
 /// Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
 void requestClose(const std::string& windowId);
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+/// True in a test process that runInChildProcess started.
+bool inChildProcess();
+/// Runs the current test again in a child process with `environment` added (settings
+/// that must be in place before the QApplication starts); the child has an X server of
+/// its own. The calling test passes when the child's run of it passed.
+void runInChildProcess(const std::vector<std::pair<QString, QString>>& environment);
