@@ -1,15 +1,19 @@
 #include "app/flight_controls.h"
 
+#include "app/checked_math.h"
 #include "app/number_text.h"
+#include "canvas/virtual_keys.h"
+
+namespace tarvolo {
 
 namespace {
 
-constexpr std::int16_t kEnd = 35;
-constexpr std::int16_t kHome = 36;
-constexpr std::int16_t kLeft = 37;
-constexpr std::int16_t kUp = 38;
-constexpr std::int16_t kRight = 39;
-constexpr std::int16_t kDown = 40;
+using canvas::keys::kDown;
+using canvas::keys::kEnd;
+using canvas::keys::kHome;
+using canvas::keys::kLeft;
+using canvas::keys::kRight;
+using canvas::keys::kUp;
 
 /// Radians per tick about the forward axis while a bank key is held.
 constexpr float kRollRate = 0.02f;
@@ -34,11 +38,11 @@ void drmMain_KeyDown(AircraftState& state, std::int16_t keyCode, std::int16_t /*
     state.pitchInput = kPitchInput;
   } else if (keyCode == kHome) {
     // Rounding first keeps the thrust on whole thousandths: the error does not build up.
-    state.thrust = requireFinite(RoundHalfEven(valueOrZero(state.thrust), 3) + kThrustStep, "Home: the new thrust");
+    state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) + kThrustStep, "Home: the new thrust");
   } else if (keyCode == kEnd) {
     // Stops at exactly 0 (0.003 - 0.003); an unset thrust stays unset.
     if (valueOrZero(state.thrust) > 0) {
-      state.thrust = requireFinite(RoundHalfEven(valueOrZero(state.thrust), 3) - kThrustStep, "End: the new thrust");
+      state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) - kThrustStep, "End: the new thrust");
     }
   }
 }
@@ -48,3 +52,5 @@ void drmMain_KeyUp(AircraftState& state, std::int16_t /*keyCode*/, std::int16_t 
   state.turnInput = 0;
   state.pitchInput = 0;
 }
+
+}  // namespace tarvolo

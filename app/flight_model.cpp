@@ -1,14 +1,16 @@
 #include "app/flight_model.h"
 
+#include "app/airfield.h"
+#include "app/checked_math.h"
 #include "app/number_text.h"
 
 #include <cmath>
 #include <string>
 
+namespace tarvolo {
+
 namespace {
 
-/// Ground level; the comparisons of y against it are made in single precision.
-constexpr float kGroundY = -59.5f;
 /// Above this (the single nearest -59.4, -59.400001525878906) the aircraft is airborne.
 constexpr float kAirborneAboveY = -59.4f;
 /// At or above this thrust the aircraft holds its height.
@@ -16,7 +18,7 @@ constexpr double kHoldingThrust = 0.75;
 
 }  // namespace
 
-void ReadPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
+void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
   const canvas::Vector3 position = cameraFrame.GetPosition(nullptr);
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
     throw canvas::Error("Flight model, position: the camera's position (" + errorNumberText(position.x) + ", " +
@@ -26,7 +28,7 @@ void ReadPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
   state.position = position;
 }
 
-void ApplyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
+void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
   // x, y and z stay the position read at the top of the tick, also after the camera moves.
   const float x = state.position.x;
   const float y = state.position.y;
@@ -35,20 +37,20 @@ void ApplyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
 
   // Turn rate. Rounding first holds yawRate on whole thousandths, so it does not drift.
   state.yawRate = narrowToSingle(
-      RoundHalfEven(static_cast<double>(state.yawRate), 3) + static_cast<double>(state.turnInput) * 0.001,
+      roundHalfEven(static_cast<double>(state.yawRate), 3) + static_cast<double>(state.turnInput) * 0.001,
       "Flight model, turn rate: the new yawRate");
 
   // Sink. The offset is 59.6, not 59.5, so just above the ground the camera still sinks
   // by about 0.1 / 4 of the thrust shortfall.
-  if (thrust < kHoldingThrust && y > kGroundY) {
+  if (thrust < kHoldingThrust && y > kGroundLevelY) {
     const double sink = (-0.25 * (kHoldingThrust - thrust)) * ((static_cast<double>(y) + 59.6) / 4);
     cameraFrame.AddTranslation(1, 0, narrowToSingle(sink, "Flight model, sink: the downward move"), 0);
   }
 
   // Ground clamp, from the height read at the top of the tick: a camera that went below
   // the ground during the last tick is put back now, its orientation kept.
-  if (y < kGroundY) {
-    cameraFrame.SetPosition(nullptr, x, kGroundY, z);
+  if (y < kGroundLevelY) {
+    cameraFrame.SetPosition(nullptr, x, kGroundLevelY, z);
   }
 
   // Attitude. Airborne, the heading turns about the scene's vertical, applied by every
@@ -73,3 +75,5 @@ void ApplyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
   }
   cameraFrame.AddRotation(1, 1, 0, 0, pitchRad);
 }
+
+}  // namespace tarvolo

@@ -1,5 +1,6 @@
 #include "app/frm_main.h"
 
+#include "app/airfield.h"
 #include "app/flight_controls.h"
 #include "app/flight_model.h"
 #include "app/instruments.h"
@@ -20,6 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+
+namespace tarvolo {
 
 namespace {
 
@@ -55,10 +58,12 @@ const char* const frmMain::kStartMessage =
     "Use <Home> to give more thrust, <end> to give less, and the arrow keys to move the plane";
 const char* const frmMain::kDesignCaption = "Tarvolo - by Quellan";
 
-frmMain::frmMain(frmMainOptions options)
+frmMain::frmMain() : frmMain(Options{}) {}
+
+frmMain::frmMain(Options options)
     : options_(std::move(options)),
       decimalSeparator_(QLocale::system().decimalPoint().toStdString()),
-      help_(std::make_unique<HelpCommand>()) {
+      help_(std::make_unique<help::HelpCommand>()) {
   if (!options_.showStartMessage) {
     options_.showStartMessage = showModalStartMessage;
   }
@@ -122,12 +127,12 @@ bool frmMain::StartUp() {
   options_.showStartMessage();
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size
-  drmMain->Viewport().SetBack(9000);
-  drmMain->SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  drmMain->Viewport().SetBack(kBackClipDistance);
+  drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColour.r, kSkyColour.g, kSkyColour.b);
 
   try {
     BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(), [this] {
-      if (!DoEvents()) {
+      if (!doEvents()) {
         throw ClosedDuringBuild{};
       }
     });
@@ -136,28 +141,28 @@ bool frmMain::StartUp() {
   }
 
   canvas::Frame& camera = drmMain->CameraFrame();
-  camera.SetPosition(&camera, -17.5f, -59.5f, -80.0f);
+  camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
   return true;
 }
 
 bool frmMain::Tick() {
-  if (!DoEvents()) {
+  if (!doEvents()) {
     return false;
   }
   canvas::Frame& camera = drmMain->CameraFrame();
-  ReadPosition(state_, camera);
-  Label4->setText(qtext(ThrustText(state_.thrust, decimalSeparator_)));
-  ApplyFlightModel(state_, camera);
+  readPosition(state_, camera);
+  Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));
+  applyFlightModel(state_, camera);
   drmMain->Update();
 
-  setWindowTitle(qtext(CaptionText(drmMain->FPS(), decimalSeparator_)));
-  Label2->setText(qtext(AltitudeText(state_.position.y, decimalSeparator_)));
-  Label3->setText(qtext(ZText(state_.position.z, decimalSeparator_)));
-  DrawRadar(*picPos, state_.position);
+  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
+  Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
+  Label3->setText(qtext(zText(state_.position.z, decimalSeparator_)));
+  drawRadar(*picPos, state_.position);
   return true;
 }
 
-bool frmMain::DoEvents() {
+bool frmMain::doEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (pendingFailure_) {
     std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
@@ -198,3 +203,5 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace tarvolo

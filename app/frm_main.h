@@ -16,31 +16,39 @@
 
 class QAction;
 class QLabel;
-class PictureBox;
-class HelpCommand;
 
-/// What the main window needs from outside; tests replace the parts that wait for a
-/// person or end the process.
-struct frmMainOptions {
-  canvas::CanvasOptions canvas{};
-  /// Shows the modal start-up message and waits until it is dismissed.
-  std::function<void()> showStartMessage;
-  /// Ends the process with this status, at once.
-  std::function<void(int)> endProgram;
-};
+namespace tarvolo {
+
+class PictureBox;
+namespace help {
+class HelpCommand;
+}
 
 class frmMain : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit frmMain(frmMainOptions options = {});
+  /// What the main window needs from outside; tests replace the parts that wait for a
+  /// person or end the process.
+  struct Options {
+    canvas::CanvasOptions canvas{};
+    /// Shows the modal start-up message and waits until it is dismissed.
+    std::function<void()> showStartMessage;
+    /// Ends the process with this status, at once.
+    std::function<void(int)> endProgram;
+  };
+
+  /// The main window with the real start-up message and the real end of the process.
+  frmMain();
+  explicit frmMain(Options options);
   ~frmMain() override;
 
   /// The whole life of the program: start-up, then the tick loop. Returns only when the
   /// program was ended by a replaced `endProgram`; throws on any failure.
   void Form_Load();
 
-  /// Start-up steps 1 to 8. False when the window was closed during them.
+  /// The start-up: message box, canvas, window, sky, clipping distance, airfield and the
+  /// camera at the runway start. False when the window was closed during it.
   bool StartUp();
   /// One tick of the loop. False when the window was closed in its event dispatch.
   bool Tick();
@@ -54,7 +62,7 @@ class frmMain : public QMainWindow {
   QLabel& thrustLabel() { return *Label4; }
   PictureBox& radar() { return *picPos; }
   QAction& helpMenu() { return *mnuHelp; }
-  HelpCommand& help() { return *help_; }
+  help::HelpCommand& help() { return *help_; }
   /// True once the window has been closed (only seen when `endProgram` returns).
   bool ended() const { return ended_; }
 
@@ -70,13 +78,13 @@ class frmMain : public QMainWindow {
  private:
   /// Dispatches the pending window events; rethrows a failure a handler recorded there.
   /// False when the window was closed.
-  bool DoEvents();
-  /// Runs an event handler, recording its failure for DoEvents to rethrow.
+  bool doEvents();
+  /// Runs an event handler, recording its failure for doEvents to rethrow.
   void guarded(const std::function<void()>& handler);
   void Form_Resize();
   void Form_Unload();
 
-  frmMainOptions options_;
+  Options options_;
   AircraftState state_;
   Scenery scenery_;
   std::string decimalSeparator_;
@@ -90,5 +98,7 @@ class frmMain : public QMainWindow {
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
-  std::unique_ptr<HelpCommand> help_;
+  std::unique_ptr<help::HelpCommand> help_;
 };
+
+}  // namespace tarvolo

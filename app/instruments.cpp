@@ -1,27 +1,34 @@
 #include "app/instruments.h"
 
+#include "app/airfield.h"
+#include "app/checked_math.h"
 #include "app/number_text.h"
 
-std::string ThrustText(const std::optional<double>& thrust, std::string_view decimalSeparator) {
-  return "Thrust:" + DoubleText(thrust, decimalSeparator);
+namespace tarvolo {
+
+std::string thrustText(const std::optional<double>& thrust, std::string_view decimalSeparator) {
+  return "Thrust:" + doubleText(thrust, decimalSeparator);
 }
 
-std::string CaptionText(double framesPerSecond, std::string_view decimalSeparator) {
-  return SingleText(narrowToSingle(framesPerSecond, "Caption: the frame rate"), decimalSeparator) + " fps";
+std::string captionText(double framesPerSecond, std::string_view decimalSeparator) {
+  return singleText(narrowToSingle(framesPerSecond, "Caption: the frame rate"), decimalSeparator) + " fps";
 }
 
-std::string AltitudeText(float y, std::string_view decimalSeparator) {
-  // Height above the ground, which the flight model puts at y = -59.5.
-  const double height = requireFinite(static_cast<double>(y) + 59.5, "Altitude: the height");
-  return "Alt:" + DoubleText(RoundHalfEven(height, 2), decimalSeparator);
+std::string altitudeText(float y, std::string_view decimalSeparator) {
+  // Height above the ground level at which the flight model keeps the camera.
+  const double height =
+      requireFinite(static_cast<double>(y) - static_cast<double>(kGroundLevelY), "Altitude: the height");
+  return "Alt:" + doubleText(roundHalfEven(height, 2), decimalSeparator);
 }
 
-std::string ZText(float z, std::string_view decimalSeparator) {
-  return "Z:" + SingleText(z, decimalSeparator);
+std::string zText(float z, std::string_view decimalSeparator) {
+  return "Z:" + singleText(z, decimalSeparator);
 }
 
-RadarPoint AircraftRadarPoint(const canvas::Vector3& position) {
+RadarPoint aircraftRadarPoint(const canvas::Vector3& position) {
   // In double precision, like all readout arithmetic, narrowed once for the drawing.
   return {narrowToSingle(static_cast<double>(position.x) / 50 + 50, "Radar: the aircraft's X"),
           narrowToSingle(static_cast<double>(position.z) / 50 + 50, "Radar: the aircraft's Y")};
 }
+
+}  // namespace tarvolo

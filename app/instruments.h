@@ -7,14 +7,16 @@
 #include <string>
 #include <string_view>
 
+namespace tarvolo {
+
 /// "Thrust:" followed by the text of `thrust` (nothing while unset).
-std::string ThrustText(const std::optional<double>& thrust, std::string_view decimalSeparator = ".");
+std::string thrustText(const std::optional<double>& thrust, std::string_view decimalSeparator = ".");
 /// The frame rate narrowed to single, followed by " fps".
-std::string CaptionText(double framesPerSecond, std::string_view decimalSeparator = ".");
+std::string captionText(double framesPerSecond, std::string_view decimalSeparator = ".");
 /// "Alt:" followed by y + 59.5 rounded to 2 decimals.
-std::string AltitudeText(float y, std::string_view decimalSeparator = ".");
+std::string altitudeText(float y, std::string_view decimalSeparator = ".");
 /// "Z:" followed by the text of z.
-std::string ZText(float z, std::string_view decimalSeparator = ".");
+std::string zText(float z, std::string_view decimalSeparator = ".");
 
 /// A point in the radar's coordinates.
 struct RadarPoint {
@@ -22,8 +24,10 @@ struct RadarPoint {
   float Y = 0;
 };
 /// The aircraft's point on the radar: (x / 50 + 50, z / 50 + 50).
-RadarPoint AircraftRadarPoint(const canvas::Vector3& position);
+RadarPoint aircraftRadarPoint(const canvas::Vector3& position);
 /// The airport mark's corners on the radar.
 inline constexpr RadarPoint kAirportMarkFrom{49, 46};
 inline constexpr RadarPoint kAirportMarkTo{50, 54};
 inline constexpr unsigned kAirportMarkColor = 0x888888;
+
+}  // namespace tarvolo

@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
-    frmMain form;
+    tarvolo::frmMain form;
     form.Form_Load();
     return 0;
   } catch (const std::exception& e) {

@@ -1,14 +1,15 @@
 #include "app/number_text.h"
 
-#include "canvas/scene.h"
+#include "canvas/error.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <system_error>
+
+namespace tarvolo {
 
 namespace {
 
@@ -103,9 +104,9 @@ std::string generalText(double value, int significantDigits, std::string_view de
 
 }  // namespace
 
-double RoundHalfEven(double value, int decimals) {
+double roundHalfEven(double value, int decimals) {
   if (decimals < 0) {
-    throw std::invalid_argument("RoundHalfEven: negative number of decimals " + std::to_string(decimals));
+    throw canvas::Error("roundHalfEven: negative number of decimals " + std::to_string(decimals));
   }
   if (!std::isfinite(value) || decimals >= kExactFractionDigits) {
     return value;
@@ -117,7 +118,7 @@ double RoundHalfEven(double value, int decimals) {
   const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
                                      std::chars_format::fixed, kExactFractionDigits);
   if (written.ec != std::errc{}) {
-    throw std::runtime_error("RoundHalfEven: the exact expansion did not fit");
+    throw canvas::Error("roundHalfEven: the exact expansion did not fit");
   }
   const std::string_view exact(text.data(), static_cast<std::size_t>(written.ptr - text.data()));
   const bool negative = exact.front() == '-';
@@ -143,19 +144,21 @@ double RoundHalfEven(double value, int decimals) {
   rounded += '0';  // "12." is not accepted for 0 decimals
   double result = 0;
   if (std::from_chars(rounded.data(), rounded.data() + rounded.size(), result).ec != std::errc{}) {
-    throw std::runtime_error("RoundHalfEven: the rounded value " + rounded + " could not be read back");
+    throw canvas::Error("roundHalfEven: the rounded value " + rounded + " could not be read back");
   }
   return result;
 }
 
-std::string SingleText(float value, std::string_view decimalSeparator) {
-  return generalText(value, 7, decimalSeparator, "SingleText");
+std::string singleText(float value, std::string_view decimalSeparator) {
+  return generalText(value, 7, decimalSeparator, "singleText");
 }
 
-std::string DoubleText(double value, std::string_view decimalSeparator) {
-  return generalText(value, 15, decimalSeparator, "DoubleText");
+std::string doubleText(double value, std::string_view decimalSeparator) {
+  return generalText(value, 15, decimalSeparator, "doubleText");
 }
 
-std::string DoubleText(const std::optional<double>& value, std::string_view decimalSeparator) {
-  return value ? DoubleText(*value, decimalSeparator) : std::string();
+std::string doubleText(const std::optional<double>& value, std::string_view decimalSeparator) {
+  return value ? doubleText(*value, decimalSeparator) : std::string();
 }
+
+}  // namespace tarvolo

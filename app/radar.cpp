@@ -1,6 +1,7 @@
 #include "app/radar.h"
 
 #include "app/instruments.h"
+#include "canvas/error.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,8 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 #include <string>
+
+namespace tarvolo {
 
 namespace {
 
@@ -36,18 +38,18 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
 
 void PictureBox::setBackColor(const QColor& color) {
   backColor_ = color;
-  Cls();
+  clear();
 }
 
 void PictureBox::setScale(const PictureScale& scale) {
   for (double v : {scale.left, scale.top, scale.width, scale.height}) {
     if (!std::isfinite(v)) {
-      throw std::invalid_argument("PictureBox: coordinate space value " + std::to_string(v) +
+      throw canvas::Error("PictureBox: coordinate space value " + std::to_string(v) +
                                   " is not finite");
     }
   }
   if (scale.width == 0 || scale.height == 0) {
-    throw std::invalid_argument("PictureBox: coordinate space has zero width or height");
+    throw canvas::Error("PictureBox: coordinate space has zero width or height");
   }
   scale_ = scale;
 }
@@ -69,7 +71,7 @@ void PictureBox::fitImage() {
 
 PictureBox::DevicePixel PictureBox::devicePixel(double x, double y, const char* operation) const {
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    throw std::invalid_argument(std::string(operation) + ": point (" + std::to_string(x) + ", " +
+    throw canvas::Error(std::string(operation) + ": point (" + std::to_string(x) + ", " +
                                 std::to_string(y) + ") is not finite");
   }
   // Multiplied before divided, so whole user coordinates on a whole-pixel grid stay whole.
@@ -78,16 +80,16 @@ PictureBox::DevicePixel PictureBox::devicePixel(double x, double y, const char* 
   return {pixelIndex(column, image_.width()), pixelIndex(row, image_.height())};
 }
 
-void PictureBox::Cls() {
+void PictureBox::clear() {
   fitImage();
   image_.fill(backColor_);
   update();
 }
 
-void PictureBox::FillBox(double x1, double y1, double x2, double y2, const QColor& color) {
+void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColor& color) {
   fitImage();
-  const DevicePixel a = devicePixel(x1, y1, "FillBox");
-  const DevicePixel b = devicePixel(x2, y2, "FillBox");
+  const DevicePixel a = devicePixel(x1, y1, "fillBox");
+  const DevicePixel b = devicePixel(x2, y2, "fillBox");
   const QRect box = QRect(QPoint(std::min(a.column, b.column), std::min(a.row, b.row)),
                           QPoint(std::max(a.column, b.column), std::max(a.row, b.row)))
                         .intersected(image_.rect());
@@ -98,9 +100,9 @@ void PictureBox::FillBox(double x1, double y1, double x2, double y2, const QColo
   update();
 }
 
-void PictureBox::PSet(double x, double y, const QColor& color) {
+void PictureBox::setPoint(double x, double y, const QColor& color) {
   fitImage();
-  const DevicePixel p = devicePixel(x, y, "PSet");
+  const DevicePixel p = devicePixel(x, y, "setPoint");
   // One logical pixel, so the point stays as visible at a higher device pixel ratio.
   const int side = std::max(1, qRound(devicePixelRatioF()));
   if (image_.rect().contains(p.column, p.row)) {
@@ -125,10 +127,12 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
   fitImage();
 }
 
-void DrawRadar(PictureBox& picPos, const canvas::Vector3& position) {
-  picPos.Cls();
-  picPos.FillBox(kAirportMarkFrom.X, kAirportMarkFrom.Y, kAirportMarkTo.X, kAirportMarkTo.Y,
+void drawRadar(PictureBox& picPos, const canvas::Vector3& position) {
+  picPos.clear();
+  picPos.fillBox(kAirportMarkFrom.X, kAirportMarkFrom.Y, kAirportMarkTo.X, kAirportMarkTo.Y,
                  colorFromRgbLong(kAirportMarkColor));
-  const RadarPoint aircraft = AircraftRadarPoint(position);
-  picPos.PSet(aircraft.X, aircraft.Y, colorFromRgbLong(kAircraftPointColor));
+  const RadarPoint aircraft = aircraftRadarPoint(position);
+  picPos.setPoint(aircraft.X, aircraft.Y, colorFromRgbLong(kAircraftPointColor));
 }
+
+}  // namespace tarvolo

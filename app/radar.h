@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QWidget>
 
+namespace tarvolo {
+
 /// A picture's user coordinate space: the user coordinates of the top-left corner and
 /// the extent to the bottom-right corner (a negative height makes y grow upward).
 struct PictureScale {
@@ -22,7 +24,7 @@ struct PictureScale {
 inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
 
 /// A picture box: drawing goes into an image of the widget's size in device pixels, which
-/// stays shown across repaints until the next Cls. Coordinates are user coordinates.
+/// stays shown across repaints until the next clear. Coordinates are user coordinates.
 ///
 /// A user point lies in the device pixel that contains it; a box covers the pixels from
 /// one corner's pixel to the other's, both included. Nothing is antialiased.
@@ -32,24 +34,24 @@ class PictureBox : public QWidget {
  public:
   explicit PictureBox(QWidget* parent = nullptr);
 
-  /// Sets the colour Cls clears to, and clears the picture to it.
+  /// Sets the colour clear clears to, and clears the picture to it.
   void setBackColor(const QColor& color);
   QColor backColor() const { return backColor_; }
 
   /// Sets the user coordinate space; width and height must be finite and non-zero.
   void setScale(const PictureScale& scale);
-  double ScaleLeft() const { return scale_.left; }
-  double ScaleTop() const { return scale_.top; }
-  double ScaleWidth() const { return scale_.width; }
-  double ScaleHeight() const { return scale_.height; }
+  double scaleLeft() const { return scale_.left; }
+  double scaleTop() const { return scale_.top; }
+  double scaleWidth() const { return scale_.width; }
+  double scaleHeight() const { return scale_.height; }
 
   /// Clears the picture to the back colour.
-  void Cls();
+  void clear();
   /// Fills the box with corners (x1, y1) and (x2, y2) with `color`.
-  void FillBox(double x1, double y1, double x2, double y2, const QColor& color);
+  void fillBox(double x1, double y1, double x2, double y2, const QColor& color);
   /// Sets the point (x, y) to `color`: one logical pixel, at least one device pixel.
   /// A point outside the picture draws nothing.
-  void PSet(double x, double y, const QColor& color);
+  void setPoint(double x, double y, const QColor& color);
 
   /// The drawing, in device pixels (the widget's size times its device pixel ratio).
   const QImage& image() const { return image_; }
@@ -76,4 +78,6 @@ class PictureBox : public QWidget {
 /// The radar drawing of one tick: clears `picPos`, draws the airport mark as a grey filled
 /// box and the aircraft's point, black, for `position` (scene coordinates). `picPos` is
 /// expected to use kRadarScale.
-void DrawRadar(PictureBox& picPos, const canvas::Vector3& position);
+void drawRadar(PictureBox& picPos, const canvas::Vector3& position);
+
+}  // namespace tarvolo

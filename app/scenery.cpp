@@ -1,9 +1,13 @@
 #include "app/scenery.h"
 
+#include "app/airfield.h"
+#include "canvas/error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <stdexcept>
+
+namespace tarvolo {
 
 namespace {
 
@@ -14,14 +18,14 @@ using FrameField = canvas::Frame* Scenery::*;
 enum class Parent { kScene, kCamera };
 
 /// A frame made by itself (not one of the stripe or marker rows).
-struct FrameSpec {
+struct FrameRow {
   FrameField frame;
   Parent parent;
 };
 
 // clang-format off
 // In the order made: after the 100 stripe frames, before the 11 marker frames.
-constexpr FrameSpec kSingleFrames[] = {
+constexpr FrameRow kSingleFrames[] = {
     {&Scenery::baseFrame,        Parent::kScene},
     {&Scenery::slabFrame,        Parent::kScene},
     {&Scenery::pavedStripAFrame, Parent::kScene},
@@ -35,7 +39,7 @@ constexpr FrameSpec kSingleFrames[] = {
 // clang-format on
 
 /// A box mesh: width along x, height along y, depth along z, scene units.
-struct BoxSpec {
+struct BoxRow {
   MeshField mesh;
   float width;
   float height;
@@ -45,8 +49,8 @@ struct BoxSpec {
 // clang-format off
 // In the order made. The ground comes first, by itself: the light is made and the
 // ground's faces coloured before the other boxes.
-constexpr BoxSpec kGroundBox{&Scenery::groundMesh, 5000, 0.01f, 5000};
-constexpr BoxSpec kOtherBoxes[] = {
+constexpr BoxRow kGroundBox{&Scenery::groundMesh, 5000, 0.01f, 5000};
+constexpr BoxRow kOtherBoxes[] = {
     {&Scenery::blockMesh,       10,   5,      15},
     {&Scenery::runwayMesh,      5,    0.05f,  190},
     {&Scenery::stripeMesh,      0.4f, 0.05f,  5},
@@ -60,7 +64,7 @@ constexpr BoxSpec kOtherBoxes[] = {
 // clang-format on
 
 /// Two faces of a mesh coloured alike (components 0 to 1).
-struct FaceColourSpec {
+struct FaceColourRow {
   MeshField mesh;
   int firstFace;
   int secondFace;
@@ -76,8 +80,8 @@ constexpr int kBottom = 5;
 
 // clang-format off
 // In the order coloured. The ground's faces are coloured right after the ground is made.
-constexpr FaceColourSpec kGroundColour{&Scenery::groundMesh, kTop, kBottom, 0.5f, 0.9f, 0.5f};
-constexpr FaceColourSpec kOtherColours[] = {
+constexpr FaceColourRow kGroundColour{&Scenery::groundMesh, kTop, kBottom, 0.5f, 0.9f, 0.5f};
+constexpr FaceColourRow kOtherColours[] = {
     {&Scenery::baseMesh,        kTop,   kBottom, 0.25f, 0.25f, 0.25f},
     {&Scenery::runwayMesh,      kTop,   kBottom, 0.5f,  0.5f,  0.5f},
     {&Scenery::markerMesh,      kFront, kBack,   1,     1,     0},
@@ -87,7 +91,7 @@ constexpr FaceColourSpec kOtherColours[] = {
 // clang-format on
 
 /// A frame given its mesh and its place in the parent's coordinates.
-struct PlacementSpec {
+struct PlacementRow {
   FrameField frame;
   MeshField mesh;
   float x;
@@ -97,8 +101,8 @@ struct PlacementSpec {
 
 // clang-format off
 // In the order placed. The sight frame's place is in the camera's coordinates.
-constexpr PlacementSpec kPlacements[] = {
-    {&Scenery::runwayFrame,      &Scenery::runwayMesh,      -17.5f, -59.975f, 0},
+constexpr PlacementRow kPlacements[] = {
+    {&Scenery::runwayFrame,      &Scenery::runwayMesh,      kRunwayCentreX, -59.975f, 0},
     {&Scenery::sightFrame,       &Scenery::sightMesh,       0,      0,        0.25f},
     {&Scenery::baseFrame,        &Scenery::baseMesh,        0,      -60,      0},
     {&Scenery::pavedStripAFrame, &Scenery::pavedStripAMesh, 0,      -60,      -42.5f},
@@ -107,7 +111,7 @@ constexpr PlacementSpec kPlacements[] = {
     {&Scenery::blockFrame,       &Scenery::blockMesh,       15,     -57.5f,   -12.5f},
 };
 // The ground is placed after the stripes and the markers.
-constexpr PlacementSpec kGroundPlacement{&Scenery::groundFrame, &Scenery::groundMesh, 0, -61, 25};
+constexpr PlacementRow kGroundPlacement{&Scenery::groundFrame, &Scenery::groundMesh, 0, -61, 25};
 // clang-format on
 
 constexpr float kLightR = 1;
@@ -128,7 +132,6 @@ constexpr float kStripeY = -59.95f;
 constexpr float kStripeFirstZ = -92.5f;
 constexpr float kStripeStepZ = 10;
 
-constexpr float kMarkerX = -17.5f;
 constexpr float kMarkerY = -58;
 constexpr std::int16_t kMarkerFirstZ = 180;
 constexpr std::int16_t kMarkerStepZ = 40;
@@ -137,18 +140,18 @@ canvas::Frame& parentFrame(Parent parent, canvas::Root& root, canvas::Frame& cam
   return parent == Parent::kCamera ? cameraFrame : root.sceneFrame();
 }
 
-void makeBox(Scenery& scenery, canvas::Root& root, const BoxSpec& box) {
+void makeBox(Scenery& scenery, canvas::Root& root, const BoxRow& box) {
   scenery.*box.mesh = &root.CreateBox(box.width, box.height, box.depth);
 }
 
-void colourFaces(Scenery& scenery, const FaceColourSpec& colour) {
+void colourFaces(Scenery& scenery, const FaceColourRow& colour) {
   canvas::Mesh& mesh = *(scenery.*colour.mesh);
   for (int index : {colour.firstFace, colour.secondFace}) {
     mesh.GetFace(index).SetColorRGB(colour.r, colour.g, colour.b);
   }
 }
 
-void place(Scenery& scenery, const PlacementSpec& placement) {
+void place(Scenery& scenery, const PlacementRow& placement) {
   canvas::Frame& frame = *(scenery.*placement.frame);
   frame.AddVisual(*(scenery.*placement.mesh));
   frame.SetPosition(nullptr, placement.x, placement.y, placement.z);
@@ -159,7 +162,7 @@ void place(Scenery& scenery, const PlacementSpec& placement) {
 void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
                   const std::function<void()>& dispatchEvents) {
   if (!dispatchEvents) {
-    throw std::invalid_argument("BuildScenery: no event dispatch given");
+    throw canvas::Error("BuildScenery: no event dispatch given");
   }
 
   for (std::size_t column = 0; column < kStripeColumns; ++column) {
@@ -167,7 +170,7 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
       scenery.stripeFrames[column][row] = &root.CreateFrame(root.sceneFrame());
     }
   }
-  for (const FrameSpec& entry : kSingleFrames) {
+  for (const FrameRow& entry : kSingleFrames) {
     scenery.*entry.frame = &root.CreateFrame(parentFrame(entry.parent, root, cameraFrame));
   }
   for (canvas::Frame*& frame : scenery.markerFrames) {
@@ -179,13 +182,13 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   colourFaces(scenery, kGroundColour);
   scenery.sceneLight->SetRange(kLightRange);
 
-  for (const BoxSpec& box : kOtherBoxes) {
+  for (const BoxRow& box : kOtherBoxes) {
     makeBox(scenery, root, box);
   }
-  for (const FaceColourSpec& colour : kOtherColours) {
+  for (const FaceColourRow& colour : kOtherColours) {
     colourFaces(scenery, colour);
   }
-  for (const PlacementSpec& placement : kPlacements) {
+  for (const PlacementRow& placement : kPlacements) {
     place(scenery, placement);
   }
 
@@ -208,7 +211,7 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
     const auto z16 = static_cast<std::int16_t>(kMarkerFirstZ + kMarkerStepZ * i);
     canvas::Frame& frame = *scenery.markerFrames[static_cast<std::size_t>(i)];
     frame.AddVisual(*scenery.markerMesh);
-    frame.SetPosition(nullptr, kMarkerX, kMarkerY, static_cast<float>(z16));
+    frame.SetPosition(nullptr, kRunwayCentreX, kMarkerY, static_cast<float>(z16));
   }
 
   place(scenery, kGroundPlacement);
@@ -216,3 +219,5 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   scenery.lightFrame->AddLight(*scenery.sceneLight);
   scenery.lightFrame->SetPosition(nullptr, kLightX, kLightY, kLightZ);
 }
+
+}  // namespace tarvolo

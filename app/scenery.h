@@ -7,6 +7,8 @@
 #include <array>
 #include <functional>
 
+namespace tarvolo {
+
 /// Every object BuildScenery makes; the main window holds them for the whole run.
 /// Pointers stay null until the build reaches them.
 struct Scenery {
@@ -41,3 +43,5 @@ struct Scenery {
 /// holding everything made so far (all owned by `root`).
 void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
                   const std::function<void()>& dispatchEvents);
+
+}  // namespace tarvolo

@@ -2,6 +2,8 @@
 // The keyboard codes that the canvas reports: the window system's virtual-key codes
 // (the numbering of the classic desktop: 8 Backspace, 13 Return, 37 Left, 65 'A' ...).
 
+#include "canvas/virtual_keys.h"
+
 #include <Qt>
 
 #include <cstdint>

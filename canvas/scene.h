@@ -7,23 +7,18 @@
 // precision. A positive angle about x turns +y toward +z, about y turns +z toward +x,
 // about z turns +x toward +y.
 
+#include "canvas/error.h"
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include <array>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace canvas {
-
-/// A failed scene or canvas operation; the message says what failed and why.
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 /// Three single-precision coordinates.
 struct Vector3 {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QString>
 
+namespace tarvolo::help {
+
 namespace {
 
 // A fixed dialog frame with only a close button. Qt::Tool rather than Qt::Dialog: with
@@ -79,3 +81,5 @@ void HelpCommand::Show() {
   window_->raise();
   window_->activateWindow();
 }
+
+}  // namespace tarvolo::help

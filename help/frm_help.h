@@ -12,6 +12,8 @@ class QCloseEvent;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace tarvolo::help {
+
 class frmHelp : public QWidget {
   Q_OBJECT
 
@@ -59,3 +61,5 @@ class HelpCommand {
  private:
   QPointer<frmHelp> window_;
 };
+
+}  // namespace tarvolo::help

@@ -1,5 +1,7 @@
 #include "help/help_text.h"
 
+namespace tarvolo::help {
+
 namespace {
 
 // One string literal per line, so each line's trailing space stays visible here.
@@ -34,3 +36,5 @@ constexpr std::string_view kHelpText =
 }  // namespace
 
 std::string_view helpText() { return kHelpText; }
+
+}  // namespace tarvolo::help

@@ -5,6 +5,8 @@
 
 #include <QRect>
 
+namespace tarvolo {
+
 /// A design length in twips as device-independent pixels.
 constexpr int pixelsFromTwips(int twips) { return twips / 15; }
 
@@ -13,3 +15,5 @@ constexpr QRect rectFromTwips(int leftTwips, int topTwips, int widthTwips, int h
   return {pixelsFromTwips(leftTwips), pixelsFromTwips(topTwips), pixelsFromTwips(widthTwips),
           pixelsFromTwips(heightTwips)};
 }
+
+}  // namespace tarvolo

@@ -1,4 +1,5 @@
 #include "app/flight_controls.h"
+#include "canvas/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,16 @@
 #include <optional>
 #include <vector>
 
+namespace tarvolo {
+
 namespace {
 
-constexpr std::int16_t kEnd = 35;
-constexpr std::int16_t kHome = 36;
-constexpr std::int16_t kLeft = 37;
-constexpr std::int16_t kUp = 38;
-constexpr std::int16_t kRight = 39;
-constexpr std::int16_t kDown = 40;
+using canvas::keys::kDown;
+using canvas::keys::kEnd;
+using canvas::keys::kHome;
+using canvas::keys::kLeft;
+using canvas::keys::kRight;
+using canvas::keys::kUp;
 constexpr std::int16_t kSpace = 32;
 
 // 0.02 and the quarter of 3.14159265358797, both as singles, to the last bit.
@@ -129,3 +132,5 @@ TEST(FlightControlsTest, ReleaseOfAnyKeyClearsTheControlInputs) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

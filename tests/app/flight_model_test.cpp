@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+namespace tarvolo {
+
 namespace {
 
 // Single-precision positions near y = -58.5 carry one ulp of 2^-18; directions after a
@@ -39,10 +41,11 @@ class FlightModelTest : public ::testing::Test {
  protected:
   void place(float x, float y, float z) { camera.SetPosition(nullptr, x, y, z); }
 
-  /// Tick steps 2 and 4 to 9; the scene step is left to the test.
+  /// The flight model's part of a tick: read the position, then move the camera; the scene
+  /// step is left to the test.
   void tick() {
-    ReadPosition(state, camera);
-    ApplyFlightModel(state, camera);
+    readPosition(state, camera);
+    applyFlightModel(state, camera);
   }
 
   canvas::Root root;
@@ -89,9 +92,9 @@ TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
     frame.SetPosition(nullptr, c.start.x, c.start.y, c.start.z);
     AircraftState s;
     s.thrust = c.thrust;
-    ReadPosition(s, frame);
+    readPosition(s, frame);
     EXPECT_EQ(s.position, c.start);
-    ApplyFlightModel(s, frame);
+    applyFlightModel(s, frame);
     EXPECT_EQ(frame.GetPosition(nullptr), c.expected);
   }
 }
@@ -139,8 +142,8 @@ TEST_F(FlightModelTest, AirborneAboveTheSingleNearestMinus59Point4) {
     AircraftState s;
     s.yawRate = kYawRate;
     s.rollRate = 0.02f;
-    ReadPosition(s, frame);
-    ApplyFlightModel(s, frame);
+    readPosition(s, frame);
+    applyFlightModel(s, frame);
     EXPECT_EQ(s.yawRate, kYawRate);
     if (c.airborne) {
       // Banked at once; the heading turns about the scene's vertical at the scene step.
@@ -273,8 +276,8 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
     AircraftState s;
     c.setUp(s, frame);
     try {
-      ReadPosition(s, frame);
-      ApplyFlightModel(s, frame);
+      readPosition(s, frame);
+      applyFlightModel(s, frame);
       ADD_FAILURE() << "no error";
     } catch (const canvas::Error& e) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr(c.messagePart));
@@ -283,3 +286,5 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -24,12 +24,14 @@
 #include <memory>
 #include <optional>
 
+namespace tarvolo {
+
 namespace {
 
 class FrmMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    frmMainOptions options;
+    frmMain::Options options;
     options.showStartMessage = [this] {
       ++messagesShown;
       windowVisibleDuringMessage = form->isVisible();
@@ -211,7 +213,7 @@ TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
 }
 
 TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
-  frmMainOptions options;
+  frmMain::Options options;
   options.endProgram = [](int) {};
   frmMain form(options);
   QMessageBox* box = nullptr;
@@ -247,7 +249,7 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
     return;
   }
   ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
-  frmMainOptions options;
+  frmMain::Options options;
   options.showStartMessage = [] {};
   options.endProgram = [](int) {};
   frmMain form(options);
@@ -267,3 +269,5 @@ TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -6,14 +6,16 @@
 #include <optional>
 #include <string>
 
+namespace tarvolo {
+
 namespace {
 
-TEST(InstrumentsTest, ThrustText) {
-  EXPECT_EQ(ThrustText(std::nullopt), "Thrust:");
-  EXPECT_EQ(ThrustText(0.0), "Thrust:0");
-  EXPECT_EQ(ThrustText(0.003), "Thrust:0.003");
-  EXPECT_EQ(ThrustText(0.747 + 0.003), "Thrust:0.75");
-  EXPECT_EQ(ThrustText(0.003, ","), "Thrust:0,003");
+TEST(InstrumentsTest, thrustText) {
+  EXPECT_EQ(thrustText(std::nullopt), "Thrust:");
+  EXPECT_EQ(thrustText(0.0), "Thrust:0");
+  EXPECT_EQ(thrustText(0.003), "Thrust:0.003");
+  EXPECT_EQ(thrustText(0.747 + 0.003), "Thrust:0.75");
+  EXPECT_EQ(thrustText(0.003, ","), "Thrust:0,003");
 }
 
 struct AltitudeCase {
@@ -34,10 +36,10 @@ const AltitudeCase kAltitudeCases[] = {
     {"comma separator", -58.2f, ",", "Alt:1,3"},
 };
 
-TEST(InstrumentsTest, AltitudeText) {
+TEST(InstrumentsTest, altitudeText) {
   for (const AltitudeCase& c : kAltitudeCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AltitudeText(c.y, c.separator), c.expected);
+    EXPECT_EQ(altitudeText(c.y, c.separator), c.expected);
   }
 }
 
@@ -54,32 +56,32 @@ const ZCase kZCases[] = {
     {"not rounded to decimals", 0.125f, "Z:0.125"},
 };
 
-TEST(InstrumentsTest, ZText) {
+TEST(InstrumentsTest, zText) {
   for (const ZCase& c : kZCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ZText(c.z), c.expected);
+    EXPECT_EQ(zText(c.z), c.expected);
   }
 }
 
-TEST(InstrumentsTest, CaptionText) {
-  EXPECT_EQ(CaptionText(60), "60 fps");
-  EXPECT_EQ(CaptionText(59.94), "59.94 fps");
+TEST(InstrumentsTest, captionText) {
+  EXPECT_EQ(captionText(60), "60 fps");
+  EXPECT_EQ(captionText(59.94), "59.94 fps");
   // Narrowed to single before the text: seven digits.
-  EXPECT_EQ(CaptionText(123.456789), "123.4568 fps");
-  EXPECT_EQ(CaptionText(59.5, ","), "59,5 fps");
-  EXPECT_EQ(CaptionText(0), "0 fps");
+  EXPECT_EQ(captionText(123.456789), "123.4568 fps");
+  EXPECT_EQ(captionText(59.5, ","), "59,5 fps");
+  EXPECT_EQ(captionText(0), "0 fps");
 }
 
 TEST(InstrumentsTest, FrameRateThatIsNoSingleThrows) {
-  EXPECT_THROW(CaptionText(1e39), canvas::Error);
-  EXPECT_THROW(CaptionText(std::numeric_limits<double>::infinity()), canvas::Error);
-  EXPECT_THROW(CaptionText(std::numeric_limits<double>::quiet_NaN()), canvas::Error);
+  EXPECT_THROW(captionText(1e39), canvas::Error);
+  EXPECT_THROW(captionText(std::numeric_limits<double>::infinity()), canvas::Error);
+  EXPECT_THROW(captionText(std::numeric_limits<double>::quiet_NaN()), canvas::Error);
   // The largest double that still narrows to the largest single.
-  EXPECT_EQ(CaptionText(0x1.fffffefffffffp+127), "3.402823E+38 fps");
+  EXPECT_EQ(captionText(0x1.fffffefffffffp+127), "3.402823E+38 fps");
 }
 
 TEST(InstrumentsTest, RadarPointAtTheStartPosition) {
-  const RadarPoint point = AircraftRadarPoint({-17.5f, -59.5f, -80.0f});
+  const RadarPoint point = aircraftRadarPoint({-17.5f, -59.5f, -80.0f});
   EXPECT_EQ(point.X, static_cast<float>(-17.5 / 50.0 + 50.0));
   EXPECT_EQ(point.Y, static_cast<float>(-80.0 / 50.0 + 50.0));
   EXPECT_EQ(point.X, 49.65f);
@@ -90,15 +92,15 @@ TEST(InstrumentsTest, RadarPointIsComputedInDoubleAndNarrowedOnce) {
   // Here single-precision steps would give 6.123710632324219 for X, one ulp lower.
   const float x = -2193.814453125f;
   const float z = -2987.36376953125f;
-  const RadarPoint point = AircraftRadarPoint({x, 0.0f, z});
+  const RadarPoint point = aircraftRadarPoint({x, 0.0f, z});
   EXPECT_EQ(point.X, static_cast<float>(static_cast<double>(x) / 50.0 + 50.0));
   EXPECT_EQ(point.Y, static_cast<float>(static_cast<double>(z) / 50.0 + 50.0));
   EXPECT_NE(point.X, x / 50.0f + 50.0f);
 }
 
 TEST(InstrumentsTest, RadarPointMapsTheGroundsCorners) {
-  const RadarPoint low = AircraftRadarPoint({-2500.0f, 0.0f, -2475.0f});
-  const RadarPoint high = AircraftRadarPoint({2500.0f, 0.0f, 2525.0f});
+  const RadarPoint low = aircraftRadarPoint({-2500.0f, 0.0f, -2475.0f});
+  const RadarPoint high = aircraftRadarPoint({2500.0f, 0.0f, 2525.0f});
   EXPECT_EQ(low.X, 0.0f);
   EXPECT_EQ(low.Y, 0.5f);
   EXPECT_EQ(high.X, 100.0f);
@@ -106,3 +108,5 @@ TEST(InstrumentsTest, RadarPointMapsTheGroundsCorners) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tarvolo {
+
 namespace {
 
 struct RoundCase {
@@ -52,23 +54,23 @@ const RoundCase kRoundCases[] = {
 TEST(RoundHalfEvenTest, RoundsTheExactDecimalValueHalfToEven) {
   for (const RoundCase& c : kRoundCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(RoundHalfEven(c.value, c.decimals), c.expected);
+    EXPECT_EQ(roundHalfEven(c.value, c.decimals), c.expected);
   }
 }
 
 TEST(RoundHalfEvenTest, KeepsTheSignOfANegativeValueRoundedToZero) {
-  const double rounded = RoundHalfEven(-0.001, 2);
+  const double rounded = roundHalfEven(-0.001, 2);
   EXPECT_EQ(rounded, 0.0);
   EXPECT_TRUE(std::signbit(rounded));
 }
 
 TEST(RoundHalfEvenTest, PassesNonFiniteValuesThrough) {
-  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::infinity(), 3), std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(RoundHalfEven(std::numeric_limits<double>::quiet_NaN(), 3)));
+  EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::infinity(), 3), std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(roundHalfEven(std::numeric_limits<double>::quiet_NaN(), 3)));
 }
 
 TEST(RoundHalfEvenTest, RejectsNegativeDecimals) {
-  EXPECT_THROW(RoundHalfEven(1.5, -1), std::invalid_argument);
+  EXPECT_THROW(roundHalfEven(1.5, -1), canvas::Error);
 }
 
 struct SingleCase {
@@ -105,7 +107,7 @@ const SingleCase kSingleCases[] = {
 TEST(SingleTextTest, GeneralNumberFormatWithSevenDigits) {
   for (const SingleCase& c : kSingleCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(SingleText(c.value, c.separator), c.expected);
+    EXPECT_EQ(singleText(c.value, c.separator), c.expected);
   }
 }
 
@@ -137,20 +139,22 @@ const DoubleCase kDoubleCases[] = {
 TEST(DoubleTextTest, GeneralNumberFormatWithFifteenDigits) {
   for (const DoubleCase& c : kDoubleCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DoubleText(c.value, c.separator), c.expected);
+    EXPECT_EQ(doubleText(c.value, c.separator), c.expected);
   }
 }
 
 TEST(DoubleTextTest, UnsetGivesEmptyText) {
-  EXPECT_EQ(DoubleText(std::optional<double>{}), "");
-  EXPECT_EQ(DoubleText(std::optional<double>{0.003}), "0.003");
+  EXPECT_EQ(doubleText(std::optional<double>{}), "");
+  EXPECT_EQ(doubleText(std::optional<double>{0.003}), "0.003");
 }
 
 TEST(NumberTextTest, NonFiniteValuesThrow) {
-  EXPECT_THROW(SingleText(std::numeric_limits<float>::infinity()), canvas::Error);
-  EXPECT_THROW(SingleText(std::numeric_limits<float>::quiet_NaN()), canvas::Error);
-  EXPECT_THROW(DoubleText(-std::numeric_limits<double>::infinity()), canvas::Error);
-  EXPECT_THROW(DoubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}), canvas::Error);
+  EXPECT_THROW(singleText(std::numeric_limits<float>::infinity()), canvas::Error);
+  EXPECT_THROW(singleText(std::numeric_limits<float>::quiet_NaN()), canvas::Error);
+  EXPECT_THROW(doubleText(-std::numeric_limits<double>::infinity()), canvas::Error);
+  EXPECT_THROW(doubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}), canvas::Error);
 }
 
 }  // namespace
+
+}  // namespace tarvolo

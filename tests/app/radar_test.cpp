@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tarvolo {
+
 namespace {
 
 // The picture's design size in pixels (1500 x 1455 twips at 15 twips to the pixel).
@@ -117,9 +119,9 @@ class RadarAircraftTest : public RadarTest, public ::testing::WithParamInterface
 TEST_P(RadarAircraftTest, AfterManyDrawingsOneMarkAndOnePointOnTheBackColour) {
   for (int i = 0; i < 40; ++i) {
     const float offset = static_cast<float>(i);
-    DrawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset});
+    drawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset});
   }
-  DrawRadar(picPos, GetParam().position);
+  drawRadar(picPos, GetParam().position);
   EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(kAirportMark, kGrey, GetParam().pixel)));
 }
 
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(, RadarAircraftTest, ::testing::ValuesIn(kAircraftCases
 TEST_F(RadarTest, DrawingSurvivesRepaints) {
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
-  DrawRadar(picPos, {1000, -20, 1500});
+  drawRadar(picPos, {1000, -20, 1500});
   const QImage expected = expectedPicture(kAirportMark, kGrey, QPoint(70, 19));
   for (int repaint = 0; repaint < 2; ++repaint) {
     SCOPED_TRACE("repaint " + std::to_string(repaint));
@@ -150,7 +152,7 @@ TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
   picPos.setBackColor(kBack);
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
-  DrawRadar(picPos, {1000, -20, 1500});
+  drawRadar(picPos, {1000, -20, 1500});
 
   const qreal ratio = picPos.devicePixelRatioF();
   const QImage& image = picPos.image();
@@ -170,8 +172,8 @@ TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
 }
 
 TEST_F(RadarTest, BackColourFillsAClearedPicture) {
-  DrawRadar(picPos, {0, 0, 0});
-  picPos.Cls();
+  drawRadar(picPos, {0, 0, 0});
+  picPos.clear();
   EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(std::nullopt, kGrey, std::nullopt)));
 }
 
@@ -195,7 +197,7 @@ class PictureBoxFillTest : public RadarTest, public ::testing::WithParamInterfac
 
 TEST_P(PictureBoxFillTest, FillsTheBoxBetweenTheCornerPixels) {
   const BoxCase& c = GetParam();
-  picPos.FillBox(c.x1, c.y1, c.x2, c.y2, kGrey);
+  picPos.fillBox(c.x1, c.y1, c.x2, c.y2, kGrey);
   EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(c.pixels, kGrey, std::nullopt)));
 }
 
@@ -205,9 +207,11 @@ INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
                          });
 
 TEST_F(RadarTest, CoordinateSpaceMustHaveAnExtent) {
-  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), std::invalid_argument);
-  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), std::invalid_argument);
-  EXPECT_EQ(picPos.ScaleHeight(), -100.0);
+  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), canvas::Error);
+  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), canvas::Error);
+  EXPECT_EQ(picPos.scaleHeight(), -100.0);
 }
 
 }  // namespace
+
+}  // namespace tarvolo

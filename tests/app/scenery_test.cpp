@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace tarvolo {
+
 namespace {
 
 // Extents are position ± size / 2 of single-precision values near 60 and below 2525,
@@ -405,9 +407,11 @@ TEST(BuildSceneryTest, WithoutAnEventDispatchBuildsNothing) {
   canvas::Root root;
   canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
   Scenery scenery;
-  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), std::invalid_argument);
+  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), canvas::Error);
   EXPECT_EQ(root.frames().size(), 2u);
   EXPECT_EQ(scenery.baseFrame, nullptr);
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -30,6 +30,8 @@
 #include <ostream>
 #include <vector>
 
+namespace tarvolo {
+
 namespace {
 
 /// Largest difference per colour channel (0 to 255) between a sampled pixel and the exact
@@ -164,7 +166,7 @@ constexpr float kPavedTopY = -59.975f;  // paved strips and slab
 class SceneryViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    frmMainOptions options;
+    frmMain::Options options;
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
@@ -287,3 +289,5 @@ TEST_F(SceneryViewTest, MarkerBoxesShowYellowFronts) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace tarvolo {
+
 namespace {
 
 double readout(const QLabel& label, const char* prefix) {
@@ -70,3 +72,5 @@ TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

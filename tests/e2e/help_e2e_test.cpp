@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+namespace tarvolo {
+
 namespace {
 
 /// A real mouse click at the centre of `rect`, given in `widget`'s coordinates.
@@ -27,7 +29,7 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
 
   ASSERT_EQ(live.runTicking(clickHelp), 0);
   ASSERT_TRUE(live.tickUntil([&] { return live.form->help().window() && live.form->help().window()->isVisible(); }));
-  frmHelp* help = live.form->help().window();
+  help::frmHelp* help = live.form->help().window();
   ASSERT_TRUE(live.focus(*help));
   ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == help->OKButton(); }));
   const QString stored = help->Text1()->toPlainText();
@@ -60,3 +62,5 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo

@@ -14,10 +14,12 @@
 #include <optional>
 #include <string>
 
+namespace tarvolo {
+
 class LiveWindow {
  public:
   LiveWindow() {
-    frmMainOptions options;
+    frmMain::Options options;
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
@@ -72,3 +74,5 @@ class LiveWindow {
   std::unique_ptr<frmMain> form;
   std::optional<int> endStatus;
 };
+
+}  // namespace tarvolo

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+namespace tarvolo {
+
 namespace {
 
 // Channel tolerance for colours read back from the software renderer.
@@ -76,3 +78,5 @@ TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) 
 }
 
 }  // namespace
+
+}  // namespace tarvolo

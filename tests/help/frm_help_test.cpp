@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvolo::help {
+
 namespace {
 
 // How long a wait for the X server may last before the test fails, in milliseconds.
@@ -398,3 +400,5 @@ TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo::help

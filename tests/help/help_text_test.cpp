@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tarvolo::help {
+
 namespace {
 
 // The lines of the text, each without its CR LF; fails the test on a line end of any
@@ -86,3 +88,5 @@ TEST(HelpText, EmptyLinesAreExactlyTheBlankOnes) {
 }
 
 }  // namespace
+
+}  // namespace tarvolo::help
