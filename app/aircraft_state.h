@@ -24,8 +24,6 @@ struct AircraftState {
 };
 
 /// A number that may be unset, as used in arithmetic and comparisons: unset counts as 0.
-inline double valueOrZero(const std::optional<double>& number) {
-  return number.value_or(0.0);
-}
+inline double valueOrZero(const std::optional<double>& number) { return number.value_or(0.0); }
 
 }  // namespace tarvolo

@@ -20,7 +20,8 @@ inline std::string errorNumberText(double value) {
 /// `value` itself; throws canvas::Error naming `what` when it is infinite or not a number.
 inline double requireFinite(double value, const char* what) {
   if (!std::isfinite(value)) {
-    throw canvas::Error(std::string(what) + " is not a finite number (" + errorNumberText(value) + ")");
+    throw canvas::Error(std::string(what) + " is not a finite number (" + errorNumberText(value) +
+                        ")");
   }
   return value;
 }

@@ -38,11 +38,13 @@ void drmMain_KeyDown(AircraftState& state, std::int16_t keyCode, std::int16_t /*
     state.pitchInput = kPitchInput;
   } else if (keyCode == kHome) {
     // Rounding first keeps the thrust on whole thousandths: the error does not build up.
-    state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) + kThrustStep, "Home: the new thrust");
+    state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) + kThrustStep,
+                                 "Home: the new thrust");
   } else if (keyCode == kEnd) {
     // Stops at exactly 0 (0.003 - 0.003); an unset thrust stays unset.
     if (valueOrZero(state.thrust) > 0) {
-      state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) - kThrustStep, "End: the new thrust");
+      state.thrust = requireFinite(roundHalfEven(valueOrZero(state.thrust), 3) - kThrustStep,
+                                   "End: the new thrust");
     }
   }
 }

@@ -21,9 +21,9 @@ constexpr double kHoldingThrust = 0.75;
 void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
   const canvas::Vector3 position = cameraFrame.GetPosition(nullptr);
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
-    throw canvas::Error("Flight model, position: the camera's position (" + errorNumberText(position.x) + ", " +
-                        errorNumberText(position.y) + ", " + errorNumberText(position.z) +
-                        ") is not finite");
+    throw canvas::Error("Flight model, position: the camera's position (" +
+                        errorNumberText(position.x) + ", " + errorNumberText(position.y) + ", " +
+                        errorNumberText(position.z) + ") is not finite");
   }
   state.position = position;
 }
@@ -36,15 +36,16 @@ void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
   const double thrust = valueOrZero(state.thrust);
 
   // Turn rate. Rounding first holds yawRate on whole thousandths, so it does not drift.
-  state.yawRate = narrowToSingle(
-      roundHalfEven(static_cast<double>(state.yawRate), 3) + static_cast<double>(state.turnInput) * 0.001,
-      "Flight model, turn rate: the new yawRate");
+  state.yawRate = narrowToSingle(roundHalfEven(static_cast<double>(state.yawRate), 3) +
+                                     static_cast<double>(state.turnInput) * 0.001,
+                                 "Flight model, turn rate: the new yawRate");
 
   // Sink. The offset is 59.6, not 59.5, so just above the ground the camera still sinks
   // by about 0.1 / 4 of the thrust shortfall.
   if (thrust < kHoldingThrust && y > kGroundLevelY) {
     const double sink = (-0.25 * (kHoldingThrust - thrust)) * ((static_cast<double>(y) + 59.6) / 4);
-    cameraFrame.AddTranslation(1, 0, narrowToSingle(sink, "Flight model, sink: the downward move"), 0);
+    cameraFrame.AddTranslation(1, 0, narrowToSingle(sink, "Flight model, sink: the downward move"),
+                               0);
   }
 
   // Ground clamp, from the height read at the top of the tick: a camera that went below
@@ -63,7 +64,8 @@ void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
   }
 
   // Forward motion.
-  cameraFrame.AddTranslation(1, 0, 0, narrowToSingle(thrust, "Flight model, forward motion: the thrust"));
+  cameraFrame.AddTranslation(1, 0, 0,
+                             narrowToSingle(thrust, "Flight model, forward motion: the thrust"));
 
   // Pitch. pitchInput is a single and the quotient a single; dividing in single precision
   // gives the same bits as dividing in double and narrowing, since a double holds more

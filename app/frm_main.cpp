@@ -36,8 +36,8 @@ constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
 const QColor kRadarBackColor(128, 255, 128);
 
 void showModalStartMessage() {
-  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"), QString::fromUtf8(frmMain::kStartMessage),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
+                  QString::fromUtf8(frmMain::kStartMessage), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // "<Home>" is text, not a tag
   box.exec();
 }
@@ -95,12 +95,14 @@ frmMain::frmMain(Options options)
   drmMain->raise();  // the canvas lies over the labels where they overlap
   drmMain->setFocus();
 
-  connect(drmMain, &canvas::RMCanvas::KeyDown, this, [this](std::int16_t keyCode, std::int16_t shift) {
-    guarded([&] { drmMain_KeyDown(state_, keyCode, shift); });
-  });
-  connect(drmMain, &canvas::RMCanvas::KeyUp, this, [this](std::int16_t keyCode, std::int16_t shift) {
-    guarded([&] { drmMain_KeyUp(state_, keyCode, shift); });
-  });
+  connect(drmMain, &canvas::RMCanvas::KeyDown, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] { drmMain_KeyDown(state_, keyCode, shift); });
+          });
+  connect(drmMain, &canvas::RMCanvas::KeyUp, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] { drmMain_KeyUp(state_, keyCode, shift); });
+          });
 
   // The client area is the design's size; the menu bar comes on top of it.
   resize(pixelsFromTwips(kClientWidthTwips),

@@ -11,13 +11,14 @@ std::string thrustText(const std::optional<double>& thrust, std::string_view dec
 }
 
 std::string captionText(double framesPerSecond, std::string_view decimalSeparator) {
-  return singleText(narrowToSingle(framesPerSecond, "Caption: the frame rate"), decimalSeparator) + " fps";
+  return singleText(narrowToSingle(framesPerSecond, "Caption: the frame rate"), decimalSeparator) +
+         " fps";
 }
 
 std::string altitudeText(float y, std::string_view decimalSeparator) {
   // Height above the ground level at which the flight model keeps the camera.
-  const double height =
-      requireFinite(static_cast<double>(y) - static_cast<double>(kGroundLevelY), "Altitude: the height");
+  const double height = requireFinite(static_cast<double>(y) - static_cast<double>(kGroundLevelY),
+                                      "Altitude: the height");
   return "Alt:" + doubleText(roundHalfEven(height, 2), decimalSeparator);
 }
 

@@ -10,7 +10,8 @@
 namespace tarvolo {
 
 /// "Thrust:" followed by the text of `thrust` (nothing while unset).
-std::string thrustText(const std::optional<double>& thrust, std::string_view decimalSeparator = ".");
+std::string thrustText(const std::optional<double>& thrust,
+                       std::string_view decimalSeparator = ".");
 /// The frame rate narrowed to single, followed by " fps".
 std::string captionText(double framesPerSecond, std::string_view decimalSeparator = ".");
 /// "Alt:" followed by y + 59.5 rounded to 2 decimals.

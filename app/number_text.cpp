@@ -44,13 +44,13 @@ std::string generalText(double value, int significantDigits, std::string_view de
   // d.ddddddde±X, correctly rounded to the given number of significant digits; X is the
   // exponent after rounding, so 9.9999999 with 7 digits is 1.000000e+01.
   std::array<char, 64> text{};
-  const auto written =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
-                    significantDigits - 1);
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
+                                     std::chars_format::scientific, significantDigits - 1);
   if (written.ec != std::errc{}) {
     throw canvas::Error(std::string(what) + ": the value could not be turned into text");
   }
-  const std::string_view scientific(text.data(), static_cast<std::size_t>(written.ptr - text.data()));
+  const std::string_view scientific(text.data(),
+                                    static_cast<std::size_t>(written.ptr - text.data()));
   const bool negative = scientific.front() == '-';
   const std::size_t ePos = scientific.find('e');
   std::string digits;
@@ -130,7 +130,8 @@ double roundHalfEven(double value, int decimals) {
   std::string kept(whole);
   kept += fraction.substr(0, keptFraction);
   const char next = fraction[keptFraction];
-  const bool restIsZero = fraction.find_first_not_of('0', keptFraction + 1) == std::string_view::npos;
+  const bool restIsZero =
+      fraction.find_first_not_of('0', keptFraction + 1) == std::string_view::npos;
   const bool lastIsOdd = (kept.back() - '0') % 2 == 1;
   if (next > '5' || (next == '5' && (!restIsZero || lastIsOdd))) {
     incrementDigits(kept);

@@ -45,7 +45,7 @@ void PictureBox::setScale(const PictureScale& scale) {
   for (double v : {scale.left, scale.top, scale.width, scale.height}) {
     if (!std::isfinite(v)) {
       throw canvas::Error("PictureBox: coordinate space value " + std::to_string(v) +
-                                  " is not finite");
+                          " is not finite");
     }
   }
   if (scale.width == 0 || scale.height == 0) {
@@ -72,7 +72,7 @@ void PictureBox::fitImage() {
 PictureBox::DevicePixel PictureBox::devicePixel(double x, double y, const char* operation) const {
   if (!std::isfinite(x) || !std::isfinite(y)) {
     throw canvas::Error(std::string(operation) + ": point (" + std::to_string(x) + ", " +
-                                std::to_string(y) + ") is not finite");
+                        std::to_string(y) + ") is not finite");
   }
   // Multiplied before divided, so whole user coordinates on a whole-pixel grid stay whole.
   const double column = (x - scale_.left) * image_.width() / scale_.width;

@@ -53,7 +53,8 @@ Figures measure(int frames, const std::function<void()>& frame) {
   for (int i = 0; i < frames; ++i) {
     frame();
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
   const double mainThread = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainStart;
   return {frames / wall, 1000 * process / frames, 1000 * mainThread / frames};
@@ -134,7 +135,8 @@ Figures bareLoop(int frames, QSurfaceFormat& format) {
   QWidget* container = QWidget::createWindowContainer(window, &host);
   container->setGeometry(0, 0, kWidth, kHeight);
   host.show();
-  if (!QTest::qWaitForWindowExposed(&host) || !QTest::qWaitFor([&] { return window->isExposed(); })) {
+  if (!QTest::qWaitForWindowExposed(&host) ||
+      !QTest::qWaitFor([&] { return window->isExposed(); })) {
     throw std::runtime_error("the bare window was not exposed");
   }
   QOpenGLContext context;
@@ -163,8 +165,10 @@ std::string describe(const QSurfaceFormat& f) {
 }
 
 void print(const char* name, const Figures& f) {
-  std::printf("%-6s %9.1f frames/s  %7.3f ms processor time a frame (all threads)  %7.3f ms (loop thread)\n",
-              name, f.framesPerSecond, f.processCpuMsPerFrame, f.mainCpuMsPerFrame);
+  std::printf(
+      "%-6s %9.1f frames/s  %7.3f ms processor time a frame (all threads)  %7.3f ms (loop "
+      "thread)\n",
+      name, f.framesPerSecond, f.processCpuMsPerFrame, f.mainCpuMsPerFrame);
 }
 
 }  // namespace

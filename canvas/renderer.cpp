@@ -118,11 +118,11 @@ std::string glErrorName(GLenum error) {
 }
 
 std::string formatText(const QSurfaceFormat& format) {
-  const char* profile = format.profile() == QSurfaceFormat::CoreProfile          ? "core"
+  const char* profile = format.profile() == QSurfaceFormat::CoreProfile            ? "core"
                         : format.profile() == QSurfaceFormat::CompatibilityProfile ? "compatibility"
                                                                                    : "no";
-  return std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion()) +
-         " " + profile + " profile";
+  return std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion()) + " " +
+         profile + " profile";
 }
 
 }  // namespace
@@ -162,8 +162,10 @@ struct Renderer::Impl {
   }
 
   /// The driver's log of a shader or program, read with that object's pair of calls.
-  std::string infoLog(GLuint object, void (QOpenGLFunctions_3_3_Core::*getParameter)(GLuint, GLenum, GLint*),
-                      void (QOpenGLFunctions_3_3_Core::*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+  std::string infoLog(GLuint object,
+                      void (QOpenGLFunctions_3_3_Core::*getParameter)(GLuint, GLenum, GLint*),
+                      void (QOpenGLFunctions_3_3_Core::*getLog)(GLuint, GLsizei, GLsizei*,
+                                                                GLchar*)) {
     GLint length = 0;
     (gl->*getParameter)(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
@@ -254,11 +256,10 @@ struct Renderer::Impl {
   }
 
   void draw(const SceneView& view, QSize devicePixels) {
-    const glm::mat4 clipFromWorld =
-        clipFromEye(static_cast<float>(devicePixels.width()),
-                    static_cast<float>(devicePixels.height()), view.viewport.front(),
-                    view.viewport.back()) *
-        eyeFromWorld(view.camera.worldFromLocal());
+    const glm::mat4 clipFromWorld = clipFromEye(static_cast<float>(devicePixels.width()),
+                                                static_cast<float>(devicePixels.height()),
+                                                view.viewport.front(), view.viewport.back()) *
+                                    eyeFromWorld(view.camera.worldFromLocal());
 
     gl->glViewport(0, 0, devicePixels.width(), devicePixels.height());
     const Color sky = view.root.background();
@@ -349,8 +350,8 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
                 "; the window system offers none (an OpenGL 3.3 core driver is needed)");
   }
   const QSurfaceFormat made = r.context.format();
-  if (made.renderableType() != QSurfaceFormat::OpenGL ||
-      made.version() < std::make_pair(3, 3) || made.profile() != QSurfaceFormat::CoreProfile) {
+  if (made.renderableType() != QSurfaceFormat::OpenGL || made.version() < std::make_pair(3, 3) ||
+      made.profile() != QSurfaceFormat::CoreProfile) {
     throw Error("OpenGL: the driver made a context of version " + formatText(made) +
                 "; the canvas needs OpenGL 3.3 core");
   }
@@ -436,8 +437,7 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels) {
     r.check("drawing the scene for the frame grab");
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
-    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
+    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
     QImage image(width, height, QImage::Format_RGBA8888);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);

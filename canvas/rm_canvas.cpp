@@ -229,8 +229,8 @@ void RMCanvas::keyReleaseEvent(QKeyEvent* event) {
   raiseKeyEvent(&RMCanvas::KeyUp, code, shiftState(event->modifiers()));
 }
 
-void RMCanvas::raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t), std::int16_t keyCode,
-                             std::int16_t shift) {
+void RMCanvas::raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t),
+                             std::int16_t keyCode, std::int16_t shift) {
   // A handler's failure must not cross Qt's event dispatch; the next Update rethrows it.
   try {
     (this->*signal)(keyCode, shift);

@@ -13,8 +13,8 @@ namespace {
 void requireFinite(const char* operation, std::initializer_list<float> values) {
   for (float v : values) {
     if (!std::isfinite(v)) {
-      throw Error(std::string(operation) + ": argument is not a finite number (" + std::to_string(v) +
-                  ")");
+      throw Error(std::string(operation) + ": argument is not a finite number (" +
+                  std::to_string(v) + ")");
     }
   }
 }
@@ -53,15 +53,13 @@ Mesh::Mesh(const Root& root, float width, float height, float depth)
     : root_(&root), size_(width, height, depth) {
   for (float s : {width, height, depth}) {
     if (!(s > 0.0f) || !std::isfinite(s)) {
-      throw Error("CreateBox: box size " + std::to_string(width) + " x " + std::to_string(height) + " x " +
-                  std::to_string(depth) + " is not positive and finite");
+      throw Error("CreateBox: box size " + std::to_string(width) + " x " + std::to_string(height) +
+                  " x " + std::to_string(depth) + " is not positive and finite");
     }
   }
 }
 
-Face& Mesh::GetFace(int index) {
-  return const_cast<Face&>(face(index));
-}
+Face& Mesh::GetFace(int index) { return const_cast<Face&>(face(index)); }
 
 const Face& Mesh::face(int index) const {
   if (index < 0 || index >= kFaceCount) {
@@ -72,7 +70,8 @@ const Face& Mesh::face(int index) const {
 
 Light::Light(const Root& root, int type, Color color) : root_(&root), type_(type), color_(color) {
   if (type != kPoint) {
-    throw Error("CreateLightRGB: light type " + std::to_string(type) + " is not supported (only 1, point)");
+    throw Error("CreateLightRGB: light type " + std::to_string(type) +
+                " is not supported (only 1, point)");
   }
   requireFinite("CreateLightRGB", {color.r, color.g, color.b});
 }
@@ -88,8 +87,8 @@ void Light::SetRange(float distance) {
 void Viewport::SetBack(float distance) {
   requireFinite("SetBack", {distance});
   if (!(distance > front_)) {
-    throw Error("SetBack: back distance " + std::to_string(distance) + " is not beyond the front distance " +
-                std::to_string(front_));
+    throw Error("SetBack: back distance " + std::to_string(distance) +
+                " is not beyond the front distance " + std::to_string(front_));
   }
   back_ = distance;
 }
@@ -186,9 +185,7 @@ void Frame::SetSceneBackgroundRGB(float r, float g, float b) {
   root_->setBackground({r, g, b});
 }
 
-Root::Root() {
-  frames_.push_back(std::make_unique<Frame>(*this, nullptr));
-}
+Root::Root() { frames_.push_back(std::make_unique<Frame>(*this, nullptr)); }
 
 Frame& Root::CreateFrame(Frame& parent) {
   if (&parent.root() != this) {

@@ -14,8 +14,8 @@ namespace {
 // A fixed dialog frame with only a close button. Qt::Tool rather than Qt::Dialog: with
 // no parent, a dialog gets a task-bar entry from many window managers, while a tool
 // (utility) window gets none.
-constexpr Qt::WindowFlags kHelpWindowFlags = Qt::Tool | Qt::CustomizeWindowHint |
-                                             Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+constexpr Qt::WindowFlags kHelpWindowFlags =
+    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
 // The stored text ends its lines with CR LF; a Qt text document keeps paragraphs rather
 // than line-end characters, so the box is given one LF per line.

@@ -29,13 +29,9 @@ glm::vec3 worldDirection(const canvas::Frame& frame, glm::vec3 localDirection) {
   return glm::vec3(frame.worldFromLocal() * glm::vec4(localDirection, 0.0f));
 }
 
-glm::vec3 heading(const canvas::Frame& frame) {
-  return worldDirection(frame, {0, 0, 1});
-}
+glm::vec3 heading(const canvas::Frame& frame) { return worldDirection(frame, {0, 0, 1}); }
 
-glm::vec3 rightWing(const canvas::Frame& frame) {
-  return worldDirection(frame, {1, 0, 0});
-}
+glm::vec3 rightWing(const canvas::Frame& frame) { return worldDirection(frame, {1, 0, 0}); }
 
 class FlightModelTest : public ::testing::Test {
  protected:
@@ -71,16 +67,30 @@ float sinkOf(double thrust, float y) {
 // A level camera, no control inputs: only sink, clamp and forward motion act. Moves along
 // the camera's own axes are then plain single-precision additions to the scene position.
 const PositionCase kPositionCases[] = {
-    {"unset thrust at ground level stands still", {-17.5f, -59.5f, -80}, std::nullopt, {-17.5f, -59.5f, -80}},
-    {"thrust 0 one unit above ground sinks", {-17.5f, -58.5f, -80}, 0.0, {-17.5f, -58.5f + sinkOf(0, -58.5f), -80}},
+    {"unset thrust at ground level stands still",
+     {-17.5f, -59.5f, -80},
+     std::nullopt,
+     {-17.5f, -59.5f, -80}},
+    {"thrust 0 one unit above ground sinks",
+     {-17.5f, -58.5f, -80},
+     0.0,
+     {-17.5f, -58.5f + sinkOf(0, -58.5f), -80}},
     {"thrust 0.75 never sinks", {0, 100, 0}, 0.75, {0, 100, 0.75f}},
     {"thrust 0.75 never sinks, high up", {0, 5000, 0}, 0.75, {0, 5000, 0.75f}},
     {"thrust 0.747 still sinks", {0, 100, 0}, 0.747, {0, 100 + sinkOf(0.747, 100), 0.747f}},
-    {"at exactly ground level neither sink nor clamp", {-17.5f, -59.5f, -80}, 0.3, {-17.5f, -59.5f, -80 + 0.3f}},
-    {"just above ground level it still sinks", {3, kJustAboveGround, 7}, std::nullopt,
+    {"at exactly ground level neither sink nor clamp",
+     {-17.5f, -59.5f, -80},
+     0.3,
+     {-17.5f, -59.5f, -80 + 0.3f}},
+    {"just above ground level it still sinks",
+     {3, kJustAboveGround, 7},
+     std::nullopt,
      {3, kJustAboveGround + sinkOf(0, kJustAboveGround), 7}},
     {"below ground level put back at the x and z read", {3, -60, 7}, 0.0, {3, -59.5f, 7}},
-    {"just below ground level put back, without sinking", {3, kJustBelowGround, 7}, std::nullopt, {3, -59.5f, 7}},
+    {"just below ground level put back, without sinking",
+     {3, kJustBelowGround, 7},
+     std::nullopt,
+     {3, -59.5f, 7}},
     {"put back, then moved forward", {3, -61, 7}, 0.5, {3, -59.5f, 7.5f}},
 };
 
@@ -114,7 +124,8 @@ TEST_F(FlightModelTest, ClampKeepsTheOrientation) {
   tick();
   EXPECT_EQ(camera.GetPosition(nullptr), (canvas::Vector3{3, -59.5f, 7}));
   for (int column = 0; column < 3; ++column) {
-    EXPECT_EQ(glm::vec3(camera.parentFromLocal()[column]), glm::vec3(before[column])) << "column " << column;
+    EXPECT_EQ(glm::vec3(camera.parentFromLocal()[column]), glm::vec3(before[column]))
+        << "column " << column;
   }
 }
 
@@ -192,7 +203,7 @@ TEST_F(FlightModelTest, SetRotationGoesOnActingAfterLanding) {
   root.Update();
   const canvas::Vector3 p = camera.GetPosition(nullptr);
   place(p.x, -59.5f, p.z);
-  tick();  // on the ground: turns by yawRate about its own up axis
+  tick();         // on the ground: turns by yawRate about its own up axis
   root.Update();  // and the rotation set while airborne still turns it
   EXPECT_NEAR(heading(camera).x, std::sin(3 * kYawRate), kTolerance);
   EXPECT_NEAR(heading(camera).z, std::cos(3 * kYawRate), kTolerance);
@@ -243,10 +254,10 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const FailureCase kFailureCases[] = {
-    {"turn rate not a number", [](AircraftState& s, canvas::Frame&) { s.yawRate = static_cast<float>(kNaN); },
-     "turn rate"},
-    {"turn input infinite", [](AircraftState& s, canvas::Frame&) { s.turnInput = static_cast<float>(kInf); },
-     "turn rate"},
+    {"turn rate not a number",
+     [](AircraftState& s, canvas::Frame&) { s.yawRate = static_cast<float>(kNaN); }, "turn rate"},
+    {"turn input infinite",
+     [](AircraftState& s, canvas::Frame&) { s.turnInput = static_cast<float>(kInf); }, "turn rate"},
     {"sink beyond the single range",
      [](AircraftState& s, canvas::Frame& f) {
        s.thrust = -1e300;
@@ -255,10 +266,12 @@ const FailureCase kFailureCases[] = {
      "sink"},
     {"thrust beyond the single range", [](AircraftState& s, canvas::Frame&) { s.thrust = 1e39; },
      "forward motion"},
-    {"thrust infinite", [](AircraftState& s, canvas::Frame&) { s.thrust = kInf; }, "forward motion"},
-    {"thrust not a number", [](AircraftState& s, canvas::Frame&) { s.thrust = kNaN; }, "forward motion"},
-    {"pitch input infinite", [](AircraftState& s, canvas::Frame&) { s.pitchInput = static_cast<float>(kInf); },
-     "pitch"},
+    {"thrust infinite", [](AircraftState& s, canvas::Frame&) { s.thrust = kInf; },
+     "forward motion"},
+    {"thrust not a number", [](AircraftState& s, canvas::Frame&) { s.thrust = kNaN; },
+     "forward motion"},
+    {"pitch input infinite",
+     [](AircraftState& s, canvas::Frame&) { s.pitchInput = static_cast<float>(kInf); }, "pitch"},
     {"position overflowed",
      [](AircraftState&, canvas::Frame& f) {
        f.SetPosition(nullptr, 3e38f, 0, 0);

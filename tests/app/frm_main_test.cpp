@@ -13,8 +13,8 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMetaObject>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -86,8 +86,8 @@ TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
   ASSERT_TRUE(form->StartUp());
   EXPECT_EQ(form->focusWidget(), &form->canvasControl());
   EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
-  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(), &form->radar(),
-                                                         &form->thrustLabel()}) {
+  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(),
+                                                        &form->radar(), &form->thrustLabel()}) {
     EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
   }
   const QObjectList& children = form->clientArea().children();
@@ -131,10 +131,13 @@ TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
   EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
   EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$")).match(form->windowTitle()).hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$"))
+                  .match(form->windowTitle())
+                  .hasMatch())
       << form->windowTitle().toStdString();
   // Standing still with thrust unset: no move, no sink.
-  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr),
+            (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
 }
 
 TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
@@ -161,7 +164,8 @@ TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
 }
 
 TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
-  QCoreApplication::postEvent(&form->canvasControl(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
   ASSERT_TRUE(form->StartUp());
   EXPECT_EQ(form->state().thrust, 0.003);
 }
@@ -225,8 +229,10 @@ TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
         box = found;
         mainWindowVisible = form.isVisible();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarvolo"));
-        EXPECT_EQ(box->text(), QStringLiteral("Use <Home> to give more thrust, <end> to give less, and the arrow "
-                                              "keys to move the plane"));
+        EXPECT_EQ(
+            box->text(),
+            QStringLiteral("Use <Home> to give more thrust, <end> to give less, and the arrow "
+                           "keys to move the plane"));
         EXPECT_EQ(box->textFormat(), Qt::PlainText) << "<Home> and <end> must show as typed";
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
         EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);

@@ -45,7 +45,8 @@ const RoundCase kRoundCases[] = {
     {"carry into a new whole digit", 9.9996, 3, 10},
     {"whole number unchanged", 5, 3, 5},
     {"large whole number unchanged", 1e20, 2, 1e20},
-    {"largest double unchanged", std::numeric_limits<double>::max(), 3, std::numeric_limits<double>::max()},
+    {"largest double unchanged", std::numeric_limits<double>::max(), 3,
+     std::numeric_limits<double>::max()},
     {"tiny value goes to zero", 1e-300, 3, 0},
     {"smallest subnormal goes to zero", std::numeric_limits<double>::denorm_min(), 2, 0},
     {"more decimals than the value has", 0.5, 10, 0.5},
@@ -65,7 +66,8 @@ TEST(RoundHalfEvenTest, KeepsTheSignOfANegativeValueRoundedToZero) {
 }
 
 TEST(RoundHalfEvenTest, PassesNonFiniteValuesThrough) {
-  EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::infinity(), 3), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(roundHalfEven(std::numeric_limits<double>::infinity(), 3),
+            std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::isnan(roundHalfEven(std::numeric_limits<double>::quiet_NaN(), 3)));
 }
 
@@ -152,7 +154,8 @@ TEST(NumberTextTest, NonFiniteValuesThrow) {
   EXPECT_THROW(singleText(std::numeric_limits<float>::infinity()), canvas::Error);
   EXPECT_THROW(singleText(std::numeric_limits<float>::quiet_NaN()), canvas::Error);
   EXPECT_THROW(doubleText(-std::numeric_limits<double>::infinity()), canvas::Error);
-  EXPECT_THROW(doubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}), canvas::Error);
+  EXPECT_THROW(doubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}),
+               canvas::Error);
 }
 
 }  // namespace

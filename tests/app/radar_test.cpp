@@ -52,8 +52,9 @@ QImage expectedPicture(const std::optional<QRect>& box, const QColor& boxColor,
 ::testing::AssertionResult samePixels(const QImage& actualImage, const QImage& expected) {
   const QImage actual = actualImage.convertToFormat(QImage::Format_RGB32);
   if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure() << "size " << actual.width() << " x " << actual.height()
-                                         << ", expected " << expected.width() << " x " << expected.height();
+    return ::testing::AssertionFailure()
+           << "size " << actual.width() << " x " << actual.height() << ", expected "
+           << expected.width() << " x " << expected.height();
   }
   int differing = 0;
   std::string first;

@@ -78,9 +78,10 @@ class SceneryTest : public ::testing::Test {
   }
 
   std::vector<canvas::Mesh*> meshesInOrder() const {
-    return {scenery.groundMesh,      scenery.blockMesh,       scenery.runwayMesh, scenery.stripeMesh,
-            scenery.pavedStripAMesh, scenery.pavedStripBMesh, scenery.slabMesh,   scenery.baseMesh,
-            scenery.sightMesh,       scenery.markerMesh};
+    return {scenery.groundMesh, scenery.blockMesh,       scenery.runwayMesh,
+            scenery.stripeMesh, scenery.pavedStripAMesh, scenery.pavedStripBMesh,
+            scenery.slabMesh,   scenery.baseMesh,        scenery.sightMesh,
+            scenery.markerMesh};
   }
 
   canvas::Root root;
@@ -109,7 +110,8 @@ TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
   }
   ASSERT_EQ(expected.size(), 119u);
   EXPECT_FALSE(expected.contains(nullptr));
-  EXPECT_EQ(std::set<const canvas::Frame*>(sceneChildren.begin() + 1, sceneChildren.end()), expected);
+  EXPECT_EQ(std::set<const canvas::Frame*>(sceneChildren.begin() + 1, sceneChildren.end()),
+            expected);
 
   ASSERT_EQ(camera.children().size(), 1u);
   EXPECT_EQ(camera.children().front(), scenery.sightFrame);
@@ -206,8 +208,9 @@ TEST_F(SceneryTest, MarkerRowAt180To580) {
   build();
   for (std::size_t i = 0; i < kMarkers; ++i) {
     SCOPED_TRACE("marker " + std::to_string(i));
-    EXPECT_EQ(scenery.markerFrames[i]->GetPosition(nullptr),
-              (canvas::Vector3{-17.5f, -58.0f, static_cast<float>(180 + 40 * static_cast<int>(i))}));
+    EXPECT_EQ(
+        scenery.markerFrames[i]->GetPosition(nullptr),
+        (canvas::Vector3{-17.5f, -58.0f, static_cast<float>(180 + 40 * static_cast<int>(i))}));
   }
 }
 
@@ -235,7 +238,10 @@ TEST_F(SceneryTest, ResultingExtents) {
     Extent extent;
   };
   const Row rows[] = {
-      {"ground", scenery.groundFrame, scenery.groundMesh, {-2500, 2500, -61.005, -60.995, -2475, 2525}},
+      {"ground",
+       scenery.groundFrame,
+       scenery.groundMesh,
+       {-2500, 2500, -61.005, -60.995, -2475, 2525}},
       {"base", scenery.baseFrame, scenery.baseMesh, {-25, 25, -60.0125, -59.9875, -100, 100}},
       {"runway", scenery.runwayFrame, scenery.runwayMesh, {-20, -15, -60, -59.95, -95, 95}},
       {"paved strip A",
@@ -366,7 +372,8 @@ struct Interruption {
 // Names the row in test listings instead of dumping its bytes.
 void PrintTo(const Interruption& row, std::ostream* out) { *out << row.name; }
 
-class SceneryInterruptedTest : public SceneryTest, public ::testing::WithParamInterface<Interruption> {};
+class SceneryInterruptedTest : public SceneryTest,
+                               public ::testing::WithParamInterface<Interruption> {};
 
 // An exception from the dispatch (the program ending during the build) passes through and
 // leaves a record that matches the scene: everything made so far, nothing more.
@@ -397,7 +404,8 @@ TEST_P(SceneryInterruptedTest, LeavesAConsistentHalfBuiltScenery) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SceneryInterruptedTest,
-                         ::testing::Values(Interruption{"AtTheFirstStripe", 1}, Interruption{"MidRow", 38},
+                         ::testing::Values(Interruption{"AtTheFirstStripe", 1},
+                                           Interruption{"MidRow", 38},
                                            Interruption{"AtTheLastStripe", 100}),
                          [](const ::testing::TestParamInfo<Interruption>& row) {
                            return std::string(row.param.name);

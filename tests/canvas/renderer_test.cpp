@@ -37,7 +37,9 @@ float generalLight(glm::vec3 faceNormal) {
 }
 
 QColor expected(Color c, float light) {
-  auto channel = [&](float v) { return static_cast<int>(std::lround(std::min(v * light, 1.0f) * 255)); };
+  auto channel = [&](float v) {
+    return static_cast<int>(std::lround(std::min(v * light, 1.0f) * 255));
+  };
   return QColor(channel(c.r), channel(c.g), channel(c.b));
 }
 
@@ -108,13 +110,12 @@ TEST_F(RendererTest, UpdateRendersIntoTheExposedWindow) {
 struct FaceCase {
   const char* name;
   int face;
-  glm::vec3 normal;      // the face's outward normal, scene coordinates
-  glm::vec3 turnAxis;    // the camera's turn, about its own axes
+  glm::vec3 normal;    // the face's outward normal, scene coordinates
+  glm::vec3 turnAxis;  // the camera's turn, about its own axes
   float turnRad;
-  glm::vec3 boxAt;       // the box's centre, scene coordinates
+  glm::vec3 boxAt;  // the box's centre, scene coordinates
 };
 void PrintTo(const FaceCase& row, std::ostream* out) { *out << row.name; }
-
 
 class VisibleFaceTest : public RendererTest, public ::testing::WithParamInterface<FaceCase> {};
 
@@ -143,7 +144,8 @@ TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
     canvas_.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
   }
   const QImage image = render();
-  expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], generalLight(c.normal)));
+  expectPixel(image, kWidth / 2, kHeight / 2,
+              expected(kFaceColors[c.face], generalLight(c.normal)));
   expectPixel(image, 0, 0, kBackgroundGrey);
 }
 
@@ -165,7 +167,6 @@ struct PlacementCase {
   float y;
 };
 void PrintTo(const PlacementCase& row, std::ostream* out) { *out << row.name; }
-
 
 class PlacementTest : public RendererTest, public ::testing::WithParamInterface<PlacementCase> {};
 
@@ -206,7 +207,6 @@ struct ClipCase {
 };
 void PrintTo(const ClipCase& row, std::ostream* out) { *out << row.name; }
 
-
 class ClipTest : public RendererTest, public ::testing::WithParamInterface<ClipCase> {};
 
 const ClipCase kClipCases[] = {
@@ -226,8 +226,7 @@ TEST_P(ClipTest, ClippingDistancesDecide) {
   expectPixel(render(), kWidth / 2, kHeight / 2, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Viewport, ClipTest, ::testing::ValuesIn(kClipCases),
-                         rowName<ClipCase>);
+INSTANTIATE_TEST_SUITE_P(Viewport, ClipTest, ::testing::ValuesIn(kClipCases), rowName<ClipCase>);
 
 // A point light at the eye adds to the face straight ahead only within its range.
 struct LightCase {
@@ -236,7 +235,6 @@ struct LightCase {
   bool lit;
 };
 void PrintTo(const LightCase& row, std::ostream* out) { *out << row.name; }
-
 
 class PointLightTest : public RendererTest, public ::testing::WithParamInterface<LightCase> {};
 

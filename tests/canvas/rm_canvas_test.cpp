@@ -122,8 +122,12 @@ struct PlacementRow {
 };
 
 const PlacementRow kPlacementRows[] = {
-    {"Whole", 651, 651}, {"Negative", -53, 0}, {"Zero", 0, 0},
-    {"HalfToEvenDown", 290.5f, 290}, {"HalfToEvenUp", 291.5f, 292}, {"Fraction", 100.25f, 100},
+    {"Whole", 651, 651},
+    {"Negative", -53, 0},
+    {"Zero", 0, 0},
+    {"HalfToEvenDown", 290.5f, 290},
+    {"HalfToEvenUp", 291.5f, 292},
+    {"Fraction", 100.25f, 100},
 };
 
 TEST(RMCanvas, PlacementIsInTheParentsPixels) {
@@ -280,8 +284,8 @@ void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QStri
   events.clear();
   ASSERT_EQ(run(xdotool.toStdString()), 0) << xdotool.toStdString();
   const auto released = [&] {
-    return static_cast<std::size_t>(std::count_if(events.begin(), events.end(),
-                                                  [](const KeyEvent& e) { return !e.down; }));
+    return static_cast<std::size_t>(
+        std::count_if(events.begin(), events.end(), [](const KeyEvent& e) { return !e.down; }));
   };
   EXPECT_TRUE(QTest::qWaitFor([&] { return released() >= releases; }, kWaitMs));
   QTest::qWait(100);  // nothing more follows
@@ -315,58 +319,62 @@ TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == focused; }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kWaitMs));
 
-  expectSequence(*canvas, events, "xdotool key End",
-                 [](const std::vector<KeyEvent>& got) {
-                   EXPECT_EQ(got, (std::vector<KeyEvent>{{true, 35, 0}, {false, 35, 0}}));
-                 },
-                 1);
+  expectSequence(
+      *canvas, events, "xdotool key End",
+      [](const std::vector<KeyEvent>& got) {
+        EXPECT_EQ(got, (std::vector<KeyEvent>{{true, 35, 0}, {false, 35, 0}}));
+      },
+      1);
 
   // Held past the repeat delay (660 ms): KeyDown at each repeat, one KeyUp at the end.
-  expectSequence(*canvas, events, "xdotool keydown Home; sleep 1; xdotool keyup Home",
-                 [](const std::vector<KeyEvent>& got) {
-                   ASSERT_GE(got.size(), 4u);
-                   EXPECT_EQ(got.back(), (KeyEvent{false, 36, 0}));
-                   for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-                     EXPECT_EQ(got[i], (KeyEvent{true, 36, 0})) << "event " << i;
-                   }
-                 },
-                 1);
+  expectSequence(
+      *canvas, events, "xdotool keydown Home; sleep 1; xdotool keyup Home",
+      [](const std::vector<KeyEvent>& got) {
+        ASSERT_GE(got.size(), 4u);
+        EXPECT_EQ(got.back(), (KeyEvent{false, 36, 0}));
+        for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+          EXPECT_EQ(got[i], (KeyEvent{true, 36, 0})) << "event " << i;
+        }
+      },
+      1);
 
-  expectSequence(*canvas, events,
-                 "xdotool keydown Left keydown Up; sleep 0.2; xdotool keyup Up keyup Left",
-                 [](const std::vector<KeyEvent>& got) {
-                   EXPECT_EQ(got, (std::vector<KeyEvent>{
-                                      {true, 37, 0}, {true, 38, 0}, {false, 38, 0}, {false, 37, 0}}));
-                 },
-                 2);
+  expectSequence(
+      *canvas, events, "xdotool keydown Left keydown Up; sleep 0.2; xdotool keyup Up keyup Left",
+      [](const std::vector<KeyEvent>& got) {
+        EXPECT_EQ(got, (std::vector<KeyEvent>{
+                           {true, 37, 0}, {true, 38, 0}, {false, 38, 0}, {false, 37, 0}}));
+      },
+      2);
 
   // Two keys held together past the repeat delay: the later one repeats, each is
   // released once.
-  expectSequence(*canvas, events,
-                 "xdotool keydown Right; sleep 0.1; xdotool keydown Down; sleep 1; "
-                 "xdotool keyup Down; sleep 0.1; xdotool keyup Right",
-                 [](const std::vector<KeyEvent>& got) {
-                   ASSERT_GE(got.size(), 5u);
-                   EXPECT_EQ(got.front(), (KeyEvent{true, 39, 0}));
-                   const std::vector<KeyEvent> ending{{false, 40, 0}, {false, 39, 0}};
-                   EXPECT_EQ(std::vector<KeyEvent>(got.end() - 2, got.end()), ending);
-                   for (std::size_t i = 1; i + 2 < got.size(); ++i) {
-                     EXPECT_EQ(got[i], (KeyEvent{true, 40, 0})) << "event " << i;
-                   }
-                 },
-                 2);
+  expectSequence(
+      *canvas, events,
+      "xdotool keydown Right; sleep 0.1; xdotool keydown Down; sleep 1; "
+      "xdotool keyup Down; sleep 0.1; xdotool keyup Right",
+      [](const std::vector<KeyEvent>& got) {
+        ASSERT_GE(got.size(), 5u);
+        EXPECT_EQ(got.front(), (KeyEvent{true, 39, 0}));
+        const std::vector<KeyEvent> ending{{false, 40, 0}, {false, 39, 0}};
+        EXPECT_EQ(std::vector<KeyEvent>(got.end() - 2, got.end()), ending);
+        for (std::size_t i = 1; i + 2 < got.size(); ++i) {
+          EXPECT_EQ(got[i], (KeyEvent{true, 40, 0})) << "event " << i;
+        }
+      },
+      2);
 
   // The letter's events carry the shift state while Shift is down.
-  expectSequence(*canvas, events, "xdotool keydown shift keydown a keyup a keyup shift",
-                 [](const std::vector<KeyEvent>& got) {
-                   ASSERT_EQ(got.size(), 4u);
-                   EXPECT_EQ(got[0].code, 16);
-                   EXPECT_EQ(got[1], (KeyEvent{true, 'A', 1}));
-                   EXPECT_EQ(got[2], (KeyEvent{false, 'A', 1}));
-                   EXPECT_EQ(got[3].code, 16);
-                   EXPECT_FALSE(got[3].down);
-                 },
-                 2);
+  expectSequence(
+      *canvas, events, "xdotool keydown shift keydown a keyup a keyup shift",
+      [](const std::vector<KeyEvent>& got) {
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0].code, 16);
+        EXPECT_EQ(got[1], (KeyEvent{true, 'A', 1}));
+        EXPECT_EQ(got[2], (KeyEvent{false, 'A', 1}));
+        EXPECT_EQ(got[3].code, 16);
+        EXPECT_FALSE(got[3].down);
+      },
+      2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,

@@ -90,7 +90,8 @@ TEST_F(SceneTest, AddRotationCombinesBeforeTheExistingTransform) {
   frame.AddRotation(1, 0, 1, 0, 0.3f);
   const glm::mat4 before = frame.parentFromLocal();
   frame.AddRotation(1, 1, 2, 0, 0.7f);
-  expectNear(frame.parentFromLocal(), before * glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(1, 2, 0)));
+  expectNear(frame.parentFromLocal(),
+             before * glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(1, 2, 0)));
   // A rotation about the frame's own origin keeps the position.
   expectNear(frame.GetPosition(nullptr), {3, -2, 7});
 }
@@ -179,9 +180,8 @@ TEST_F(SceneTest, SetRotationAxisIsInTheParentsCoordinatesNotTheFramesOwn) {
   frame.AddRotation(1, 0, 0, 1, kQuarterTurn);
   frame.SetRotation(nullptr, 0, 1, 0, kQuarterTurn);
   root.Update();
-  const glm::mat4 expected =
-      glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 1, 0)) *
-      glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 0, 1));
+  const glm::mat4 expected = glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 1, 0)) *
+                             glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 0, 1));
   expectNear(frame.parentFromLocal(), expected);
 }
 
@@ -236,7 +236,8 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   };
   const Case cases[] = {
       {"AddRotation about a zero axis", [&] { frame.AddRotation(1, 0, 0, 0, 1); }, "zero length"},
-      {"SetRotation about a zero axis", [&] { frame.SetRotation(nullptr, 0, 0, 0, 1); }, "zero length"},
+      {"SetRotation about a zero axis", [&] { frame.SetRotation(nullptr, 0, 0, 0, 1); },
+       "zero length"},
       {"face index -1", [&] { box.GetFace(-1); }, "outside 0 to 5"},
       {"face index 6", [&] { box.GetFace(6); }, "outside 0 to 5"},
       {"box of zero width", [&] { root.CreateBox(0, 1, 1); }, "not positive and finite"},
@@ -244,9 +245,11 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
       {"box of infinite depth", [&] { root.CreateBox(1, 1, inf); }, "not positive and finite"},
       {"box of NaN width", [&] { root.CreateBox(nan, 1, 1); }, "not positive and finite"},
       {"parent from another root", [&] { root.CreateFrame(foreign); }, "another scene"},
-      {"position reference from another root", [&] { frame.SetPosition(&foreign, 0, 0, 0); }, "another scene"},
+      {"position reference from another root", [&] { frame.SetPosition(&foreign, 0, 0, 0); },
+       "another scene"},
       {"read reference from another root", [&] { frame.GetPosition(&foreign); }, "another scene"},
-      {"rotation reference from another root", [&] { frame.SetRotation(&foreign, 0, 1, 0, 1); }, "another scene"},
+      {"rotation reference from another root", [&] { frame.SetRotation(&foreign, 0, 1, 0, 1); },
+       "another scene"},
       {"mesh from another root", [&] { frame.AddVisual(foreignBox); }, "another scene"},
       {"NaN position", [&] { frame.SetPosition(nullptr, nan, 0, 0); }, "not a finite number"},
       {"infinite translation", [&] { frame.AddTranslation(1, 0, -inf, 0); }, "not a finite number"},

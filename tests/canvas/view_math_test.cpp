@@ -22,8 +22,8 @@ constexpr float kBack = 9000;
 // The normalised device coordinates of a scene point seen by a camera with that transform
 // in a view of width x height.
 glm::vec3 project(const glm::mat4& worldFromCamera, glm::vec3 point, float width, float height) {
-  const glm::vec4 clip =
-      clipFromEye(width, height, kFront, kBack) * eyeFromWorld(worldFromCamera) * glm::vec4(point, 1);
+  const glm::vec4 clip = clipFromEye(width, height, kFront, kBack) * eyeFromWorld(worldFromCamera) *
+                         glm::vec4(point, 1);
   return glm::vec3(clip) / clip.w;
 }
 
@@ -65,17 +65,17 @@ TEST(Projection, DepthRunsFromFrontToBack) {
   EXPECT_LT(project(identity, {0, 0, 0.5f}, 100, 100).z, -1);  // within a unit: clipped
   EXPECT_GT(project(identity, {0, 0, kBack * 1.01f}, 100, 100).z, 1);
   // Behind the eye is outside the view: clip w is negative.
-  const glm::vec4 behind = clipFromEye(100, 100, kFront, kBack) * eyeFromWorld(identity) *
-                           glm::vec4(0, 0, -5, 1);
+  const glm::vec4 behind =
+      clipFromEye(100, 100, kFront, kBack) * eyeFromWorld(identity) * glm::vec4(0, 0, -5, 1);
   EXPECT_LT(behind.w, 0);
 }
 
 TEST(Projection, FollowsTheCameraFrame) {
   // A camera at (10, 0, 0) turned a quarter about y looks along +x (about y +z turns toward
   // +x); its right is then -z.
-  const glm::mat4 worldFromCamera = glm::rotate(
-      glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)), std::numbers::pi_v<float> / 2,
-      glm::vec3(0, 1, 0));
+  const glm::mat4 worldFromCamera =
+      glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)),
+                  std::numbers::pi_v<float> / 2, glm::vec3(0, 1, 0));
   // Scene rotations turn +z toward +x about +y, the same sense as glm's right-handed
   // rotation of a column vector (z' = -x sin + z cos, x' = x cos + z sin).
   const glm::vec3 ahead = project(worldFromCamera, {15, 0, 0}, 100, 100);

@@ -23,8 +23,9 @@ TEST(FlyingEndToEnd, HomePressedThreeTimesShowsTheThrust) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
   ASSERT_EQ(live.runTicking("xdotool key Home Home Home"), 0);
-  EXPECT_TRUE(live.tickUntil([&] { return live.form->thrustLabel().text() == QStringLiteral("Thrust:0.009"); }))
-      << live.form->thrustLabel().text().toStdString();
+  EXPECT_TRUE(live.tickUntil([&] {
+    return live.form->thrustLabel().text() == QStringLiteral("Thrust:0.009");
+  })) << live.form->thrustLabel().text().toStdString();
 }
 
 TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
@@ -47,7 +48,8 @@ TEST(FlyingEndToEnd, CaptionShowsTheFrameRate) {
   ASSERT_TRUE(live.start());
   live.ticks(30);
   const QString caption = live.form->windowTitle();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)? fps$")).match(caption).hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)? fps$")).match(caption).hasMatch())
       << caption.toStdString();
 }
 
@@ -66,7 +68,8 @@ TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   live.ticks(10);
   EXPECT_EQ(state.yawRate, yawRate);
   // On the ground the heading turns about the camera's own up axis: +z toward -x.
-  const glm::vec4 forward = live.form->canvasControl().CameraFrame().parentFromLocal() * glm::vec4(0, 0, 1, 0);
+  const glm::vec4 forward =
+      live.form->canvasControl().CameraFrame().parentFromLocal() * glm::vec4(0, 0, 1, 0);
   EXPECT_LT(forward.x, 0.0f);
   EXPECT_NEAR(forward.y, 0.0f, 1e-6f);
 }

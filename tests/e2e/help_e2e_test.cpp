@@ -18,7 +18,8 @@ namespace {
 /// A real mouse click at the centre of `rect`, given in `widget`'s coordinates.
 std::string clickCommand(QWidget& widget, QRect rect) {
   const QPoint at = widget.mapToGlobal(rect.center());
-  return "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1";
+  return "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) +
+         " click 1";
 }
 
 TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
@@ -28,7 +29,8 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
   const std::string clickHelp = clickCommand(*bar, bar->actionGeometry(&live.form->helpMenu()));
 
   ASSERT_EQ(live.runTicking(clickHelp), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->help().window() && live.form->help().window()->isVisible(); }));
+  ASSERT_TRUE(live.tickUntil(
+      [&] { return live.form->help().window() && live.form->help().window()->isVisible(); }));
   help::frmHelp* help = live.form->help().window();
   ASSERT_TRUE(live.focus(*help));
   ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == help->OKButton(); }));

@@ -37,7 +37,8 @@ class LiveWindow {
 
   /// Gives `window`'s top-level X window the input focus (X SetInputFocus).
   bool focus(QWidget& window) {
-    return runTicking("xdotool windowfocus --sync " + std::to_string(window.window()->winId())) == 0;
+    return runTicking("xdotool windowfocus --sync " + std::to_string(window.window()->winId())) ==
+           0;
   }
 
   /// Runs a shell command to its end while the loop keeps ticking; returns its status.

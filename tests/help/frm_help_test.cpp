@@ -65,9 +65,9 @@ bool activate(QWidget* window) {
     window->activateWindow();
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     std::free(xcb_request_check(
-        connection, xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
-                                                static_cast<xcb_window_t>(window->winId()),
-                                                XCB_CURRENT_TIME)));
+        connection,
+        xcb_set_input_focus_checked(connection, XCB_INPUT_FOCUS_PARENT,
+                                    static_cast<xcb_window_t>(window->winId()), XCB_CURRENT_TIME)));
     xcb_disconnect(connection);
     if (QTest::qWaitForWindowActive(window, kWindowWaitMs / 5)) return true;
   }
@@ -76,9 +76,9 @@ bool activate(QWidget* window) {
 
 // After a window was hidden: waits until it has also lost the activation.
 void waitUntilInactive(QWidget* window) {
-  EXPECT_TRUE(QTest::qWaitFor(
-      [window] { return QGuiApplication::focusWindow() != window->windowHandle(); },
-      kWindowWaitMs));
+  EXPECT_TRUE(
+      QTest::qWaitFor([window] { return QGuiApplication::focusWindow() != window->windowHandle(); },
+                      kWindowWaitMs));
 }
 
 class FrmHelpTest : public ::testing::Test {
@@ -211,8 +211,8 @@ TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   EXPECT_TRUE(block.text().isEmpty());
   EXPECT_FALSE(block.next().isValid());
 
-  QString withLineFeeds = QString::fromLatin1(helpText().data(),
-                                              static_cast<qsizetype>(helpText().size()));
+  QString withLineFeeds =
+      QString::fromLatin1(helpText().data(), static_cast<qsizetype>(helpText().size()));
   withLineFeeds.replace("\r\n", "\n");
   EXPECT_EQ(window->Text1()->toPlainText(), withLineFeeds);
 }
@@ -286,7 +286,8 @@ TEST_F(FrmHelpTest, TypingEditsTheText) {
   window->Text1()->setFocus();
   QTest::keyClicks(window->Text1(), "My notes");
   QTest::keyClick(window->Text1(), Qt::Key_Return);
-  EXPECT_TRUE(window->Text1()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
+  EXPECT_TRUE(
+      window->Text1()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
 }
 
 enum class Step { Help, Ok, CloseButton, DeleteRequest };
@@ -307,7 +308,9 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
       {"OK, help, OK, help", {Step::Ok, Step::Help, Step::Ok, Step::Help}, true},
       {"close button, then help", {Step::CloseButton, Step::Help}, false},
       {"window manager's delete request, then help", {Step::DeleteRequest, Step::Help}, false},
-      {"OK, help, close button, help", {Step::Ok, Step::Help, Step::CloseButton, Step::Help}, false},
+      {"OK, help, close button, help",
+       {Step::Ok, Step::Help, Step::CloseButton, Step::Help},
+       false},
   };
   const QString typed = QStringLiteral("typed ");
   constexpr int scrolledTo = 7;
@@ -324,9 +327,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     for (const Step step : c.afterEditing) {
       frmHelp* current = help.window();
       switch (step) {
-        case Step::Help:
-          showHelp();
-          break;
+        case Step::Help: showHelp(); break;
         case Step::Ok:
           ASSERT_NE(current, nullptr);
           QTest::mouseClick(current->OKButton(), Qt::LeftButton);

@@ -39,8 +39,8 @@ TEST(HelpText, Is26LinesEachEndedByCrLf) {
 TEST(HelpText, HoldsOnlyPrintableAsciiBesideTheLineEnds) {
   for (const std::string& line : linesOf(helpText())) {
     for (const char c : line) {
-      EXPECT_TRUE(c >= 0x20 && c <= 0x7e) << "character code " << static_cast<int>(c)
-                                           << " in line \"" << line << "\"";
+      EXPECT_TRUE(c >= 0x20 && c <= 0x7e)
+          << "character code " << static_cast<int>(c) << " in line \"" << line << "\"";
     }
   }
 }

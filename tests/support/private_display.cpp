@@ -21,8 +21,8 @@ PrivateDisplay::PrivateDisplay() {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     std::freopen("/dev/null", "w", stderr);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96", "+extension",
-           "GLX", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
+           "+extension", "GLX", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -78,7 +78,8 @@ std::string output(const std::string& command) {
 std::string waitForWindow(const std::string& namePattern, double seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string ids = output("xdotool search --onlyvisible --name '" + namePattern + "' 2>/dev/null");
+    const std::string ids =
+        output("xdotool search --onlyvisible --name '" + namePattern + "' 2>/dev/null");
     if (!ids.empty()) {
       return ids.substr(0, ids.find('\n'));
     }
@@ -104,14 +105,16 @@ QRect windowGeometry(const std::string& windowId) {
 }
 
 QColor screenPixel(QPoint point) {
-  const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage();
+  const QImage image =
+      QGuiApplication::primaryScreen()->grabWindow(0, point.x(), point.y(), 1, 1).toImage();
   return image.pixelColor(0, 0);
 }
 
 namespace {
 xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+      connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+      nullptr);
   const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
   std::free(reply);
   return result;
@@ -128,7 +131,8 @@ void requestClose(const std::string& windowId) {
   message.type = atom(connection, "WM_PROTOCOLS");
   message.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
   message.data.data32[1] = XCB_CURRENT_TIME;
-  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_send_event(connection, 0, message.window, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(&message));
   xcb_flush(connection);
 }
 
