@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libxcb-xkb-dev
           libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri qt6-qpa-plugins)
 if [ "${1:-}" = test ]; then
-  packages+=(xvfb xauth xdotool x11-utils)
+  packages+=(xvfb xauth xdotool x11-utils clang-format-14)
 fi
 
 missing=()
