@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing) needs and that
-# are missing. Uses sudo when not run as root.
+# Installs the Debian packages that building needs and that are missing; with "test" also
+# what the tests need, with "package" what building the Debian package needs, with
+# "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libxcb-xkb-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri qt6-qpa-plugins)
-if [ "${1:-}" = test ]; then
-  packages+=(xvfb xauth xdotool x11-utils clang-format-14)
-fi
+          libgtest-dev libgmock-dev libbenchmark-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+case "${1:-}" in
+  test) packages+=(xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils appstream dpkg-dev file
+                   groff-base weston qt6-wayland) ;;
+  package) packages+=(dpkg-dev file) ;;
+  screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

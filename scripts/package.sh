@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the Debian package tarvolo_VERSION_ARCH.deb with CPack, into the build directory
+# (BUILD_DIR, default build/), and prints its path. Install it with
+# `sudo apt install ./build/tarvolo_*.deb`, remove it with `sudo apt remove tarvolo`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh package
+scripts/build.sh
+build_dir="${BUILD_DIR:-build}"
+if ! log="$(cd "$build_dir" && cpack -G DEB 2>&1)"; then
+  echo "$log"
+  exit 1
+fi
+ls "$build_dir"/tarvolo_*.deb
