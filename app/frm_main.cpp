@@ -5,8 +5,8 @@
 #include "app/flight_model.h"
 #include "app/instruments.h"
 #include "app/radar.h"
+#include "design/twips.h"
 #include "help/frm_help.h"
-#include "help/twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "help/frm_help.h"
 
+#include "design/twips.h"
 #include "help/help_text.h"
 
 #include <QCloseEvent>

@@ -3,8 +3,6 @@
 // instructions in Text1 and an OKButton that hides it. HelpCommand: the main window's help
 // command, which makes the one help window on first use and then shows it.
 
-#include "help/twips.h"
-
 #include <QPointer>
 #include <QWidget>
 

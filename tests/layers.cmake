@@ -1,0 +1,32 @@
+# Fails when a source file of a layer includes a header of a layer above it. Each layer's
+# files are read as they are when the test runs, so new files are checked too.
+# Usage: cmake -DSOURCE_DIR=<repository> -P layers.cmake
+
+# Each layer, then the folders its files must not include.
+set(kLayers
+    "design:app,help,canvas"
+    "canvas:app,help"
+    "help:app")
+
+set(offences "")
+foreach(rule IN LISTS kLayers)
+  string(REPLACE ":" ";" parts "${rule}")
+  list(GET parts 0 layer)
+  list(GET parts 1 above)
+  string(REPLACE "," "|" above "${above}")
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(file IN LISTS files)
+    # Quoted or angled, from the root or climbing out with "../".
+    file(STRINGS "${file}" includes
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([.][.]/)*(${above})/")
+    foreach(line IN LISTS includes)
+      file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+      string(APPEND offences "  ${name}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(offences)
+  message(FATAL_ERROR "includes from a layer above:\n${offences}")
+endif()
+message(STATUS "layers: no include from a layer above")
