@@ -79,7 +79,8 @@ class frmMain : public QMainWindow {
   /// Dispatches the pending window events; rethrows a failure a handler recorded there.
   /// False when the window was closed.
   bool doEvents();
-  /// Runs an event handler, recording its failure for doEvents to rethrow.
+  /// Runs an event handler inside Qt's event dispatch; keeps its first failure for doEvents
+  /// to rethrow, so that no exception crosses the dispatch. Every handler runs through it.
   void guarded(const std::function<void()>& handler);
   void Form_Resize();
   void Form_Unload();

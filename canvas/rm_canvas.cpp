@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <thread>
 
@@ -65,6 +64,12 @@ int widgetPixels(float pixels, const char* operation) {
   return static_cast<int>(std::nearbyint(clamped));
 }
 
+/// A size in device-independent pixels as device pixels, each side rounded to nearest.
+QSize devicePixelSize(QSize pixels, qreal ratio) {
+  return {static_cast<int>(std::lround(pixels.width() * ratio)),
+          static_cast<int>(std::lround(pixels.height() * ratio))};
+}
+
 }  // namespace
 
 struct RMCanvas::Impl {
@@ -79,7 +84,6 @@ struct RMCanvas::Impl {
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   bool focusTaken = false;
-  std::exception_ptr failure;
 
   void requireStarted(const char* member) const {
     if (!root) {
@@ -146,14 +150,9 @@ Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
 
 void RMCanvas::Update() {
   impl_->requireStarted("Update");
-  if (impl_->failure) {
-    std::rethrow_exception(std::exchange(impl_->failure, nullptr));
-  }
   impl_->root->Update();
   CanvasWindow& window = *impl_->window;
-  const qreal ratio = window.devicePixelRatio();
-  const QSize devicePixels(static_cast<int>(std::lround(window.width() * ratio)),
-                           static_cast<int>(std::lround(window.height() * ratio)));
+  const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   if (!window.isExposed() || devicePixels.isEmpty() || size().isEmpty()) {
     std::this_thread::sleep_for(kHiddenWait);
     return;
@@ -182,8 +181,7 @@ std::uint64_t RMCanvas::framesRendered() const {
 QImage RMCanvas::grabFrame() {
   impl_->requireStarted("grabFrame");
   const qreal ratio = devicePixelRatioF();
-  const QSize devicePixels(static_cast<int>(std::lround(width() * ratio)),
-                           static_cast<int>(std::lround(height() * ratio)));
+  const QSize devicePixels = devicePixelSize(size(), ratio);
   if (devicePixels.isEmpty()) {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
@@ -203,41 +201,25 @@ QSurfaceFormat RMCanvas::surfaceFormat() const {
   return impl_->renderer->format();
 }
 
-void RMCanvas::keyPressEvent(QKeyEvent* event) {
-  const std::int16_t code = virtualKeyCode(event->key(), event->modifiers());
-  if (code == 0) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  raiseKeyEvent(&RMCanvas::KeyDown, code, shiftState(event->modifiers()));
-}
+void RMCanvas::keyPressEvent(QKeyEvent* event) { raiseKeyEvent(*event); }
 
-void RMCanvas::keyReleaseEvent(QKeyEvent* event) {
-  const std::int16_t code = virtualKeyCode(event->key(), event->modifiers());
-  if (code == 0) {
-    event->ignore();
-    return;
-  }
-  event->accept();
-  // Under X11 a held key may come as release/press pairs; the release of such a pair is
-  // no release of the key. (Detectable auto-repeat, where the server offers it, stops
-  // most of them at the source.)
-  if (event->isAutoRepeat()) {
-    return;
-  }
-  raiseKeyEvent(&RMCanvas::KeyUp, code, shiftState(event->modifiers()));
-}
+void RMCanvas::keyReleaseEvent(QKeyEvent* event) { raiseKeyEvent(*event); }
 
-void RMCanvas::raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t),
-                             std::int16_t keyCode, std::int16_t shift) {
-  // A handler's failure must not cross Qt's event dispatch; the next Update rethrows it.
-  try {
-    (this->*signal)(keyCode, shift);
-  } catch (...) {
-    if (!impl_->failure) {
-      impl_->failure = std::current_exception();
-    }
+void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
+  const std::int16_t code = virtualKeyCode(event.key(), event.modifiers());
+  if (code == 0) {
+    event.ignore();
+    return;
+  }
+  event.accept();
+  const std::int16_t shift = shiftState(event.modifiers());
+  if (event.type() == QEvent::KeyPress) {
+    emit KeyDown(code, shift);
+  } else if (!event.isAutoRepeat()) {
+    // Under X11 a held key may come as release/press pairs; the release of such a pair is
+    // no release of the key. (Detectable auto-repeat, where the server offers it, stops
+    // most of them at the source.)
+    emit KeyUp(code, shift);
   }
 }
 

@@ -18,8 +18,6 @@
 
 namespace canvas {
 
-class CanvasWindow;
-
 /// Construction options of the canvas.
 struct CanvasOptions {
   /// Present with vsync (swap interval 1). Benchmarks turn it off.
@@ -51,8 +49,7 @@ class RMCanvas : public QWidget {
   /// Advances the scene one step (each frame's set rotation once) and renders the
   /// camera's view, presenting it before returning. While the canvas cannot be shown
   /// (hidden, minimised, no area) it waits about one refresh (16 ms) instead of rendering.
-  /// Throws Error when rendering fails, and rethrows a failure of a KeyDown or KeyUp
-  /// handler recorded since the last call.
+  /// Throws Error when rendering fails.
   void Update();
   /// Frames rendered per second, measured over about the last second.
   double FPS() const;
@@ -82,6 +79,9 @@ class RMCanvas : public QWidget {
   QSurfaceFormat surfaceFormat() const;
 
  signals:
+  // Both are raised inside Qt's event dispatch, so a handler must not let an exception
+  // out: it keeps its failure for the loop to rethrow after the dispatch.
+
   /// A key went down (and again at each auto-repeat) while the canvas had the focus.
   void KeyDown(std::int16_t keyCode, std::int16_t shift);
   /// A key was released while the canvas had the focus; once per physical release.
@@ -94,9 +94,9 @@ class RMCanvas : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  /// Emits a key signal; a failure of a handler is kept for the next Update to rethrow.
-  void raiseKeyEvent(void (RMCanvas::*signal)(std::int16_t, std::int16_t), std::int16_t keyCode,
-                     std::int16_t shift);
+  /// Raises KeyDown for a press, KeyUp for a release that is no auto-repeat; a key without
+  /// a virtual-key code is left to the parent.
+  void raiseKeyEvent(QKeyEvent& event);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -268,6 +268,47 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
   EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
 }
 
+// End with an infinite thrust: the key handler fails with this message.
+constexpr const char* kEndFailure = "End: the new thrust is not a finite number (inf)";
+
+TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlightModel) {
+  ASSERT_TRUE(form->StartUp());
+  form->state().thrust = 0.5;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(form->Tick());
+  }
+  canvas::RMCanvas& canvas = form->canvasControl();
+  const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
+  const std::uint64_t frames = canvas.framesRendered();
+  const QString caption = form->windowTitle();
+  const QString thrust = form->thrustLabel().text();
+
+  form->state().thrust = std::numeric_limits<double>::infinity();
+  QCoreApplication::postEvent(&canvas,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+  // Queued behind the key: it runs only if the failure stayed out of Qt's dispatch.
+  bool dispatchWentOn = false;
+  QMetaObject::invokeMethod(
+      form.get(), [&] { dispatchWentOn = true; }, Qt::QueuedConnection);
+  try {
+    form->Tick();
+    ADD_FAILURE() << "Tick did not rethrow the handler's failure";
+  } catch (const canvas::Error& e) {
+    EXPECT_STREQ(e.what(), kEndFailure);
+  }
+  EXPECT_TRUE(dispatchWentOn) << "the failure left the handler through Qt's event dispatch";
+  // Nothing after the dispatch ran: no move, no readout, no frame.
+  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), before);
+  EXPECT_EQ(canvas.framesRendered(), frames);
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->thrustLabel().text(), thrust);
+
+  // Reported once: the next tick runs.
+  form->state().thrust = 0.5;
+  EXPECT_TRUE(form->Tick());
+  EXPECT_EQ(canvas.framesRendered(), frames + 1);
+}
+
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
   ASSERT_TRUE(form->StartUp());
   form->state().thrust = std::numeric_limits<double>::quiet_NaN();

@@ -252,21 +252,6 @@ TEST(RMCanvas, KeysReachingTheViewWindowGoToTheCanvas) {
   EXPECT_EQ(events, expected);
 }
 
-TEST(RMCanvas, AFailingKeyHandlerIsRethrownByTheNextUpdate) {
-  RMCanvas canvas;
-  canvas.StartCanvas();
-  QObject::connect(&canvas, &RMCanvas::KeyDown,
-                   [](std::int16_t, std::int16_t) { throw Error("handler failed"); });
-  QTest::keyClick(&canvas, Qt::Key_End);  // must not throw through Qt's dispatch
-  try {
-    canvas.Update();
-    ADD_FAILURE() << "Update did not rethrow";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "handler failed");
-  }
-  EXPECT_NO_THROW(canvas.Update());  // reported once
-}
-
 // Which window the window system focuses.
 enum class FocusTarget { TopLevel, ViewWindow };
 
