@@ -289,7 +289,7 @@ struct Renderer::Impl {
         }
         const auto i = static_cast<std::size_t>(lightCount++);
         lightPositions[i] = at;
-        lightColors[i] = {light->color().r, light->color().g, light->color().b};
+        lightColors[i] = toGlm(light->color());
         lightRanges[i] = light->range().value_or(-1.0f);
       }
     }

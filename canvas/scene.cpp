@@ -3,8 +3,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace canvas {
@@ -26,7 +29,7 @@ void requireCombineBefore(const char* operation, int combine) {
   }
 }
 
-glm::vec3 unitAxis(const char* operation, float ax, float ay, float az) {
+glm::vec3 checkedAxis(const char* operation, float ax, float ay, float az) {
   const glm::vec3 axis{ax, ay, az};
   const float length = glm::length(axis);
   if (!(length > 0.0f) || !std::isfinite(length)) {
@@ -35,11 +38,23 @@ glm::vec3 unitAxis(const char* operation, float ax, float ay, float az) {
   return axis;
 }
 
-/// Turns the 3x3 part of `m` by `parentRotation`, keeping its translation.
-void turnBasis(glm::mat4& m, const glm::mat4& parentRotation) {
-  const glm::vec4 translation = m[3];
-  m = parentRotation * m;
-  m[3] = translation;
+/// A turn by `angleRad` about `axis` (any length but zero), in the sense of the scene.
+glm::mat4 turn(float angleRad, glm::vec3 axis) {
+  return glm::rotate(glm::mat4(1.0f), angleRad, axis);
+}
+
+/// Axes orthonormal up to this (the largest entry of |B^T B - I|, 2^-19) are left as they
+/// are. One turn of orthonormal axes in single precision leaves at most about a dozen ulps
+/// of 1, so a frame that is still a rotation keeps its bits, while the drift of a long
+/// flight is taken out as soon as it outgrows rounding.
+constexpr double kOrthonormalTolerance =
+    16 * static_cast<double>(std::numeric_limits<float>::epsilon());
+
+/// The largest entry of |B^T B - I| for the axes x, y and z.
+double orthonormalityError(const glm::dvec3& x, const glm::dvec3& y, const glm::dvec3& z) {
+  return std::max({std::abs(glm::dot(x, x) - 1), std::abs(glm::dot(y, y) - 1),
+                   std::abs(glm::dot(z, z) - 1), std::abs(glm::dot(x, y)), std::abs(glm::dot(x, z)),
+                   std::abs(glm::dot(y, z))});
 }
 
 }  // namespace
@@ -115,35 +130,63 @@ void Frame::AddLight(Light& light) {
   lights_.push_back(&light);
 }
 
-glm::mat4 Frame::worldFromLocal() const {
-  glm::mat4 m = parentFromLocal_;
-  for (const Frame* f = parent_; f != nullptr; f = f->parent_) {
-    m = f->parentFromLocal_ * m;
+glm::mat4 Frame::worldFromParent() const {
+  return parent_ != nullptr ? parent_->worldFromLocal() : glm::mat4(1.0f);
+}
+
+glm::mat4 Frame::worldFromLocal() const { return worldFromParent() * parentFromLocal_; }
+
+void Frame::setOrigin(glm::vec3 point) { parentFromLocal_[3] = glm::vec4(point, 1.0f); }
+
+void Frame::turnAboutOwnAxis(float angleRad, glm::vec3 axis) {
+  parentFromLocal_ = parentFromLocal_ * turn(angleRad, axis);
+  orthonormalize();
+}
+
+void Frame::turnAboutParentAxis(float angleRad, glm::vec3 axis) {
+  const glm::vec4 origin = parentFromLocal_[3];
+  parentFromLocal_ = turn(angleRad, axis) * parentFromLocal_;
+  parentFromLocal_[3] = origin;
+  orthonormalize();
+}
+
+void Frame::orthonormalize() {
+  glm::dvec3 x(parentFromLocal_[0]);
+  glm::dvec3 y(parentFromLocal_[1]);
+  glm::dvec3 z(parentFromLocal_[2]);
+  if (orthonormalityError(x, y, z) <= kOrthonormalTolerance) {
+    return;
   }
-  return m;
+  // Gram-Schmidt in double precision: x keeps its direction, y its plane with x.
+  x = glm::normalize(x);
+  y = glm::normalize(y - glm::dot(x, y) * x);
+  z = glm::normalize(z - glm::dot(x, z) * x - glm::dot(y, z) * y);
+  parentFromLocal_[0] = glm::vec4(glm::vec3(x), 0.0f);
+  parentFromLocal_[1] = glm::vec4(glm::vec3(y), 0.0f);
+  parentFromLocal_[2] = glm::vec4(glm::vec3(z), 0.0f);
 }
 
 void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
   requireFinite("SetPosition", {x, y, z});
   checkReference(reference, "SetPosition");
+  const glm::vec3 point{x, y, z};
   if (reference == nullptr || reference == parent_) {
     // Stored as given, so reading it back with no reference returns the same bits.
-    parentFromLocal_[3] = glm::vec4(x, y, z, 1.0f);
+    setOrigin(point);
     return;
   }
-  const glm::vec4 world = reference->worldFromLocal() * glm::vec4(x, y, z, 1.0f);
-  const glm::vec4 inParent = parent_ ? glm::inverse(parent_->worldFromLocal()) * world : world;
-  parentFromLocal_[3] = glm::vec4(glm::vec3(inParent), 1.0f);
+  const glm::vec4 inWorld = reference->worldFromLocal() * glm::vec4(point, 1.0f);
+  setOrigin(glm::vec3(glm::inverse(worldFromParent()) * inWorld));
 }
 
 Vector3 Frame::GetPosition(const Frame* reference) const {
   checkReference(reference, "GetPosition");
-  glm::vec4 p = parentFromLocal_[3];
-  if (reference != nullptr && reference != parent_) {
-    const glm::mat4 worldFromParent = parent_ ? parent_->worldFromLocal() : glm::mat4(1.0f);
-    p = glm::inverse(reference->worldFromLocal()) * (worldFromParent * p);
+  const glm::vec4 origin = parentFromLocal_[3];
+  if (reference == nullptr || reference == parent_) {
+    return toVector3(glm::vec3(origin));
   }
-  return {p.x, p.y, p.z};
+  return toVector3(
+      glm::vec3(glm::inverse(reference->worldFromLocal()) * (worldFromParent() * origin)));
 }
 
 void Frame::AddTranslation(int combine, float x, float y, float z) {
@@ -155,14 +198,13 @@ void Frame::AddTranslation(int combine, float x, float y, float z) {
 void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
   requireCombineBefore("AddRotation", combine);
   requireFinite("AddRotation", {ax, ay, az, angle});
-  const glm::vec3 axis = unitAxis("AddRotation", ax, ay, az);
-  parentFromLocal_ = parentFromLocal_ * glm::rotate(glm::mat4(1.0f), angle, axis);
+  turnAboutOwnAxis(angle, checkedAxis("AddRotation", ax, ay, az));
 }
 
 void Frame::SetRotation(const Frame* reference, float ax, float ay, float az, float angle) {
   requireFinite("SetRotation", {ax, ay, az, angle});
   checkReference(reference, "SetRotation");
-  spin_ = Spin{reference, unitAxis("SetRotation", ax, ay, az), angle};
+  spin_ = Spin{reference, checkedAxis("SetRotation", ax, ay, az), angle};
 }
 
 void Frame::applySpin() {
@@ -172,12 +214,11 @@ void Frame::applySpin() {
   glm::vec3 axis = spin_->axis;
   if (spin_->reference != nullptr && spin_->reference != parent_) {
     // The axis is a direction in the reference's coordinates: bring it into the parent's.
-    const glm::mat4 worldFromParent = parent_ ? parent_->worldFromLocal() : glm::mat4(1.0f);
     const glm::mat3 parentFromReference =
-        glm::mat3(glm::inverse(worldFromParent) * spin_->reference->worldFromLocal());
+        glm::mat3(glm::inverse(worldFromParent()) * spin_->reference->worldFromLocal());
     axis = parentFromReference * axis;
   }
-  turnBasis(parentFromLocal_, glm::rotate(glm::mat4(1.0f), spin_->angleRad, axis));
+  turnAboutParentAxis(spin_->angleRad, axis);
 }
 
 void Frame::SetSceneBackgroundRGB(float r, float g, float b) {

@@ -36,6 +36,12 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
+/// The same three coordinates as a GLM vector, and back.
+inline glm::vec3 toGlm(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 toVector3(glm::vec3 v) { return {v.x, v.y, v.z}; }
+/// The colour's red, green and blue as a GLM vector's x, y and z.
+inline glm::vec3 toGlm(Color c) { return {c.r, c.g, c.b}; }
+
 class Root;
 
 /// One face of a box mesh. A new face is white.
@@ -127,6 +133,7 @@ class Frame {
   void AddTranslation(int combine, float x, float y, float z);
   /// Turns the frame by `angle` radians about its own origin, around the axis
   /// (ax, ay, az) of its own coordinates. `combine` must be 1 (before).
+  /// Like every turn, it leaves the axes orthonormal: rounding drift is taken out.
   void AddRotation(int combine, float ax, float ay, float az, float angle);
   /// From now on every scene step turns the frame by `angle` radians about its own
   /// origin, around the axis given in `reference`'s coordinates (none: the parent's).
@@ -136,7 +143,8 @@ class Frame {
   /// Colour behind all geometry of the scene this frame belongs to.
   void SetSceneBackgroundRGB(float r, float g, float b);
 
-  /// The frame's transform: maps this frame's coordinates into its parent's.
+  /// The frame's transform: maps this frame's coordinates into its parent's. Always a
+  /// rotation (orthonormal axes, up to rounding) plus an origin.
   const glm::mat4& parentFromLocal() const { return parentFromLocal_; }
   /// Maps this frame's coordinates into the scene's (the top of the tree).
   glm::mat4 worldFromLocal() const;
@@ -160,6 +168,16 @@ class Frame {
   };
 
   void checkReference(const Frame* reference, const char* operation) const;
+  /// The parent's transform into the scene's coordinates (identity for the scene frame).
+  glm::mat4 worldFromParent() const;
+  /// Moves the origin to `point`, in the parent's coordinates.
+  void setOrigin(glm::vec3 point);
+  /// Turns about the frame's own origin, around `axis` of its own coordinates.
+  void turnAboutOwnAxis(float angleRad, glm::vec3 axis);
+  /// Turns about the frame's own origin, around `axis` of the parent's coordinates.
+  void turnAboutParentAxis(float angleRad, glm::vec3 axis);
+  /// Brings the rotation part back to orthonormal axes once it has drifted from them.
+  void orthonormalize();
 
   Root* root_;
   Frame* parent_;

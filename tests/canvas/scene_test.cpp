@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 namespace canvas {
@@ -38,6 +44,53 @@ void expectNear(const glm::mat4& actual, const glm::mat4& expected) {
       EXPECT_NEAR(actual[c][r], expected[c][r], kTolerance) << "column " << c << " row " << r;
     }
   }
+}
+
+/// Turns `v` by `angleRad` about the unit `axis`, in double precision, in the scene's sense
+/// (about y, +z toward +x): v cos a + (axis x v) sin a + axis (axis . v)(1 - cos a).
+glm::dvec3 turned(glm::dvec3 v, glm::dvec3 axis, double angleRad) {
+  return v * std::cos(angleRad) + glm::cross(axis, v) * std::sin(angleRad) +
+         axis * glm::dot(axis, v) * (1 - std::cos(angleRad));
+}
+
+/// The turn as a matrix whose columns are the turned unit axes.
+glm::dmat3 turn(glm::dvec3 axis, double angleRad) {
+  axis = glm::normalize(axis);
+  return {turned({1, 0, 0}, axis, angleRad), turned({0, 1, 0}, axis, angleRad),
+          turned({0, 0, 1}, axis, angleRad)};
+}
+
+/// A frame's place worked out independently in double precision: its own axes (columns)
+/// and origin in the coordinates it is placed in.
+struct Pose {
+  glm::dmat3 axes{1.0};
+  glm::dvec3 origin{0.0};
+
+  glm::dvec3 point(glm::dvec3 local) const { return axes * local + origin; }
+  glm::dvec3 direction(glm::dvec3 local) const { return axes * local; }
+  /// The axes are orthonormal, so the inverse turn is the transpose.
+  glm::dvec3 localPoint(glm::dvec3 outer) const { return glm::transpose(axes) * (outer - origin); }
+  Pose of(const Pose& inner) const { return {axes * inner.axes, point(inner.origin)}; }
+};
+
+void expectNear(const glm::mat4& actual, const Pose& expected) {
+  for (int c = 0; c < 3; ++c) {
+    expectNear(glm::vec3(actual[c]), glm::vec3(expected.axes[c]));
+  }
+  expectNear(glm::vec3(actual[3]), glm::vec3(expected.origin));
+}
+
+/// The largest entry of |B^T B - I| for the frame's 3x3 part B, in double precision.
+double orthonormalityError(const Frame& f) {
+  const glm::dmat3 b(glm::mat3(f.parentFromLocal()));
+  const glm::dmat3 e = glm::transpose(b) * b - glm::dmat3(1.0);
+  double largest = 0;
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      largest = std::max(largest, std::abs(e[c][r]));
+    }
+  }
+  return largest;
 }
 
 class SceneTest : public ::testing::Test {
@@ -119,25 +172,6 @@ TEST_F(SceneTest, SetPositionWithoutReferenceReadsBackTheSameBits) {
   }
 }
 
-TEST_F(SceneTest, SetPositionRelativeToItselfMovesAlongItsOwnAxes) {
-  // From the origin, unrotated: exactly the given point.
-  frame.SetPosition(&frame, -17.5f, -59.5f, -80);
-  EXPECT_EQ(frame.GetPosition(nullptr), (Vector3{-17.5f, -59.5f, -80}));
-  frame.AddRotation(1, 0, 1, 0, kHalfTurn);
-  frame.SetPosition(&frame, 0, 1, 10);
-  expectNear(frame.GetPosition(nullptr), {-17.5f, -58.5f, -90});
-}
-
-TEST_F(SceneTest, PositionRelativeToAnotherFrame) {
-  Frame& other = root.CreateFrame(scene);
-  other.SetPosition(nullptr, 10, 0, 0);
-  other.AddRotation(1, 0, 1, 0, kQuarterTurn);  // other's +z is the scene's +x
-  frame.SetPosition(&other, 0, 0, 4);
-  expectNear(frame.GetPosition(nullptr), {14, 0, 0});
-  expectNear(frame.GetPosition(&other), {0, 0, 4});
-  expectNear(frame.GetPosition(&scene), {14, 0, 0});
-}
-
 TEST_F(SceneTest, ChildFollowsItsParent) {
   Frame& child = root.CreateFrame(frame);
   child.SetPosition(nullptr, 0, 0, 0.25f);
@@ -149,6 +183,115 @@ TEST_F(SceneTest, ChildFollowsItsParent) {
   EXPECT_EQ(frame.children()[0], &child);
   EXPECT_EQ(child.parent(), &frame);
 }
+
+/// Which frame a call takes as its reference.
+enum class Reference { kNone, kParent, kScene, kOther, kItself };
+
+struct ReferenceRow {
+  const char* name;
+  Reference reference;
+};
+
+void PrintTo(const ReferenceRow& row, std::ostream* os) { *os << row.name; }
+
+/// A parent both turned and moved, a frame on it with a turn and place of its own, and
+/// another frame turned and moved differently: built through the scene's operations, and
+/// worked out beside them as independent poses.
+class TurnedParentTest : public ::testing::TestWithParam<ReferenceRow> {
+ protected:
+  static constexpr float kParentYawRad = 0.6f;
+  static constexpr float kParentPitchRad = -0.35f;
+  static constexpr float kFrameRollRad = 0.3f;
+  static constexpr float kOtherRollRad = 0.8f;
+  static constexpr float kOtherYawRad = -0.5f;
+
+  TurnedParentTest() {
+    parent.SetPosition(nullptr, 4, -3, 6);
+    parent.AddRotation(1, 0, 1, 0, kParentYawRad);
+    parent.AddRotation(1, 1, 0, 0, kParentPitchRad);
+    parentPose = {turn({0, 1, 0}, kParentYawRad) * turn({1, 0, 0}, kParentPitchRad), {4, -3, 6}};
+
+    frame.SetPosition(nullptr, 1, 2, -1.5f);
+    frame.AddRotation(1, 0, 0, 1, kFrameRollRad);
+    framePose = {turn({0, 0, 1}, kFrameRollRad), {1, 2, -1.5}};
+
+    other.SetPosition(nullptr, -2, 1, 3);
+    other.AddRotation(1, 0, 0, 1, kOtherRollRad);
+    other.AddRotation(1, 0, 1, 0, kOtherYawRad);
+    otherPose = {turn({0, 0, 1}, kOtherRollRad) * turn({0, 1, 0}, kOtherYawRad), {-2, 1, 3}};
+  }
+
+  /// The row's reference frame.
+  const Frame* reference() const {
+    switch (GetParam().reference) {
+      case Reference::kNone: return nullptr;
+      case Reference::kParent: return &parent;
+      case Reference::kScene: return &scene;
+      case Reference::kOther: return &other;
+      case Reference::kItself: return &frame;
+    }
+    return nullptr;
+  }
+
+  /// The row's reference as a pose in the scene's coordinates, as the fixture built it.
+  Pose referenceInWorld() const {
+    switch (GetParam().reference) {
+      case Reference::kNone:
+      case Reference::kParent: return parentPose;
+      case Reference::kScene: return {};
+      case Reference::kOther: return otherPose;
+      case Reference::kItself: return parentPose.of(framePose);
+    }
+    return {};
+  }
+
+  Root root;
+  Frame& scene = root.sceneFrame();
+  Frame& parent = root.CreateFrame(scene);
+  Frame& frame = root.CreateFrame(parent);
+  Frame& other = root.CreateFrame(scene);
+  Pose parentPose;  // in the scene's coordinates
+  Pose framePose;   // in the parent's coordinates
+  Pose otherPose;   // in the scene's coordinates
+};
+
+TEST_P(TurnedParentTest, SetPositionPlacesTheOriginInTheReferencesCoordinates) {
+  const glm::vec3 given{0.5f, -1.25f, 2};
+  const glm::dvec3 inWorld = referenceInWorld().point(given);
+  frame.SetPosition(reference(), given.x, given.y, given.z);
+  expectNear(frame.GetPosition(nullptr), glm::vec3(parentPose.localPoint(inWorld)));
+  // Only the origin moves.
+  expectNear(frame.worldFromLocal(), Pose{parentPose.axes * framePose.axes, inWorld});
+}
+
+TEST_P(TurnedParentTest, GetPositionGivesTheOriginInTheReferencesCoordinates) {
+  const glm::dvec3 inWorld = parentPose.point(framePose.origin);
+  expectNear(frame.GetPosition(reference()), glm::vec3(referenceInWorld().localPoint(inWorld)));
+}
+
+TEST_P(TurnedParentTest, SetRotationSpinsAboutTheAxisInTheReferencesCoordinates) {
+  constexpr float kSpinRad = 0.25f;
+  constexpr int kSteps = 3;
+  const glm::vec3 axis{0.25f, 0.5f, -0.125f};
+  frame.SetRotation(reference(), axis.x, axis.y, axis.z, kSpinRad);
+  const Pose before = parentPose.of(framePose);
+  // Spun about its own axis, the frame keeps that axis where it was.
+  const glm::dvec3 axisInWorld = referenceInWorld().direction(axis);
+  for (int i = 0; i < kSteps; ++i) {
+    root.Update();
+  }
+  expectNear(frame.worldFromLocal(),
+             Pose{turn(axisInWorld, kSteps * kSpinRad) * before.axes, before.origin});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , TurnedParentTest,
+    ::testing::Values(ReferenceRow{"NoReferenceMeansTheParent", Reference::kNone},
+                      ReferenceRow{"TheParent", Reference::kParent},
+                      ReferenceRow{"TheSceneFrame", Reference::kScene},
+                      ReferenceRow{"AnotherTurnedAndMovedFrame", Reference::kOther},
+                      ReferenceRow{"TheFrameItself", Reference::kItself}),
+    [](const ::testing::TestParamInfo<ReferenceRow>& row) { return std::string(row.param.name); });
 
 TEST_F(SceneTest, SetRotationIsAppliedOncePerUpdate) {
   frame.SetPosition(nullptr, 1, 2, 3);
@@ -174,23 +317,84 @@ TEST_F(SceneTest, SetRotationReplacesThePreviousSetting) {
   expectNear(frame.parentFromLocal(), glm::rotate(glm::mat4(1.0f), 0.25f, glm::vec3(1, 0, 0)));
 }
 
-TEST_F(SceneTest, SetRotationAxisIsInTheParentsCoordinatesNotTheFramesOwn) {
-  // Banked a quarter turn, the frame's own y axis lies along the scene's -x; the spin
-  // must still turn it about the scene's vertical.
-  frame.AddRotation(1, 0, 0, 1, kQuarterTurn);
-  frame.SetRotation(nullptr, 0, 1, 0, kQuarterTurn);
-  root.Update();
-  const glm::mat4 expected = glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 1, 0)) *
-                             glm::rotate(glm::mat4(1.0f), kQuarterTurn, glm::vec3(0, 0, 1));
-  expectNear(frame.parentFromLocal(), expected);
+// The axes after many turns: orthonormal to this (the largest entry of |B^T B - I|), and
+// as close to where exact turns point them, each single-precision turn being off by
+// about an ulp of 1.
+constexpr double kLongRunOrthonormality = 1e-5;
+constexpr double kLongRunDirection = 1e-4;
+
+/// A turn of a frame about one of a few mixed axes, by one of a few small angles.
+struct MixedTurn {
+  glm::vec3 axis;
+  float angleRad;
+};
+
+constexpr MixedTurn kMixedTurns[] = {
+    {{0, 0, 1}, 0.02f},      {{1, 0, 0}, 0.007853982f},   {{0, 1, 0}, -0.013f},
+    {{1, 2, -0.5f}, 0.011f}, {{-0.3f, 1, 0.7f}, -0.017f}, {{0, 0, 1}, -0.02f},
+    {{1, 0, 0}, -0.005f},
+};
+
+struct LongRunRow {
+  const char* name;
+  bool aboutOwnAxes;  // AddRotation; otherwise the spin of SetRotation, about the parent's
+};
+
+constexpr LongRunRow kLongRunRows[] = {
+    {"AddRotation about its own axes", true},
+    {"SetRotation's spin about the parent's axes", false},
+};
+
+TEST(SceneLongRun, AHundredThousandTurnsAboutMixedAxesLeaveTheAxesOrthonormal) {
+  constexpr int kTurns = 100'000;
+  for (const LongRunRow& row : kLongRunRows) {
+    SCOPED_TRACE(row.name);
+    Root root;
+    Frame& frame = root.CreateFrame(root.sceneFrame());
+    frame.SetPosition(nullptr, 3, -2, 7);
+    Pose expected;
+    expected.origin = {3, -2, 7};
+    for (int i = 0; i < kTurns; ++i) {
+      const MixedTurn& t = kMixedTurns[static_cast<std::size_t>(i) % std::size(kMixedTurns)];
+      const glm::dmat3 exact = turn(t.axis, t.angleRad);
+      if (row.aboutOwnAxes) {
+        frame.AddRotation(1, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+        expected.axes = expected.axes * exact;
+      } else {
+        frame.SetRotation(nullptr, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+        root.Update();
+        expected.axes = exact * expected.axes;
+      }
+    }
+    EXPECT_LT(orthonormalityError(frame), kLongRunOrthonormality);
+    // Taking out the drift does not turn the frame: it points where the exact turns do.
+    for (int c = 0; c < 3; ++c) {
+      const glm::dvec3 axis(frame.parentFromLocal()[c]);
+      EXPECT_LT(glm::length(axis - expected.axes[c]), kLongRunDirection) << "axis " << c;
+    }
+    EXPECT_EQ(frame.GetPosition(nullptr), (Vector3{3, -2, 7}));
+  }
 }
 
-TEST_F(SceneTest, SetRotationAxisInAReferenceFrame) {
-  Frame& reference = root.CreateFrame(scene);
-  reference.AddRotation(1, 0, 0, 1, kQuarterTurn);  // reference's x is the scene's y
-  frame.SetRotation(&reference, 1, 0, 0, kQuarterTurn);
-  root.Update();
-  expectNear(worldDirection(frame, {0, 0, 1}), {1, 0, 0});
+TEST(SceneLongRun, ATurnOfAFrameThatIsStillARotationHasThePlainProductsBits) {
+  Root root;
+  Frame& frame = root.CreateFrame(root.sceneFrame());
+  frame.SetPosition(nullptr, -17.5f, -59.5f, -80);
+  // From the identity, and on from each turn's result: every one of them is still a rotation.
+  for (const MixedTurn& t : kMixedTurns) {
+    SCOPED_TRACE(t.angleRad);
+    const glm::mat4 before = frame.parentFromLocal();
+    frame.AddRotation(1, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+    EXPECT_EQ(frame.parentFromLocal(), before * glm::rotate(glm::mat4(1.0f), t.angleRad, t.axis));
+  }
+  for (const MixedTurn& t : kMixedTurns) {
+    SCOPED_TRACE(t.angleRad);
+    glm::mat4 expected = glm::rotate(glm::mat4(1.0f), t.angleRad, t.axis) * frame.parentFromLocal();
+    expected[3] = frame.parentFromLocal()[3];
+    frame.SetRotation(nullptr, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+    root.Update();
+    EXPECT_EQ(frame.parentFromLocal(), expected);
+  }
 }
 
 TEST_F(SceneTest, NewFacesAreWhiteAndKeepTheirColour) {
