@@ -5,6 +5,7 @@
 #include "canvas/x11_keyboard.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -52,6 +53,36 @@ class CanvasWindow : public QWindow {
 
 namespace {
 
+// Qt's Wayland client exposes a child window (a sub-surface) only when it is shown or
+// resized while its top-level is exposed. The view's window is shown with the main
+// window, before the compositor has configured that, so on a compositor that keeps the
+// size it was asked for it stayed unexposed, and the view undrawn, until a resize. This
+// watches the top-level and, once it is exposed, shows the view's window again.
+class WaylandExposure : public QObject {
+ public:
+  explicit WaylandExposure(QWindow& view) : view_(view) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) {
+      QMetaObject::invokeMethod(
+          this, [this, topLevel = static_cast<QWindow*>(watched)] { reshow(*topLevel); },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void reshow(const QWindow& topLevel) {
+    if (topLevel.isExposed() && view_.isVisible() && !view_.isExposed()) {
+      view_.setVisible(false);
+      view_.setVisible(true);
+    }
+  }
+
+  QWindow& view_;
+};
+
 // About one refresh of a 60 Hz display.
 constexpr std::chrono::milliseconds kHiddenWait{16};
 
@@ -84,6 +115,7 @@ struct RMCanvas::Impl {
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   bool focusTaken = false;
+  std::unique_ptr<WaylandExposure> waylandExposure;
 
   void requireStarted(const char* member) const {
     if (!root) {
@@ -115,7 +147,9 @@ void RMCanvas::StartCanvas() {
     throw Error("StartCanvas: the canvas has already been started");
   }
   auto renderer = std::make_unique<Renderer>(impl_->window->requestedFormat());
-  const bool detectable = askDetectableAutoRepeat();
+  // The XKB request is X11's alone: on Wayland (and any other platform) nothing of X runs.
+  const bool detectable =
+      QGuiApplication::platformName() == QLatin1String("xcb") && askDetectableAutoRepeat();
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->sceneFrame());
   impl_->root = std::move(root);
@@ -218,7 +252,8 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
   } else if (!event.isAutoRepeat()) {
     // Under X11 a held key may come as release/press pairs; the release of such a pair is
     // no release of the key. (Detectable auto-repeat, where the server offers it, stops
-    // most of them at the source.)
+    // most of them at the source.) On Wayland Qt repeats a held key itself, with
+    // release/press pairs marked the same way.
     emit KeyUp(code, shift);
   }
 }
@@ -236,6 +271,12 @@ void RMCanvas::showEvent(QShowEvent* event) {
     setFocus(Qt::ActiveWindowFocusReason);
   }
   impl_->focusTaken = true;
+  QWindow* topLevel = window()->windowHandle();
+  if (!impl_->waylandExposure && topLevel != nullptr &&
+      QGuiApplication::platformName() == QLatin1String("wayland")) {
+    impl_->waylandExposure = std::make_unique<WaylandExposure>(*impl_->window);
+    topLevel->installEventFilter(impl_->waylandExposure.get());
+  }
 }
 
 }  // namespace canvas

@@ -1,0 +1,187 @@
+// The main window on a real Wayland compositor (headless Weston), in this process: the
+// canvas starts and presents, the sky is cyan, keys act, held keys repeat KeyDown and
+// release once, the caption shows the frame rate, a hidden window renders nothing and
+// close ends with status 0. Weston headless cannot inject input, so keys enter where the
+// wayland platform plugin hands them to Qt (QTest's window-system key events).
+#include "app/airfield.h"
+#include "app/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tarvolo {
+
+namespace {
+
+constexpr int kColorTolerance = 8;
+constexpr std::chrono::seconds kWait{10};
+
+class WaylandMainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
+    frmMain::Options options;
+    options.showStartMessage = [] {};
+    options.endProgram = [this](int status) { endStatus = status; };
+    form = std::make_unique<frmMain>(options);
+  }
+
+  /// Ticks until `done` holds or the wait runs out; true if it held.
+  bool tickUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) {
+        return true;
+      }
+      form->Tick();
+    }
+    return done();
+  }
+
+  /// A key as the wayland plugin delivers it: through Qt's window-system interface.
+  void key(bool press, Qt::Key code, bool autoRepeat) {
+    QTest::simulateEvent(form->windowHandle(), press, code, Qt::NoModifier, QString(), autoRepeat);
+  }
+
+  std::optional<int> endStatus;
+  std::unique_ptr<frmMain> form;
+};
+
+TEST_F(WaylandMainWindowTest, CanvasStartsAndPresentsWithoutX11) {
+  ASSERT_TRUE(form->StartUp());
+  EXPECT_FALSE(form->canvasControl().detectableAutoRepeat());
+  EXPECT_GE(form->canvasControl().surfaceFormat().version(), qMakePair(3, 3));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  EXPECT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() >= 10; }))
+      << form->canvasControl().framesRendered() << " frames presented";
+}
+
+TEST_F(WaylandMainWindowTest, SkyIsCyanInAGrabbedFrame) {
+  ASSERT_TRUE(form->StartUp());
+  form->Tick();
+  const QImage frame = form->canvasControl().grabFrame();
+  ASSERT_FALSE(frame.isNull());
+  const QColor sky = frame.pixelColor(frame.width() / 2, 2);
+  const QColor expected = QColor::fromRgbF(kSkyColour.r, kSkyColour.g, kSkyColour.b);
+  EXPECT_NEAR(sky.red(), expected.red(), kColorTolerance);
+  EXPECT_NEAR(sky.green(), expected.green(), kColorTolerance);
+  EXPECT_NEAR(sky.blue(), expected.blue(), kColorTolerance);
+  // Below the horizon, down the middle, lies the grey runway: a scene, not a clear.
+  const QColor runway = frame.pixelColor(frame.width() / 2, frame.height() - 2);
+  EXPECT_EQ(runway.red(), runway.green());
+  EXPECT_EQ(runway.green(), runway.blue());
+  EXPECT_GT(runway.red(), 64);
+}
+
+TEST_F(WaylandMainWindowTest, HomeKeyGivesThrust) {
+  ASSERT_TRUE(form->StartUp());
+  form->Tick();
+  // Headless Weston has no seat, so no window is ever activated; the key goes to the
+  // window's focus widget all the same.
+  ASSERT_EQ(form->focusWidget(), &form->canvasControl());
+  key(true, Qt::Key_Home, false);
+  key(false, Qt::Key_Home, false);
+  form->Tick();
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.003"));
+}
+
+// Qt's Wayland client repeats a held key itself: after the first press, each repeat is a
+// release and a press, both marked as auto-repeat; the real release is not.
+TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
+  ASSERT_TRUE(form->StartUp());
+  form->Tick();
+  std::vector<std::int16_t> downs;
+  std::vector<std::int16_t> ups;
+  QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,
+                   [&](std::int16_t code, std::int16_t) { downs.push_back(code); });
+  QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyUp,
+                   [&](std::int16_t code, std::int16_t) { ups.push_back(code); });
+  constexpr int kRepeats = 3;
+  key(true, Qt::Key_Home, false);
+  for (int i = 0; i < kRepeats; ++i) {
+    key(false, Qt::Key_Home, true);
+    key(true, Qt::Key_Home, true);
+  }
+  key(false, Qt::Key_Home, false);
+  form->Tick();
+  EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
+  EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.012"));
+}
+
+TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
+  ASSERT_TRUE(form->StartUp());
+  const QRegularExpression frameRate(QStringLiteral("^[1-9][0-9]*(\\.[0-9]+)? fps$"));
+  EXPECT_TRUE(tickUntil([&] { return frameRate.match(form->windowTitle()).hasMatch(); }))
+      << form->windowTitle().toStdString();
+}
+
+TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
+  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > 0; }));
+  form->state().thrust = 0.5;
+  form->hide();
+  ASSERT_TRUE(tickUntil(
+      [&] { return !form->canvasControl().windowHandle() || !form->windowHandle()->isExposed(); }));
+  const std::uint64_t rendered = form->canvasControl().framesRendered();
+  const float z = form->canvasControl().CameraFrame().GetPosition(nullptr).z;
+  for (int i = 0; i < 10; ++i) {
+    form->Tick();
+  }
+  EXPECT_EQ(form->canvasControl().framesRendered(), rendered);
+  EXPECT_GT(form->canvasControl().CameraFrame().GetPosition(nullptr).z, z);
+  form->show();
+  EXPECT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > rendered; }));
+}
+
+TEST_F(WaylandMainWindowTest, CloseEndsWithStatusZero) {
+  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->Tick());
+  form->close();
+  EXPECT_FALSE(form->Tick());
+  EXPECT_EQ(endStatus, 0);
+}
+
+// The real program on the compositor: its start-up box appears as a Wayland window of
+// the program's own desktop id; no X display exists in this process's environment.
+TEST(WaylandProgram, ShowsTheStartUpBoxAsAWindowOfItsDesktopEntry) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+  QByteArray protocol;
+  const QByteArray appId = QByteArrayLiteral("set_app_id(\"" TARVOLO_APP_ID "\")");
+  const QByteArray title = QByteArrayLiteral("set_title(\"Tarvolo\")");
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (!(protocol.contains(appId) && protocol.contains(title)) &&
+         program.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
+    program.waitForReadyRead(50);
+    protocol += program.readAllStandardError();
+  }
+  EXPECT_TRUE(protocol.contains(appId)) << protocol.right(2000).toStdString();
+  EXPECT_TRUE(protocol.contains(title)) << protocol.right(2000).toStdString();
+  EXPECT_TRUE(protocol.contains("wl_surface@")) << "no surface committed";
+  EXPECT_EQ(program.state(), QProcess::Running) << "the program ended while its box was up";
+  program.kill();
+  program.waitForFinished();
+}
+
+}  // namespace
+
+}  // namespace tarvolo

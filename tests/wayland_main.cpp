@@ -1,0 +1,42 @@
+// Entry of the Wayland test executables: a private Weston compositor (headless backend),
+// then one QApplication on it with Qt's wayland platform and no X display at all.
+#include "tests/support/private_wayland.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#if defined(__SANITIZE_ADDRESS__)
+// As in the X11 test processes: the system libraries keep allocations until the end.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) {
+    return RUN_ALL_TESTS();
+  }
+  try {
+    PrivateWaylandCompositor compositor;
+    setenv("XDG_RUNTIME_DIR", compositor.runtimeDirectory().c_str(), 1);
+    setenv("WAYLAND_DISPLAY", compositor.socket().c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "wayland", 1);
+    unsetenv("DISPLAY");
+    int status = 0;
+    {
+      QApplication app(argc, argv);
+      status = RUN_ALL_TESTS();
+    }
+    if (status != 0) {
+      std::fprintf(stderr, "Weston's log:\n%s\n", compositor.log().c_str());
+    }
+    return status;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+}
