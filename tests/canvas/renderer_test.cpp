@@ -1,6 +1,5 @@
 // Renders real scenes through the canvas under the test X server and checks the pixels.
 #include "canvas/rm_canvas.h"
-#include "canvas/view_math.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +25,15 @@ constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
 
-// The light a face receives from the canvas's general lighting, computed here from the
-// ambient share and the direction toward the fixed light.
-float generalLight(glm::vec3 faceNormal) {
-  const glm::vec3 t = lighting::kTowardSun;
-  const float length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
-  const float strength = (1.0f - lighting::kAmbient) * length / t.y;
-  const float facing = (faceNormal.x * t.x + faceNormal.y * t.y + faceNormal.z * t.z) / length;
-  return lighting::kAmbient + strength * std::max(facing, 0.0f);
-}
+// The light a face receives from the canvas's general lighting, worked out by hand: the
+// ambient 0.45 plus 0.55 times the face normal's share along the direction toward the
+// light, (0.25, 1, -0.5), over the share of a face turned straight up (1). A face turned
+// up gets 0.45 + 0.55 = 1, its own colour; toward -z 0.45 + 0.55 * 0.5 = 0.725; toward +x
+// 0.45 + 0.55 * 0.25 = 0.5875; a face turned away from the light only the ambient 0.45.
+constexpr float kLitUp = 1.0f;
+constexpr float kLitFront = 0.725f;
+constexpr float kLitRight = 0.5875f;
+constexpr float kLitAway = 0.45f;
 
 QColor expected(Color c, float light) {
   auto channel = [&](float v) {
@@ -110,7 +109,7 @@ TEST_F(RendererTest, UpdateRendersIntoTheExposedWindow) {
 struct FaceCase {
   const char* name;
   int face;
-  glm::vec3 normal;    // the face's outward normal, scene coordinates
+  float light;         // the general light on the face, by its outward normal
   glm::vec3 turnAxis;  // the camera's turn, about its own axes
   float turnRad;
   glm::vec3 boxAt;  // the box's centre, scene coordinates
@@ -121,12 +120,12 @@ class VisibleFaceTest : public RendererTest, public ::testing::WithParamInterfac
 
 // About x +y turns toward +z and +z toward -y; about y +z turns toward +x.
 const FaceCase kFaceCases[] = {
-    {"Front", 0, {0, 0, -1}, {0, 1, 0}, 0, {0, 0, 10}},
-    {"Back", 1, {0, 0, 1}, {0, 1, 0}, 2 * kHalfPi, {0, 0, -10}},
-    {"Left", 2, {-1, 0, 0}, {0, 1, 0}, kHalfPi, {10, 0, 0}},
-    {"Right", 3, {1, 0, 0}, {0, 1, 0}, -kHalfPi, {-10, 0, 0}},
-    {"Top", 4, {0, 1, 0}, {1, 0, 0}, kHalfPi, {0, -10, 0}},
-    {"Bottom", 5, {0, -1, 0}, {1, 0, 0}, -kHalfPi, {0, 10, 0}},
+    {"Front", 0, kLitFront, {0, 1, 0}, 0, {0, 0, 10}},           // normal -z
+    {"Back", 1, kLitAway, {0, 1, 0}, 2 * kHalfPi, {0, 0, -10}},  // +z
+    {"Left", 2, kLitAway, {0, 1, 0}, kHalfPi, {10, 0, 0}},       // -x
+    {"Right", 3, kLitRight, {0, 1, 0}, -kHalfPi, {-10, 0, 0}},   // +x
+    {"Top", 4, kLitUp, {1, 0, 0}, kHalfPi, {0, -10, 0}},         // +y
+    {"Bottom", 5, kLitAway, {1, 0, 0}, -kHalfPi, {0, 10, 0}},    // -y
 };
 
 const Color kFaceColors[Mesh::kFaceCount] = {
@@ -144,20 +143,12 @@ TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
     canvas_.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
   }
   const QImage image = render();
-  expectPixel(image, kWidth / 2, kHeight / 2,
-              expected(kFaceColors[c.face], generalLight(c.normal)));
+  expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], c.light));
   expectPixel(image, 0, 0, kBackgroundGrey);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, VisibleFaceTest, ::testing::ValuesIn(kFaceCases),
                          rowName<FaceCase>);
-
-TEST_F(RendererTest, TopFaceLitFromAboveShowsItsOwnColour) {
-  Mesh& ground = addBox(4, 0, -10, 0);
-  ground.GetFace(4).SetColorRGB(0.5f, 0.9f, 0.5f);
-  canvas_.CameraFrame().AddRotation(1, 1, 0, 0, kHalfPi);
-  expectPixel(render(), kWidth / 2, kHeight / 2, QColor(128, 230, 128));
-}
 
 // Where a small box straight ahead at depth 10 shows, by the view's 0.5 half-width at
 // unit distance on its larger side (here the width).
@@ -185,7 +176,7 @@ TEST_P(PlacementTest, BoxAppearsWhereTheProjectionPutsIt) {
   const float pixelsPerUnit = (kWidth / 2.0f) / (0.5f * kDepth);
   const int px = static_cast<int>(std::floor(kWidth / 2.0f + c.x * pixelsPerUnit));
   const int py = static_cast<int>(std::floor(kHeight / 2.0f - c.y * pixelsPerUnit));
-  expectPixel(image, px, py, expected({1, 1, 1}, generalLight({0, 0, -1})));
+  expectPixel(image, px, py, expected({1, 1, 1}, kLitFront));
   // The mirror place is empty.
   if (c.x != 0 || c.y != 0) {
     const int mx = static_cast<int>(std::floor(kWidth / 2.0f - c.x * pixelsPerUnit));
@@ -222,7 +213,7 @@ TEST_P(ClipTest, ClippingDistancesDecide) {
   canvas_.Viewport().SetBack(c.back);
   Mesh& box = addBox(c.size, 0, 0, c.depth);
   box.GetFace(0).SetColorRGB(1, 0, 0);
-  const QColor want = c.drawn ? expected({1, 0, 0}, generalLight({0, 0, -1})) : kBackgroundGrey;
+  const QColor want = c.drawn ? expected({1, 0, 0}, kLitFront) : kBackgroundGrey;
   expectPixel(render(), kWidth / 2, kHeight / 2, want);
 }
 
@@ -251,11 +242,10 @@ TEST_P(PointLightTest, AddsItsColourWithinRange) {
     light.SetRange(*c.range);
   }
   canvas_.Factory().CreateFrame(canvas_.SceneFrame()).AddLight(light);
-  const float general = generalLight({0, 0, -1});
   // Straight ahead the face looks right at the light: it adds its full colour.
-  const QColor want(static_cast<int>(std::lround(face.r * (general + (c.lit ? 0.5f : 0)) * 255)),
-                    static_cast<int>(std::lround(face.g * general * 255)),
-                    static_cast<int>(std::lround(face.b * general * 255)));
+  const QColor want(static_cast<int>(std::lround(face.r * (kLitFront + (c.lit ? 0.5f : 0)) * 255)),
+                    static_cast<int>(std::lround(face.g * kLitFront * 255)),
+                    static_cast<int>(std::lround(face.b * kLitFront * 255)));
   expectPixel(render(), kWidth / 2, kHeight / 2, want);
 }
 
@@ -268,7 +258,7 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   Mesh& box = addBox(4, 10, 0, 0);
   box.GetFace(2).SetColorRGB(0, 0, 1);
   canvas_.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
-  expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, generalLight({-1, 0, 0})));
+  expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, kLitAway));
 }
 
 }  // namespace

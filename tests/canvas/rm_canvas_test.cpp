@@ -2,7 +2,6 @@
 // focus and its keys. Each test process has an X server of its own (tests/gui_main.cpp),
 // so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
-#include "canvas/view_math.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +13,11 @@
 #include <QTest>
 #include <QWindow>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
-#include <numbers>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -170,15 +168,39 @@ TEST(RMCanvas, RendersOnlyWithArea) {
   canvas.StartCanvas();
   canvas.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  EXPECT_EQ(canvas.FPS(), 0);  // no frame yet
   canvas.Update();
   EXPECT_EQ(canvas.framesRendered(), 1u);
-  EXPECT_GT(canvas.FPS(), -1);  // readable at any time
 
   canvas.SetWidth(0);
-  QTest::qWait(50);
   canvas.Update();
   EXPECT_EQ(canvas.framesRendered(), 1u);
   EXPECT_THROW(canvas.grabFrame(), Error);
+}
+
+TEST(RMCanvas, FPSCountsTheFramesUpdateRendered) {
+  RMCanvas canvas;
+  canvas.resize(120, 80);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  constexpr int kFrames = 10;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    canvas.Update();
+  }
+  const double fps = canvas.FPS();
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(canvas.framesRendered(), static_cast<std::uint64_t>(kFrames));
+  if (elapsed.count() < 1) {
+    // Within the first second the rate spans the first to the latest frame: the frames'
+    // nine intervals lie inside the elapsed time.
+    EXPECT_GE(fps, (kFrames - 1) / elapsed.count());
+  } else {
+    EXPECT_GT(fps, 0);  // the latest frame lies within the last second
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return canvas.FPS() == 0; }, kWaitMs))
+      << "a second after the last frame the rate is still " << canvas.FPS();
 }
 
 TEST(RMCanvas, TakesTheFocusWhenItsWindowOpens) {
@@ -263,20 +285,47 @@ void PrintTo(FocusTarget target, std::ostream* out) { *out << focusName(target);
 
 class RealKeysTest : public ::testing::TestWithParam<FocusTarget> {};
 
-void expectSequence(RMCanvas& canvas, std::vector<KeyEvent>& events, const QString& xdotool,
-                    const std::function<void(const std::vector<KeyEvent>&)>& check,
-                    std::size_t releases) {
+// One xdotool command, and what must have arrived before the next step may run (nothing
+// when the step need not wait).
+struct KeyStep {
+  std::string xdotool;
+  std::function<bool(const std::vector<KeyEvent>&)> until;
+};
+
+// F12: a key none of the steps uses, tapped after them.
+constexpr KeyEvent kMarkerDown{true, 123, 0};
+constexpr KeyEvent kMarkerUp{false, 123, 0};
+
+// The events the steps raise, in order. The X server delivers events in the order they
+// happen, so once the marker tapped after the last step has arrived, all of the steps'
+// events have, and nothing of them can follow.
+std::vector<KeyEvent> play(RMCanvas& canvas, std::vector<KeyEvent>& events,
+                           const std::vector<KeyStep>& steps) {
   events.clear();
-  ASSERT_EQ(run(xdotool.toStdString()), 0) << xdotool.toStdString();
-  const auto released = [&] {
-    return static_cast<std::size_t>(
-        std::count_if(events.begin(), events.end(), [](const KeyEvent& e) { return !e.down; }));
-  };
-  EXPECT_TRUE(QTest::qWaitFor([&] { return released() >= releases; }, kWaitMs));
-  QTest::qWait(100);  // nothing more follows
-  SCOPED_TRACE(xdotool.toStdString());
+  for (const KeyStep& step : steps) {
+    SCOPED_TRACE(step.xdotool);
+    EXPECT_EQ(run("xdotool " + step.xdotool), 0);
+    if (step.until) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return step.until(events); }, kWaitMs));
+    }
+  }
+  EXPECT_EQ(run("xdotool key F12"), 0);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return events.size() >= 2 && events.back() == kMarkerUp; }, kWaitMs));
   EXPECT_TRUE(canvas.hasFocus());
-  check(events);
+  std::vector<KeyEvent> got = events;
+  if (got.size() >= 2 && got.back() == kMarkerUp && got[got.size() - 2] == kMarkerDown) {
+    got.resize(got.size() - 2);
+  }
+  return got;
+}
+
+// Until `key` has gone down `times` times: the press and then its repeats.
+std::function<bool(const std::vector<KeyEvent>&)> downs(int key, std::size_t times) {
+  return [key, times](const std::vector<KeyEvent>& got) {
+    return static_cast<std::size_t>(std::count(got.begin(), got.end(), KeyEvent{true, key, 0})) >=
+           times;
+  };
 }
 
 TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
@@ -304,62 +353,51 @@ TEST_P(RealKeysTest, TapHoldAndChordGiveTheirKeyDownAndKeyUp) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == focused; }, kWaitMs));
   ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kWaitMs));
 
-  expectSequence(
-      *canvas, events, "xdotool key End",
-      [](const std::vector<KeyEvent>& got) {
-        EXPECT_EQ(got, (std::vector<KeyEvent>{{true, 35, 0}, {false, 35, 0}}));
-      },
-      1);
+  // The X server repeats a held key only after kAutoRepeatDelayMs; each step of one xdotool
+  // command below takes a small fraction of that, so nothing repeats within it.
+  EXPECT_EQ(play(*canvas, events, {{"key End", {}}}),
+            (std::vector<KeyEvent>{{true, 35, 0}, {false, 35, 0}}));
 
-  // Held past the repeat delay (660 ms): KeyDown at each repeat, one KeyUp at the end.
-  expectSequence(
-      *canvas, events, "xdotool keydown Home; sleep 1; xdotool keyup Home",
-      [](const std::vector<KeyEvent>& got) {
-        ASSERT_GE(got.size(), 4u);
-        EXPECT_EQ(got.back(), (KeyEvent{false, 36, 0}));
-        for (std::size_t i = 0; i + 1 < got.size(); ++i) {
-          EXPECT_EQ(got[i], (KeyEvent{true, 36, 0})) << "event " << i;
-        }
-      },
-      1);
+  // Held until it has repeated twice: KeyDown at each repeat, one KeyUp at the end.
+  {
+    const std::vector<KeyEvent> got =
+        play(*canvas, events, {{"keydown Home", downs(36, 3)}, {"keyup Home", {}}});
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got.back(), (KeyEvent{false, 36, 0}));
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+      EXPECT_EQ(got[i], (KeyEvent{true, 36, 0})) << "event " << i;
+    }
+  }
 
-  expectSequence(
-      *canvas, events, "xdotool keydown Left keydown Up; sleep 0.2; xdotool keyup Up keyup Left",
-      [](const std::vector<KeyEvent>& got) {
-        EXPECT_EQ(got, (std::vector<KeyEvent>{
-                           {true, 37, 0}, {true, 38, 0}, {false, 38, 0}, {false, 37, 0}}));
-      },
-      2);
+  EXPECT_EQ(play(*canvas, events, {{"keydown Left keydown Up keyup Up keyup Left", {}}}),
+            (std::vector<KeyEvent>{{true, 37, 0}, {true, 38, 0}, {false, 38, 0}, {false, 37, 0}}));
 
-  // Two keys held together past the repeat delay: the later one repeats, each is
-  // released once.
-  expectSequence(
-      *canvas, events,
-      "xdotool keydown Right; sleep 0.1; xdotool keydown Down; sleep 1; "
-      "xdotool keyup Down; sleep 0.1; xdotool keyup Right",
-      [](const std::vector<KeyEvent>& got) {
-        ASSERT_GE(got.size(), 5u);
-        EXPECT_EQ(got.front(), (KeyEvent{true, 39, 0}));
-        const std::vector<KeyEvent> ending{{false, 40, 0}, {false, 39, 0}};
-        EXPECT_EQ(std::vector<KeyEvent>(got.end() - 2, got.end()), ending);
-        for (std::size_t i = 1; i + 2 < got.size(); ++i) {
-          EXPECT_EQ(got[i], (KeyEvent{true, 40, 0})) << "event " << i;
-        }
-      },
-      2);
+  // Two keys held together until the later one has repeated twice: only it repeats, each
+  // is released once.
+  {
+    const std::vector<KeyEvent> got =
+        play(*canvas, events,
+             {{"keydown Right keydown Down", downs(40, 3)}, {"keyup Down keyup Right", {}}});
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(got.front(), (KeyEvent{true, 39, 0}));
+    const std::vector<KeyEvent> ending{{false, 40, 0}, {false, 39, 0}};
+    EXPECT_EQ(std::vector<KeyEvent>(got.end() - 2, got.end()), ending);
+    for (std::size_t i = 1; i + 2 < got.size(); ++i) {
+      EXPECT_EQ(got[i], (KeyEvent{true, 40, 0})) << "event " << i;
+    }
+  }
 
   // The letter's events carry the shift state while Shift is down.
-  expectSequence(
-      *canvas, events, "xdotool keydown shift keydown a keyup a keyup shift",
-      [](const std::vector<KeyEvent>& got) {
-        ASSERT_EQ(got.size(), 4u);
-        EXPECT_EQ(got[0].code, 16);
-        EXPECT_EQ(got[1], (KeyEvent{true, 'A', 1}));
-        EXPECT_EQ(got[2], (KeyEvent{false, 'A', 1}));
-        EXPECT_EQ(got[3].code, 16);
-        EXPECT_FALSE(got[3].down);
-      },
-      2);
+  {
+    const std::vector<KeyEvent> got =
+        play(*canvas, events, {{"keydown shift keydown a keyup a keyup shift", {}}});
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0].code, 16);
+    EXPECT_EQ(got[1], (KeyEvent{true, 'A', 1}));
+    EXPECT_EQ(got[2], (KeyEvent{false, 'A', 1}));
+    EXPECT_EQ(got[3].code, 16);
+    EXPECT_FALSE(got[3].down);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,
@@ -387,30 +425,37 @@ TEST_P(PresentedViewTest, WindowShowsTheRenderedViewAtItsDevicePixels) {
   frame.AddVisual(box);
   canvas.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
-  canvas.Update();
-  QTest::qWait(100);
-  canvas.Update();
+
+  // Face 0 turned toward -z: lit at 0.725 (worked out in renderer_test.cpp), so (1, 0.5, 0)
+  // shows as (184.9, 92.4, 0).
+  const QColor front(185, 92, 0);
+  const QColor sky(0, 255, 255);
+  const auto showsTheView = [&](const QImage& image) {
+    const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+    return std::abs(centre.red() - front.red()) <= kChannelTolerance &&
+           std::abs(centre.green() - front.green()) <= kChannelTolerance &&
+           std::abs(centre.blue() - front.blue()) <= kChannelTolerance &&
+           image.pixelColor(1, 1) == sky;
+  };
+  // The X server shows a presented frame a little later: render until the screen has it.
+  QImage shown;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        shown = canvas.screen()->grabWindow(canvas.winId()).toImage();
+        return showsTheView(shown);
+      },
+      kWaitMs))
+      << "the screen shows "
+      << shown.pixelColor(shown.width() / 2, shown.height() / 2).name().toStdString();
 
   const qreal ratio = canvas.devicePixelRatio();
   EXPECT_DOUBLE_EQ(ratio, QString(GetParam()).toDouble());
   const QImage grabbed = canvas.grabFrame();
   EXPECT_EQ(grabbed.size(), QSize(200, 150) * ratio);
   EXPECT_DOUBLE_EQ(grabbed.devicePixelRatio(), ratio);
-
-  const QImage shown = canvas.screen()->grabWindow(canvas.winId()).toImage();
-  ASSERT_EQ(shown.size(), grabbed.size());
-  const glm::vec3 t = glm::normalize(lighting::kTowardSun);
-  const float light = lighting::kAmbient + (1 - lighting::kAmbient) / t.y * -t.z;  // face 0: -z
-  const QColor front(static_cast<int>(std::lround(light * 255)),
-                     static_cast<int>(std::lround(0.5f * light * 255)), 0);
-  for (const QImage* image : {&shown, &grabbed}) {
-    SCOPED_TRACE(image == &shown ? "shown" : "grabbed");
-    const QColor centre = image->pixelColor(image->width() / 2, image->height() / 2);
-    EXPECT_NEAR(centre.red(), front.red(), kChannelTolerance);
-    EXPECT_NEAR(centre.green(), front.green(), kChannelTolerance);
-    EXPECT_NEAR(centre.blue(), front.blue(), kChannelTolerance);
-    EXPECT_EQ(image->pixelColor(1, 1), QColor(0, 255, 255));
-  }
+  EXPECT_EQ(shown.size(), grabbed.size());
+  EXPECT_TRUE(showsTheView(grabbed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scale, PresentedViewTest, ::testing::Values("1", "2"),

@@ -1,4 +1,5 @@
 // Flying the real main window with real X key events.
+#include "canvas/virtual_keys.h"
 #include "tests/e2e/live_window.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,13 @@ TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
   ASSERT_TRUE(live.start());
   live.ticks(2);
   EXPECT_EQ(live.form->zLabel().text(), QStringLiteral("Z:-80"));
-  ASSERT_EQ(live.runTicking("xdotool keydown Home && sleep 1.5 && xdotool keyup Home"), 0);
+  // Held until the server has repeated it five times, then released.
+  ASSERT_EQ(live.runTicking("xdotool keydown Home"), 0);
+  EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[canvas::keys::kHome] >= 6; }));
+  ASSERT_EQ(live.runTicking("xdotool keyup Home"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kHome] == 1; }));
   const double thrust = live.form->state().thrust.value_or(0);
-  EXPECT_GT(thrust, 0.003 * 5) << "the held key should have repeated";
+  EXPECT_GT(thrust, 0.003 * 5) << "each repeat should have given thrust";
   live.ticks(20);
   const double z = readout(live.form->zLabel(), "Z:");
   EXPECT_GT(z, -80.0);
@@ -56,9 +61,12 @@ TEST(FlyingEndToEnd, CaptionShowsTheFrameRate) {
 TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
-  ASSERT_EQ(live.runTicking("xdotool keydown Left && sleep 0.3 && xdotool keyup Left"), 0);
-  live.ticks(2);
   const AircraftState& state = live.form->state();
+  // Held for five ticks or more, then released.
+  ASSERT_EQ(live.runTicking("xdotool keydown Left"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return state.yawRate < -0.0045f; }));
+  ASSERT_EQ(live.runTicking("xdotool keyup Left"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kLeft] == 1; }));
   EXPECT_EQ(state.turnInput, 0.0f);
   EXPECT_EQ(state.rollRate, 0.0f);
   // Every tick with the key down lowered the turn rate by a thousandth.

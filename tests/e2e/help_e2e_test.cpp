@@ -43,9 +43,11 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
 
   // Keys go to the help window, not to the flight controls: Home reaches no thrust.
   ASSERT_EQ(live.runTicking("xdotool key Tab Home && xdotool type --delay 20 'Hello'"), 0);
-  live.ticks(5);
+  EXPECT_TRUE(live.tickUntil([&] {
+    return help->Text1()->toPlainText() == QStringLiteral("Hello") + stored;
+  })) << help->Text1()->toPlainText().left(40).toStdString();
   EXPECT_FALSE(live.form->state().thrust.has_value());
-  EXPECT_EQ(help->Text1()->toPlainText(), QStringLiteral("Hello") + stored);
+  EXPECT_TRUE(live.keyDowns.empty());
 
   ASSERT_EQ(live.runTicking(clickCommand(*help, help->OKButton()->geometry())), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));

@@ -9,7 +9,9 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,12 @@ class LiveWindow {
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
+    // Counted after the main window's own handlers, so a count seen means the key's
+    // handling is done.
+    QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,
+                     [this](std::int16_t code, std::int16_t) { ++keyDowns[code]; });
+    QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyUp,
+                     [this](std::int16_t code, std::int16_t) { ++keyUps[code]; });
   }
 
   /// Runs the start-up and gives the main window the input focus, as a window manager
@@ -74,6 +82,9 @@ class LiveWindow {
 
   std::unique_ptr<frmMain> form;
   std::optional<int> endStatus;
+  /// How often the canvas raised KeyDown and KeyUp, by virtual-key code.
+  std::map<int, int> keyDowns;
+  std::map<int, int> keyUps;
 };
 
 }  // namespace tarvolo

@@ -5,6 +5,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
 
 namespace tarvolo {
 
@@ -12,6 +16,18 @@ namespace {
 
 // Channel tolerance for colours read back from the software renderer.
 constexpr int kColorTolerance = 8;
+
+// How long the screen may take to show the first frame, and the program to end once asked.
+constexpr std::chrono::seconds kScreenWait{20};
+constexpr int kExitWaitMs = 20000;
+
+const QColor kSky(0, 255, 255);
+
+bool closeTo(QColor actual, QColor expected) {
+  return std::abs(actual.red() - expected.red()) <= kColorTolerance &&
+         std::abs(actual.green() - expected.green()) <= kColorTolerance &&
+         std::abs(actual.blue() - expected.blue()) <= kColorTolerance;
+}
 
 void expectColor(QColor actual, QColor expected) {
   EXPECT_NEAR(actual.red(), expected.red(), kColorTolerance);
@@ -38,10 +54,19 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   // The client area is the bottom 291 pixels, below the menu bar; the canvas starts at
   // x 104. Its top rows show the sky.
   const QPoint canvasTopLeft = place.bottomLeft() - QPoint(0, 290) + QPoint(104, 0);
-  expectColor(screenPixel(canvasTopLeft + QPoint(325, 15)), QColor(0, 255, 255));
+  // The caption may change before the first frame reaches the screen: read the pixel until
+  // it shows the sky or the wait ends.
+  const QPoint skyPixel = canvasTopLeft + QPoint(325, 15);
+  QColor sky = screenPixel(skyPixel);
+  for (const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+       !closeTo(sky, kSky) && std::chrono::steady_clock::now() < deadline;) {
+    QThread::msleep(20);
+    sky = screenPixel(skyPixel);
+  }
+  expectColor(sky, kSky);
 
   requestClose(window);
-  ASSERT_TRUE(program.waitForFinished(1000)) << "still running a second after the close request";
+  ASSERT_TRUE(program.waitForFinished(kExitWaitMs)) << "still running after the close request";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 }

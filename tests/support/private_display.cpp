@@ -13,6 +13,8 @@ PrivateDisplay::PrivateDisplay() {
   if (pipe(fds) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  const std::string delay = std::to_string(kAutoRepeatDelayMs);
+  const std::string interval = std::to_string(kAutoRepeatIntervalMs);
   pid_ = fork();
   if (pid_ < 0) {
     throw std::runtime_error("fork failed");
@@ -22,7 +24,8 @@ PrivateDisplay::PrivateDisplay() {
     const std::string fd = std::to_string(fds[1]);
     std::freopen("/dev/null", "w", stderr);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
-           "+extension", "GLX", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+           "+extension", "GLX", "-ardelay", delay.c_str(), "-arinterval", interval.c_str(),
+           "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);

@@ -5,7 +5,13 @@
 #include <string>
 #include <sys/types.h>
 
-/// Starts Xvfb (96 dots per inch, GLX) on a free display and stops it on destruction.
+/// A key held on the private X server repeats first after this many milliseconds, then
+/// every kAutoRepeatIntervalMs (the X server's usual values, set explicitly).
+inline constexpr int kAutoRepeatDelayMs = 660;
+inline constexpr int kAutoRepeatIntervalMs = 40;
+
+/// Starts Xvfb (96 dots per inch, GLX, the auto-repeat above) on a free display and stops
+/// it on destruction.
 class PrivateDisplay {
  public:
   PrivateDisplay();
