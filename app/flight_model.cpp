@@ -11,10 +11,77 @@ namespace tarvolo {
 
 namespace {
 
-/// Above this (the single nearest -59.4, -59.400001525878906) the aircraft is airborne.
-constexpr float kAirborneAboveY = -59.4f;
-/// At or above this thrust the aircraft holds its height.
-constexpr double kHoldingThrust = 0.75;
+/// What every step reads from the top of the tick: the position read then, which x, y and
+/// z stay also after the camera moves, and the thrust, unset counting as 0.
+struct TickStart {
+  canvas::Vector3 position;
+  double thrust;
+};
+
+/// Turn rate: yawRate rounded to thousandths, plus turnInput steps. Rounding first holds
+/// yawRate on whole thousandths, so it does not drift.
+void turnRate(const TickStart&, AircraftState& state, canvas::Frame&) {
+  state.yawRate = narrowToSingle(roundHalfEven(static_cast<double>(state.yawRate), 3) +
+                                     static_cast<double>(state.turnInput) * kTurnRateStep,
+                                 "Flight model, turn rate: the new yawRate");
+}
+
+/// Sink: short of the holding thrust and above the ground, the camera moves down its own y
+/// axis.
+void sink(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+  if (top.thrust < kHoldingThrust && top.position.y > kGroundLevelY) {
+    const double down =
+        (kSinkFactor * (kHoldingThrust - top.thrust)) *
+        ((static_cast<double>(top.position.y) + kSinkHeightOffset) / kSinkHeightDivisor);
+    camera.AddTranslation(1, 0, narrowToSingle(down, "Flight model, sink: the downward move"), 0);
+  }
+}
+
+/// Ground clamp, from the height read at the top of the tick: a camera that went below the
+/// ground during the last tick is put back now, at the x and z read, its orientation kept.
+void groundClamp(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+  if (top.position.y < kGroundLevelY) {
+    camera.SetPosition(nullptr, top.position.x, kGroundLevelY, top.position.z);
+  }
+}
+
+/// Attitude. Airborne, the camera banks about its own forward axis and its heading turns
+/// about the scene's vertical, at every scene step from now on; on the ground the heading
+/// turns about the camera's own up axis, now.
+void attitude(const TickStart& top, AircraftState& state, canvas::Frame& camera) {
+  if (top.position.y > kAirborneAboveY) {
+    camera.AddRotation(1, 0, 0, 1, state.rollRate);
+    camera.SetRotation(nullptr, 0, 1, 0, state.yawRate);
+  } else {
+    camera.AddRotation(1, 0, 1, 0, state.yawRate);
+  }
+}
+
+/// Forward motion: thrust scene units along the camera's own z axis.
+void forwardMotion(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+  camera.AddTranslation(1, 0, 0,
+                        narrowToSingle(top.thrust, "Flight model, forward motion: the thrust"));
+}
+
+/// Pitch about the camera's own x axis. pitchInput is a single and the quotient a single;
+/// dividing in single precision gives the same bits as dividing in double and narrowing,
+/// since a double holds more than twice a single's digits plus two, so the double rounding
+/// is harmless.
+void pitch(const TickStart&, AircraftState& state, canvas::Frame& camera) {
+  const float pitchRad = state.pitchInput / kPitchDivisor;
+  if (!std::isfinite(pitchRad)) {
+    throw canvas::Error("Flight model, pitch: the pitch angle is not a finite number (" +
+                        errorNumberText(pitchRad) + ")");
+  }
+  camera.AddRotation(1, 1, 0, 0, pitchRad);
+}
+
+using Step = void (*)(const TickStart&, AircraftState&, canvas::Frame&);
+
+/// The steps of one tick, in the order they run. The order matters: the sink follows the
+/// axes of the last tick, the forward motion the heading and bank of this one, and the
+/// pitch takes effect from the next tick's motion on.
+constexpr Step kSteps[] = {turnRate, sink, groundClamp, attitude, forwardMotion, pitch};
 
 }  // namespace
 
@@ -29,53 +96,10 @@ void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
 }
 
 void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
-  // x, y and z stay the position read at the top of the tick, also after the camera moves.
-  const float x = state.position.x;
-  const float y = state.position.y;
-  const float z = state.position.z;
-  const double thrust = valueOrZero(state.thrust);
-
-  // Turn rate. Rounding first holds yawRate on whole thousandths, so it does not drift.
-  state.yawRate = narrowToSingle(roundHalfEven(static_cast<double>(state.yawRate), 3) +
-                                     static_cast<double>(state.turnInput) * 0.001,
-                                 "Flight model, turn rate: the new yawRate");
-
-  // Sink. The offset is 59.6, not 59.5, so just above the ground the camera still sinks
-  // by about 0.1 / 4 of the thrust shortfall.
-  if (thrust < kHoldingThrust && y > kGroundLevelY) {
-    const double sink = (-0.25 * (kHoldingThrust - thrust)) * ((static_cast<double>(y) + 59.6) / 4);
-    cameraFrame.AddTranslation(1, 0, narrowToSingle(sink, "Flight model, sink: the downward move"),
-                               0);
+  const TickStart top{state.position, valueOrZero(state.thrust)};
+  for (const Step step : kSteps) {
+    step(top, state, cameraFrame);
   }
-
-  // Ground clamp, from the height read at the top of the tick: a camera that went below
-  // the ground during the last tick is put back now, its orientation kept.
-  if (y < kGroundLevelY) {
-    cameraFrame.SetPosition(nullptr, x, kGroundLevelY, z);
-  }
-
-  // Attitude. Airborne, the heading turns about the scene's vertical, applied by every
-  // scene step from now on; on the ground it turns about the camera's own up axis, now.
-  if (y > kAirborneAboveY) {
-    cameraFrame.AddRotation(1, 0, 0, 1, state.rollRate);
-    cameraFrame.SetRotation(nullptr, 0, 1, 0, state.yawRate);
-  } else {
-    cameraFrame.AddRotation(1, 0, 1, 0, state.yawRate);
-  }
-
-  // Forward motion.
-  cameraFrame.AddTranslation(1, 0, 0,
-                             narrowToSingle(thrust, "Flight model, forward motion: the thrust"));
-
-  // Pitch. pitchInput is a single and the quotient a single; dividing in single precision
-  // gives the same bits as dividing in double and narrowing, since a double holds more
-  // than twice a single's digits plus two, so the double rounding is harmless.
-  const float pitchRad = state.pitchInput / 100.0f;
-  if (!std::isfinite(pitchRad)) {
-    throw canvas::Error("Flight model, pitch: the pitch angle is not a finite number (" +
-                        errorNumberText(pitchRad) + ")");
-  }
-  cameraFrame.AddRotation(1, 1, 0, 0, pitchRad);
 }
 
 }  // namespace tarvolo

@@ -1,16 +1,31 @@
 #include "app/flight_model.h"
 
+#include "app/airfield.h"
+#include "app/flight_controls.h"
+#include "canvas/virtual_keys.h"
+#include "tests/support/exact_pose.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/matrix.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iomanip>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 
 namespace tarvolo {
@@ -56,42 +71,41 @@ struct PositionCase {
   canvas::Vector3 expected;
 };
 
-const float kJustAboveGround = std::nextafter(-59.5f, 0.0f);
-const float kJustBelowGround = std::nextafter(-59.5f, -60.0f);
+const float kJustAboveGround = std::nextafter(kGroundLevelY, 0.0f);
+const float kJustBelowGround = std::nextafter(kGroundLevelY, -60.0f);
 
-/// The sink of one tick from the formula, with y widened and the result narrowed.
-float sinkOf(double thrust, float y) {
-  return static_cast<float>((-0.25 * (0.75 - thrust)) * ((static_cast<double>(y) + 59.6) / 4));
-}
+// The sink of one tick, -0.25 x (0.75 - thrust) x ((y + 59.6) / 4), worked out by hand in
+// decimals and taken to the nearest single.
+constexpr float kSinkOneUnitUpWithoutThrust = -0.0515625f;  // -0.25 x 0.75 x 1.1 / 4
+constexpr float kSinkAt100WithThrust0747 = -0.029925f;      // -0.25 x 0.003 x 159.6 / 4
+// -0.25 x 0.75 x (0.1 + 2^-18) / 4, the single above -59.5 being -59.5 + 2^-18.
+constexpr float kSinkJustAboveGroundWithoutThrust = -0.0046876788139343262f;
 
 // A level camera, no control inputs: only sink, clamp and forward motion act. Moves along
 // the camera's own axes are then plain single-precision additions to the scene position.
 const PositionCase kPositionCases[] = {
-    {"unset thrust at ground level stands still",
-     {-17.5f, -59.5f, -80},
-     std::nullopt,
-     {-17.5f, -59.5f, -80}},
+    {"unset thrust at ground level stands still", kCameraStart, std::nullopt, kCameraStart},
     {"thrust 0 one unit above ground sinks",
-     {-17.5f, -58.5f, -80},
+     {kRunwayCentreX, -58.5f, -80},
      0.0,
-     {-17.5f, -58.5f + sinkOf(0, -58.5f), -80}},
+     {kRunwayCentreX, -58.5f + kSinkOneUnitUpWithoutThrust, -80}},
     {"thrust 0.75 never sinks", {0, 100, 0}, 0.75, {0, 100, 0.75f}},
     {"thrust 0.75 never sinks, high up", {0, 5000, 0}, 0.75, {0, 5000, 0.75f}},
-    {"thrust 0.747 still sinks", {0, 100, 0}, 0.747, {0, 100 + sinkOf(0.747, 100), 0.747f}},
+    {"thrust 0.747 still sinks", {0, 100, 0}, 0.747, {0, 100 + kSinkAt100WithThrust0747, 0.747f}},
     {"at exactly ground level neither sink nor clamp",
-     {-17.5f, -59.5f, -80},
+     kCameraStart,
      0.3,
-     {-17.5f, -59.5f, -80 + 0.3f}},
+     {kRunwayCentreX, kGroundLevelY, -80 + 0.3f}},
     {"just above ground level it still sinks",
      {3, kJustAboveGround, 7},
      std::nullopt,
-     {3, kJustAboveGround + sinkOf(0, kJustAboveGround), 7}},
-    {"below ground level put back at the x and z read", {3, -60, 7}, 0.0, {3, -59.5f, 7}},
+     {3, kJustAboveGround + kSinkJustAboveGroundWithoutThrust, 7}},
+    {"below ground level put back at the x and z read", {3, -60, 7}, 0.0, {3, kGroundLevelY, 7}},
     {"just below ground level put back, without sinking",
      {3, kJustBelowGround, 7},
      std::nullopt,
-     {3, -59.5f, 7}},
-    {"put back, then moved forward", {3, -61, 7}, 0.5, {3, -59.5f, 7.5f}},
+     {3, kGroundLevelY, 7}},
+    {"put back, then moved forward", {3, -61, 7}, 0.5, {3, kGroundLevelY, 7.5f}},
 };
 
 TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
@@ -109,20 +123,13 @@ TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
   }
 }
 
-TEST_F(FlightModelTest, OneUnitAboveGroundWithoutThrustSinksAboutAFiftiethOfAUnit) {
-  place(-17.5f, -58.5f, -80);
-  state.thrust = 0.0;
-  tick();
-  EXPECT_NEAR(camera.GetPosition(nullptr).y - -58.5f, -0.25 * 0.75 * 1.1 / 4, kTolerance);
-}
-
 TEST_F(FlightModelTest, ClampKeepsTheOrientation) {
   camera.AddRotation(1, 0, 1, 0, 0.5f);
   camera.AddRotation(1, 1, 0, 0, 0.3f);
   place(3, -60, 7);
   const glm::mat4 before = camera.parentFromLocal();
   tick();
-  EXPECT_EQ(camera.GetPosition(nullptr), (canvas::Vector3{3, -59.5f, 7}));
+  EXPECT_EQ(camera.GetPosition(nullptr), (canvas::Vector3{3, kGroundLevelY, 7}));
   for (int column = 0; column < 3; ++column) {
     EXPECT_EQ(glm::vec3(camera.parentFromLocal()[column]), glm::vec3(before[column]))
         << "column " << column;
@@ -139,7 +146,7 @@ const AttitudeCase kAttitudeCases[] = {
     {"the single nearest -59.4 is on the ground", -59.4f, false},
     // The sink of this tick takes it below -59.4, but the height read at the top counts.
     {"the next single up is airborne", std::nextafter(-59.4f, 0.0f), true},
-    {"at ground level on the ground", -59.5f, false},
+    {"at ground level on the ground", kGroundLevelY, false},
     {"high up airborne", 100, true},
 };
 
@@ -149,7 +156,7 @@ TEST_F(FlightModelTest, AirborneAboveTheSingleNearestMinus59Point4) {
     SCOPED_TRACE(c.name);
     canvas::Root scene;
     canvas::Frame& frame = scene.CreateFrame(scene.sceneFrame());
-    frame.SetPosition(nullptr, -17.5f, c.y, -80);
+    frame.SetPosition(nullptr, kRunwayCentreX, c.y, -80);
     AircraftState s;
     s.yawRate = kYawRate;
     s.rollRate = 0.02f;
@@ -172,13 +179,13 @@ TEST_F(FlightModelTest, AirborneAboveTheSingleNearestMinus59Point4) {
 }
 
 TEST_F(FlightModelTest, YawRateGrowsByThousandthsAndKeepsItsValue) {
-  place(-17.5f, -59.5f, -80);
+  place(kRunwayCentreX, kGroundLevelY, -80);
   state.turnInput = 1;
   for (int k = 1; k <= 12; ++k) {
     SCOPED_TRACE(k);
     tick();
-    // The old value rounded to thousandths is the double nearest (k - 1) / 1000.
-    EXPECT_EQ(state.yawRate, static_cast<float>((k - 1) / 1000.0 + 0.001));
+    // k thousandths, to the nearest single.
+    EXPECT_EQ(state.yawRate, static_cast<float>(k / 1000.0));
     EXPECT_NEAR(state.yawRate, k / 1000.0, std::numeric_limits<float>::epsilon() * 0.012);
   }
   const float reached = state.yawRate;
@@ -196,13 +203,13 @@ TEST_F(FlightModelTest, YawRateGrowsByThousandthsAndKeepsItsValue) {
 
 TEST_F(FlightModelTest, SetRotationGoesOnActingAfterLanding) {
   constexpr float kYawRate = 0.003f;
-  place(-17.5f, 100, -80);
+  place(kRunwayCentreX, 100, -80);
   state.thrust = 0.75;
   state.yawRate = kYawRate;
   tick();
   root.Update();
   const canvas::Vector3 p = camera.GetPosition(nullptr);
-  place(p.x, -59.5f, p.z);
+  place(p.x, kGroundLevelY, p.z);
   tick();         // on the ground: turns by yawRate about its own up axis
   root.Update();  // and the rotation set while airborne still turns it
   EXPECT_NEAR(heading(camera).x, std::sin(3 * kYawRate), kTolerance);
@@ -211,7 +218,7 @@ TEST_F(FlightModelTest, SetRotationGoesOnActingAfterLanding) {
 }
 
 TEST_F(FlightModelTest, LeftTurnsTheHeadingTowardMinusX) {
-  place(-17.5f, -59.5f, -80);
+  place(kRunwayCentreX, kGroundLevelY, -80);
   state.turnInput = -1;
   tick();
   EXPECT_EQ(state.yawRate, -0.001f);
@@ -220,28 +227,250 @@ TEST_F(FlightModelTest, LeftTurnsTheHeadingTowardMinusX) {
 }
 
 TEST_F(FlightModelTest, LeftBankRaisesTheRightWing) {
-  place(-17.5f, 100, -80);
+  place(kRunwayCentreX, 100, -80);
   state.rollRate = 0.02f;
   tick();
   EXPECT_GT(rightWing(camera).y, 0.0f);
 }
 
 TEST_F(FlightModelTest, UpLowersTheNoseByAHundredthOfPitchInput) {
-  place(-17.5f, -59.5f, -80);
+  place(kRunwayCentreX, kGroundLevelY, -80);
   state.pitchInput = kPitchInput;
   tick();
   EXPECT_LT(heading(camera).y, 0.0f);
   canvas::Frame& expected = root.CreateFrame(root.sceneFrame());
-  expected.SetPosition(nullptr, -17.5f, -59.5f, -80);
+  expected.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
   expected.AddRotation(1, 1, 0, 0, kPitchPerTickRad);
   EXPECT_EQ(camera.parentFromLocal(), expected.parentFromLocal());
 }
 
 TEST_F(FlightModelTest, DownRaisesTheNose) {
-  place(-17.5f, -59.5f, -80);
+  place(kRunwayCentreX, kGroundLevelY, -80);
   state.pitchInput = -kPitchInput;
   tick();
   EXPECT_NEAR(heading(camera).y, std::sin(kPitchPerTickRad), kTolerance);
+}
+
+/// Held keys and flight variables of a trajectory: constant over its ticks.
+struct Controls {
+  std::optional<double> thrust;
+  float turnInput = 0;
+  float rollRate = 0;
+  float pitchInput = 0;
+  float yawRate = 0;  // at the start: as a turn key held before has left it
+};
+
+/// The camera flown by the rules of each step, worked out independently in double
+/// precision with explicit turns.
+class ModelCamera {
+ public:
+  ModelCamera(glm::dvec3 start, double yawRate) : yawRate_(yawRate) { pose_.origin = start; }
+
+  /// One tick, the scene step included.
+  void tick(const Controls& c) {
+    const glm::dvec3 top = pose_.origin;
+    const double thrust = c.thrust.value_or(0);
+    yawRate_ += c.turnInput * kTurnRateStep;
+    if (thrust < kHoldingThrust && top.y > kGroundLevelY) {
+      pose_.origin += pose_.axes[1] * (kSinkFactor * (kHoldingThrust - thrust) *
+                                       (top.y + kSinkHeightOffset) / kSinkHeightDivisor);
+    }
+    if (top.y < kGroundLevelY) {
+      pose_.origin = {top.x, kGroundLevelY, top.z};
+    }
+    if (top.y > kAirborneAboveY) {
+      pose_.axes = pose_.axes * exact::turn({0, 0, 1}, c.rollRate);
+      spinRad_ = yawRate_;
+    } else {
+      pose_.axes = pose_.axes * exact::turn({0, 1, 0}, yawRate_);
+    }
+    pose_.origin += pose_.axes[2] * thrust;
+    pose_.axes = pose_.axes * exact::turn({1, 0, 0}, c.pitchInput / kPitchDivisor);
+    pose_.axes = exact::turn({0, 1, 0}, spinRad_) * pose_.axes;
+  }
+
+  const exact::Pose& pose() const { return pose_; }
+
+ private:
+  exact::Pose pose_;
+  double yawRate_ = 0;
+  double spinRad_ = 0;  // set while airborne, about the scene's vertical, kept on the ground
+};
+
+struct TrajectoryRow {
+  const char* name;
+  canvas::Vector3 start;
+  Controls controls;
+  int ticks;
+};
+
+void PrintTo(const TrajectoryRow& row, std::ostream* os) { *os << row.name; }
+
+const TrajectoryRow kTrajectoryRows[] = {
+    {"NoseDownWithThrust", {0, 20, 0}, {.thrust = 0.9, .pitchInput = kPitchInput}, 60},
+    {"NoseDownOnTheRunwayPutBackEveryTick",
+     kCameraStart,
+     {.thrust = 0.5, .pitchInput = kPitchInput},
+     20},
+    {"NoseUpWhileSinking", {0, -40, 0}, {.thrust = 0.6, .pitchInput = -kPitchInput}, 60},
+    {"TurningOnTheGroundWithThrust", kCameraStart, {.thrust = 0.6, .turnInput = 1}, 40},
+    {"SinkingWhileBanked", {0, 10, 0}, {.thrust = 0.3, .turnInput = -1, .rollRate = 0.02f}, 30},
+    {"BankedClimbingTurn",
+     {0, 50, 0},
+     {.thrust = 0.8, .turnInput = 1, .rollRate = -0.02f, .pitchInput = -kPitchInput},
+     40},
+    {"SpinKeptAfterLanding", {0, -58.9f, 0}, {.thrust = 0.2, .yawRate = 0.004f}, 90},
+};
+
+// Over a few dozen ticks, the camera's single-precision positions (up to about 80 units)
+// and axes stay this close to the double-precision model.
+constexpr double kTrajectoryTolerance = 1e-4;
+
+class TrajectoryTest : public ::testing::TestWithParam<TrajectoryRow> {};
+
+TEST_P(TrajectoryTest, PositionsAndAxesFollowTheStepsInTheirOrder) {
+  const TrajectoryRow& row = GetParam();
+  canvas::Root root;
+  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
+  AircraftState state;
+  state.thrust = row.controls.thrust;
+  state.turnInput = row.controls.turnInput;
+  state.rollRate = row.controls.rollRate;
+  state.pitchInput = row.controls.pitchInput;
+  state.yawRate = row.controls.yawRate;
+  ModelCamera model({row.start.x, row.start.y, row.start.z}, row.controls.yawRate);
+  for (int k = 1; k <= row.ticks; ++k) {
+    readPosition(state, camera);
+    applyFlightModel(state, camera);
+    root.Update();
+    model.tick(row.controls);
+    const glm::mat4 m = camera.parentFromLocal();
+    double largest = glm::length(glm::dvec3(m[3]) - model.pose().origin);
+    for (int c = 0; c < 3; ++c) {
+      largest = std::max(largest, glm::length(glm::dvec3(m[c]) - model.pose().axes[c]));
+    }
+    ASSERT_LT(largest, kTrajectoryTolerance)
+        << "tick " << k << ": at (" << m[3].x << ", " << m[3].y << ", " << m[3].z << "), expected ("
+        << model.pose().origin.x << ", " << model.pose().origin.y << ", " << model.pose().origin.z
+        << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TrajectoryTest, ::testing::ValuesIn(kTrajectoryRows),
+                         [](const ::testing::TestParamInfo<TrajectoryRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+struct PlainTickRow {
+  const char* name;
+  canvas::Vector3 start;
+  Controls controls;
+};
+
+void PrintTo(const PlainTickRow& row, std::ostream* os) { *os << row.name; }
+
+// Thrust at the holding thrust or above, so nothing sinks, and the nose up on the ground, so
+// nothing is put back: the motion is the turns and the forward move alone.
+const PlainTickRow kPlainTickRows[] = {
+    {"OnTheGroundTurningPitchingWithThrust",
+     kCameraStart,
+     {.thrust = 0.8, .turnInput = 1, .pitchInput = -kPitchInput}},
+    {"AirborneBankingTurningPitchingWithThrust",
+     {0, 100, 0},
+     {.thrust = 0.8, .turnInput = -1, .rollRate = 0.02f, .pitchInput = -kPitchInput}},
+};
+
+class PlainTickTest : public ::testing::TestWithParam<PlainTickRow> {};
+
+// A camera whose axes are still a rotation (unturned, and then as each tick leaves it)
+// moves exactly as the plain single-precision products say: keeping the axes orthonormal
+// changes no bit of a short flight.
+TEST_P(PlainTickTest, ACameraThatIsStillARotationMovesByThePlainProductsToTheBit) {
+  const PlainTickRow& row = GetParam();
+  const Controls& c = row.controls;
+  canvas::Root root;
+  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
+  AircraftState state;
+  state.thrust = c.thrust;
+  state.turnInput = c.turnInput;
+  state.rollRate = c.rollRate;
+  state.pitchInput = c.pitchInput;
+  const bool airborne = row.start.y > kAirborneAboveY;
+  const auto turn = [](float angleRad, glm::vec3 axis) {
+    return glm::rotate(glm::mat4(1.0f), angleRad, axis);
+  };
+  glm::mat4 expected = camera.parentFromLocal();
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    readPosition(state, camera);
+    applyFlightModel(state, camera);
+    root.Update();
+    // yawRate, on whole thousandths: the single nearest k / 1000 of the turn input.
+    const auto yawRate = static_cast<float>(k * static_cast<double>(c.turnInput) / 1000);
+    expected = expected * (airborne ? turn(c.rollRate, {0, 0, 1}) : turn(yawRate, {0, 1, 0}));
+    expected[3] = glm::vec4(
+        glm::vec3(expected[2]) * static_cast<float>(*c.thrust) + glm::vec3(expected[3]), 1);
+    expected = expected * turn(kPitchPerTickRad * (c.pitchInput > 0 ? 1.0f : -1.0f), {1, 0, 0});
+    if (airborne) {
+      const glm::vec4 origin = expected[3];
+      expected = turn(yawRate, {0, 1, 0}) * expected;
+      expected[3] = origin;
+    }
+    EXPECT_EQ(camera.parentFromLocal(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlainTickTest, ::testing::ValuesIn(kPlainTickRows),
+                         [](const ::testing::TestParamInfo<PlainTickRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+// An hour at 60 ticks a second of a scripted flight: Left, Up, Right and Down held in turn
+// for 300 ticks each, thrust 0.8, from the runway start. The camera's axes must stay a
+// rotation: determinant 1 and B^T B = I to this.
+constexpr double kAnHourOfFlightOrthonormality = 1e-5;
+
+/// Eight significant digits, for the figures a test records.
+std::string figureText(double value) {
+  std::ostringstream text;
+  text << std::setprecision(8) << value;
+  return text.str();
+}
+
+TEST(LongFlight, AnHourOfBankingPitchingAndTurningKeepsTheCameraARotation) {
+  constexpr int kTicks = 216'000;
+  constexpr int kTicksPerKey = 300;
+  constexpr int kTicksPerTenMinutes = 36'000;
+  constexpr std::int16_t kKeys[] = {canvas::keys::kLeft, canvas::keys::kUp, canvas::keys::kRight,
+                                    canvas::keys::kDown};
+  canvas::Root root;
+  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
+  AircraftState state;
+  state.thrust = 0.8;
+  double determinant = 0;
+  double orthonormality = 0;
+  for (int k = 1; k <= kTicks; ++k) {
+    if (k % kTicksPerKey == 1) {
+      drmMain_KeyUp(state, 0, 0);
+      drmMain_KeyDown(state, kKeys[(k / kTicksPerKey) % std::size(kKeys)], 0);
+    }
+    readPosition(state, camera);
+    applyFlightModel(state, camera);
+    root.Update();
+    if (k % kTicksPerTenMinutes == 0) {
+      const glm::mat3 axes(camera.parentFromLocal());
+      determinant = glm::determinant(glm::dmat3(axes));
+      orthonormality = exact::orthonormalityError(axes);
+      const std::string after = " after " + std::to_string(k) + " ticks";
+      RecordProperty("determinant" + after, figureText(determinant));
+      RecordProperty("largest |B^T B - I|" + after, figureText(orthonormality));
+    }
+  }
+  EXPECT_NEAR(determinant, 1, kAnHourOfFlightOrthonormality);
+  EXPECT_LT(orthonormality, kAnHourOfFlightOrthonormality);
 }
 
 struct FailureCase {
@@ -285,7 +514,7 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
     SCOPED_TRACE(c.name);
     canvas::Root scene;
     canvas::Frame& frame = scene.CreateFrame(scene.sceneFrame());
-    frame.SetPosition(nullptr, -17.5f, -59.5f, -80);
+    frame.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
     AircraftState s;
     c.setUp(s, frame);
     try {

@@ -1,5 +1,7 @@
 #include "canvas/scene.h"
 
+#include "tests/support/exact_pose.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -46,32 +48,8 @@ void expectNear(const glm::mat4& actual, const glm::mat4& expected) {
   }
 }
 
-/// Turns `v` by `angleRad` about the unit `axis`, in double precision, in the scene's sense
-/// (about y, +z toward +x): v cos a + (axis x v) sin a + axis (axis . v)(1 - cos a).
-glm::dvec3 turned(glm::dvec3 v, glm::dvec3 axis, double angleRad) {
-  return v * std::cos(angleRad) + glm::cross(axis, v) * std::sin(angleRad) +
-         axis * glm::dot(axis, v) * (1 - std::cos(angleRad));
-}
-
-/// The turn as a matrix whose columns are the turned unit axes.
-glm::dmat3 turn(glm::dvec3 axis, double angleRad) {
-  axis = glm::normalize(axis);
-  return {turned({1, 0, 0}, axis, angleRad), turned({0, 1, 0}, axis, angleRad),
-          turned({0, 0, 1}, axis, angleRad)};
-}
-
-/// A frame's place worked out independently in double precision: its own axes (columns)
-/// and origin in the coordinates it is placed in.
-struct Pose {
-  glm::dmat3 axes{1.0};
-  glm::dvec3 origin{0.0};
-
-  glm::dvec3 point(glm::dvec3 local) const { return axes * local + origin; }
-  glm::dvec3 direction(glm::dvec3 local) const { return axes * local; }
-  /// The axes are orthonormal, so the inverse turn is the transpose.
-  glm::dvec3 localPoint(glm::dvec3 outer) const { return glm::transpose(axes) * (outer - origin); }
-  Pose of(const Pose& inner) const { return {axes * inner.axes, point(inner.origin)}; }
-};
+using exact::Pose;
+using exact::turn;
 
 void expectNear(const glm::mat4& actual, const Pose& expected) {
   for (int c = 0; c < 3; ++c) {
@@ -80,17 +58,8 @@ void expectNear(const glm::mat4& actual, const Pose& expected) {
   expectNear(glm::vec3(actual[3]), glm::vec3(expected.origin));
 }
 
-/// The largest entry of |B^T B - I| for the frame's 3x3 part B, in double precision.
 double orthonormalityError(const Frame& f) {
-  const glm::dmat3 b(glm::mat3(f.parentFromLocal()));
-  const glm::dmat3 e = glm::transpose(b) * b - glm::dmat3(1.0);
-  double largest = 0;
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r) {
-      largest = std::max(largest, std::abs(e[c][r]));
-    }
-  }
-  return largest;
+  return exact::orthonormalityError(glm::mat3(f.parentFromLocal()));
 }
 
 class SceneTest : public ::testing::Test {
