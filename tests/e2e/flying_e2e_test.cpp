@@ -75,11 +75,19 @@ TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   EXPECT_EQ(yawRate, static_cast<float>(std::round(static_cast<double>(yawRate) * 1000) / 1000));
   live.ticks(10);
   EXPECT_EQ(state.yawRate, yawRate);
-  // On the ground the heading turns about the camera's own up axis: +z toward -x.
-  const glm::vec4 forward =
-      live.form->canvasControl().CameraFrame().parentFromLocal() * glm::vec4(0, 0, 1, 0);
-  EXPECT_LT(forward.x, 0.0f);
-  EXPECT_NEAR(forward.y, 0.0f, 1e-6f);
+  // On the ground the heading turns about the camera's own up axis by the turn rate each
+  // tick: +z toward -x. (How far it has turned in all depends on how many ticks the key
+  // was held, which follows the frame rate.)
+  auto forward = [&] {
+    return live.form->canvasControl().CameraFrame().parentFromLocal() * glm::vec4(0, 0, 1, 0);
+  };
+  const glm::vec4 before = forward();
+  live.ticks(1);
+  const glm::vec4 after = forward();
+  const double turn = std::remainder(std::atan2(after.x, after.z) - std::atan2(before.x, before.z),
+                                     2 * 3.14159265358979);
+  EXPECT_NEAR(turn, yawRate, 1e-4);
+  EXPECT_NEAR(after.y, 0.0f, 1e-6f);
 }
 
 }  // namespace
