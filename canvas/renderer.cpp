@@ -3,17 +3,24 @@
 #include "canvas/view_math.h"
 
 #include <QOffscreenSurface>
+#include <QOpenGLBuffer>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
+#include <QOpenGLVertexArrayObject>
+#include <QThread>
 #include <QWindow>
 
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,39 +29,49 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// Both shader programs are built from these sources. POINT_LIGHTS is defined for the
+// program that adds the scene's point lights; the other leaves the loop out altogether,
+// since a loop over no lights still costs every fragment.
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in int aFace;
 uniform mat4 uClipFromBox;
-uniform mat4 uWorldFromBox;
 uniform mat3 uWorldNormalFromBox;
-uniform vec3 uFaceColors[6];
+uniform vec3 uFaceColors[FACE_COUNT];
+#ifdef POINT_LIGHTS
+uniform mat4 uWorldFromBox;
 out vec3 vWorldPosition;
+#endif
 flat out vec3 vNormal;
 flat out vec3 vColor;
 void main() {
+#ifdef POINT_LIGHTS
   vWorldPosition = (uWorldFromBox * vec4(aPosition, 1.0)).xyz;
+#endif
   vNormal = normalize(uWorldNormalFromBox * aNormal);
   vColor = uFaceColors[aFace];
   gl_Position = uClipFromBox * vec4(aPosition, 1.0);
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vWorldPosition;
+constexpr const char* kFragmentShader = R"(
 flat in vec3 vNormal;
 flat in vec3 vColor;
 uniform float uAmbient;
 uniform vec3 uTowardSun;
 uniform float uSunStrength;
+#ifdef POINT_LIGHTS
+in vec3 vWorldPosition;
 uniform int uLightCount;
-uniform vec3 uLightPositions[8];
-uniform vec3 uLightColors[8];
-uniform float uLightRanges[8];
+uniform vec3 uLightPositions[MAX_LIGHTS];
+uniform vec3 uLightColors[MAX_LIGHTS];
+uniform float uLightRanges[MAX_LIGHTS];
+#endif
 out vec4 fragColor;
 void main() {
   vec3 light = vec3(uAmbient + uSunStrength * max(dot(vNormal, uTowardSun), 0.0));
+#ifdef POINT_LIGHTS
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toLight = uLightPositions[i] - vWorldPosition;
     float distance = length(toLight);
@@ -63,9 +80,48 @@ void main() {
       light += uLightColors[i] * facing;
     }
   }
+#endif
   fragColor = vec4(min(vColor * light, vec3(1.0)), 1.0);
 }
 )";
+
+/// A shader's source: the version, the array sizes from the constants that fill them,
+/// whether point lights are drawn, then `body`.
+QByteArray shaderSource(const char* body, bool pointLights) {
+  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
+                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
+                      QByteArray::number(kMaxLights) + "\n";
+  if (pointLights) {
+    source += "#define POINT_LIGHTS\n";
+  }
+  return source + body;
+}
+
+/// A point light as the shader gets it: scene coordinates; a negative range reaches
+/// everywhere.
+struct SceneLight {
+  glm::vec3 position;
+  glm::vec3 color;
+  float range;
+};
+
+/// Whether `light` may add to any point of the box `worldFromBox` maps the unit box onto:
+/// the light's sphere of reach against the box's bounds in scene coordinates, widened a
+/// little so that rounding never leaves out a box that a fragment of it could see lit.
+bool mayReach(const SceneLight& light, const glm::mat4& worldFromBox) {
+  if (light.range < 0) {
+    return true;
+  }
+  const glm::vec3 centre(worldFromBox[3]);
+  glm::vec3 halfExtent(0);
+  for (int axis = 0; axis < 3; ++axis) {
+    halfExtent += 0.5f * glm::abs(glm::vec3(worldFromBox[axis]));
+  }
+  const glm::vec3 nearest = glm::clamp(light.position, centre - halfExtent, centre + halfExtent);
+  const float reach = light.range * 1.001f + 0.001f;
+  const glm::vec3 d = light.position - nearest;
+  return glm::dot(d, d) <= reach * reach;
+}
 
 struct BoxVertex {
   std::array<float, 3> position;  // unit box, -0.5 to 0.5
@@ -127,21 +183,26 @@ std::string formatText(const QSurfaceFormat& format) {
 
 }  // namespace
 
+/// One compiled shader program and where its uniforms are.
+struct BoxProgram {
+  std::unique_ptr<QOpenGLShaderProgram> program;
+  GLint clipFromBox = -1, worldNormalFromBox = -1, faceColors = -1;
+  // Only in the program with point lights:
+  GLint worldFromBox = -1, lightCount = -1, lightPositions = -1, lightColors = -1, lightRanges = -1;
+};
+
 struct Renderer::Impl {
-  // The context goes first, before the surfaces it may be current on.
+  // The context goes after the surface, so it is destroyed before the surface it may be
+  // current on.
   QOffscreenSurface offscreen;
   QOpenGLContext context;
   QOpenGLFunctions_3_3_Core* gl = nullptr;
   QString driver;
-  GLuint program = 0;
-  GLuint vertexArray = 0;
-  GLuint vertexBuffer = 0;
+  BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
+  BoxProgram pointLit;  // and the scene's point lights
+  QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+  std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
-  struct {
-    GLint clipFromBox, worldFromBox, worldNormalFromBox, faceColors;
-    GLint ambient, towardSun, sunStrength;
-    GLint lightCount, lightPositions, lightColors, lightRanges;
-  } uniform{};
 
   void makeCurrent(QSurface& surface, const char* purpose) {
     if (!context.makeCurrent(&surface)) {
@@ -161,87 +222,65 @@ struct Renderer::Impl {
     }
   }
 
-  /// The driver's log of a shader or program, read with that object's pair of calls.
-  std::string infoLog(GLuint object,
-                      void (QOpenGLFunctions_3_3_Core::*getParameter)(GLuint, GLenum, GLint*),
-                      void (QOpenGLFunctions_3_3_Core::*getLog)(GLuint, GLsizei, GLsizei*,
-                                                                GLchar*)) {
-    GLint length = 0;
-    (gl->*getParameter)(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-    (gl->*getLog)(object, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    return log.c_str();
-  }
-
-  GLuint compile(GLenum type, const char* source, const char* name) {
-    const GLuint shader = gl->glCreateShader(type);
-    if (shader == 0) {
-      check(std::string("creating the ") + name);
-      throw Error(std::string("OpenGL: creating the ") + name + " failed");
+  BoxProgram buildProgram(bool pointLights) {
+    const char* name = pointLights ? "shader program with point lights" : "shader program";
+    BoxProgram built;
+    built.program = std::make_unique<QOpenGLShaderProgram>();
+    QOpenGLShaderProgram& program = *built.program;
+    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex,
+                                         shaderSource(kVertexShader, pointLights))) {
+      throw Error(std::string("OpenGL: the vertex shader of the ") + name +
+                  " did not compile: " + program.log().toStdString());
     }
-    gl->glShaderSource(shader, 1, &source, nullptr);
-    gl->glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl->glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      throw Error(std::string("OpenGL: the ") + name + " did not compile: " +
-                  infoLog(shader, &QOpenGLFunctions_3_3_Core::glGetShaderiv,
-                          &QOpenGLFunctions_3_3_Core::glGetShaderInfoLog));
+    if (!program.addShaderFromSourceCode(QOpenGLShader::Fragment,
+                                         shaderSource(kFragmentShader, pointLights))) {
+      throw Error(std::string("OpenGL: the fragment shader of the ") + name +
+                  " did not compile: " + program.log().toStdString());
     }
-    return shader;
-  }
-
-  void buildProgram() {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader, "vertex shader");
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader, "fragment shader");
-    program = gl->glCreateProgram();
-    gl->glAttachShader(program, vertex);
-    gl->glAttachShader(program, fragment);
-    gl->glLinkProgram(program);
-    gl->glDeleteShader(vertex);
-    gl->glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    gl->glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-      throw Error("OpenGL: the shader program did not link: " +
-                  infoLog(program, &QOpenGLFunctions_3_3_Core::glGetProgramiv,
-                          &QOpenGLFunctions_3_3_Core::glGetProgramInfoLog));
+    if (!program.link()) {
+      throw Error(std::string("OpenGL: the ") + name +
+                  " did not link: " + program.log().toStdString());
     }
-    auto location = [&](const char* name) {
-      const GLint at = gl->glGetUniformLocation(program, name);
+    auto location = [&](const char* uniform) {
+      const GLint at = program.uniformLocation(uniform);
       if (at < 0) {
-        throw Error(std::string("OpenGL: the shader program has no uniform ") + name);
+        throw Error(std::string("OpenGL: the ") + name + " has no uniform " + uniform);
       }
       return at;
     };
-    uniform.clipFromBox = location("uClipFromBox");
-    uniform.worldFromBox = location("uWorldFromBox");
-    uniform.worldNormalFromBox = location("uWorldNormalFromBox");
-    uniform.faceColors = location("uFaceColors");
-    uniform.ambient = location("uAmbient");
-    uniform.towardSun = location("uTowardSun");
-    uniform.sunStrength = location("uSunStrength");
-    uniform.lightCount = location("uLightCount");
-    uniform.lightPositions = location("uLightPositions");
-    uniform.lightColors = location("uLightColors");
-    uniform.lightRanges = location("uLightRanges");
-
-    gl->glUseProgram(program);
-    gl->glUniform1f(uniform.ambient, lighting::kAmbient);
-    gl->glUniform3fv(uniform.towardSun, 1, glm::value_ptr(lighting::towardSun()));
-    gl->glUniform1f(uniform.sunStrength, lighting::sunStrength());
-    check("building the shader program");
+    built.clipFromBox = location("uClipFromBox");
+    built.worldNormalFromBox = location("uWorldNormalFromBox");
+    built.faceColors = location("uFaceColors");
+    if (pointLights) {
+      built.worldFromBox = location("uWorldFromBox");
+      built.lightCount = location("uLightCount");
+      built.lightPositions = location("uLightPositions");
+      built.lightColors = location("uLightColors");
+      built.lightRanges = location("uLightRanges");
+    }
+    if (!program.bind()) {
+      throw Error(std::string("OpenGL: the ") + name + " could not be bound");
+    }
+    gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
+    gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
+    gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+    check(std::string("building the ") + name);
+    return built;
   }
 
   void loadBox() {
     const std::vector<BoxVertex> vertices = unitBox();
     vertexCount = static_cast<GLsizei>(vertices.size());
-    gl->glGenVertexArrays(1, &vertexArray);
-    gl->glBindVertexArray(vertexArray);
-    gl->glGenBuffers(1, &vertexBuffer);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(BoxVertex)),
-                     vertices.data(), GL_STATIC_DRAW);
+    vertexArray = std::make_unique<QOpenGLVertexArrayObject>();
+    if (!vertexArray->create()) {
+      throw Error("OpenGL: could not make a vertex array object (" + driver.toStdString() + ")");
+    }
+    vertexArray->bind();
+    if (!vertexBuffer.create() || !vertexBuffer.bind()) {
+      throw Error("OpenGL: could not make the box's vertex buffer (" + driver.toStdString() + ")");
+    }
+    vertexBuffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    vertexBuffer.allocate(vertices.data(), static_cast<int>(vertices.size() * sizeof(BoxVertex)));
     constexpr auto stride = static_cast<GLsizei>(sizeof(BoxVertex));
     gl->glEnableVertexAttribArray(0);
     gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -252,17 +291,29 @@ struct Renderer::Impl {
     gl->glEnableVertexAttribArray(2);
     gl->glVertexAttribIPointer(2, 1, GL_INT, stride,
                                reinterpret_cast<const void*>(offsetof(BoxVertex, face)));
+    vertexArray->release();
     check("loading the box geometry");
   }
 
-  void draw(const SceneView& view, QSize devicePixels) {
-    const glm::mat4 clipFromWorld = clipFromEye(static_cast<float>(devicePixels.width()),
-                                                static_cast<float>(devicePixels.height()),
-                                                view.viewport.front(), view.viewport.back()) *
-                                    eyeFromWorld(view.camera.worldFromLocal());
+  /// Frees the OpenGL objects with the context current, as they were made; the context
+  /// itself goes with the Impl.
+  void cleanup() noexcept {
+    if (!context.isValid() || !context.makeCurrent(&offscreen)) {
+      return;  // the context takes its objects with it
+    }
+    sunOnly.program.reset();
+    pointLit.program.reset();
+    if (vertexArray) {
+      vertexArray->destroy();
+      vertexArray.reset();
+    }
+    vertexBuffer.destroy();
+    context.doneCurrent();
+  }
 
+  /// Clears to `sky` and sets the state every box is drawn with.
+  void beginFrame(QSize devicePixels, Color sky) {
     gl->glViewport(0, 0, devicePixels.width(), devicePixels.height());
-    const Color sky = view.root.background();
     gl->glClearColor(sky.r, sky.g, sky.b, 1.0f);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl->glEnable(GL_DEPTH_TEST);
@@ -270,34 +321,75 @@ struct Renderer::Impl {
     gl->glEnable(GL_CULL_FACE);
     gl->glCullFace(GL_BACK);
     gl->glFrontFace(GL_CW);
-    gl->glUseProgram(program);
-    gl->glBindVertexArray(vertexArray);
+    vertexArray->bind();
+  }
 
-    std::array<glm::vec3, kMaxLights> lightPositions{};
-    std::array<glm::vec3, kMaxLights> lightColors{};
-    std::array<float, kMaxLights> lightRanges{};
-    int lightCount = 0;
-    for (const auto& frame : view.root.frames()) {
+  void bind(const BoxProgram& program) {
+    if (!program.program->bind()) {
+      throw Error("OpenGL: a shader program could not be bound (" + driver.toStdString() + ")");
+    }
+  }
+
+  /// Draws the unit box through `clipFromBox` (and `worldFromBox` for the point lights) with
+  /// `program`, which is bound.
+  void drawBox(const BoxProgram& program, const glm::mat4& clipFromBox,
+               const glm::mat4& worldFromBox, const float* faceColors) {
+    const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+    gl->glUniformMatrix4fv(program.clipFromBox, 1, GL_FALSE, glm::value_ptr(clipFromBox));
+    if (program.worldFromBox >= 0) {
+      gl->glUniformMatrix4fv(program.worldFromBox, 1, GL_FALSE, glm::value_ptr(worldFromBox));
+    }
+    gl->glUniformMatrix3fv(program.worldNormalFromBox, 1, GL_FALSE,
+                           glm::value_ptr(worldNormalFromBox));
+    gl->glUniform3fv(program.faceColors, Mesh::kFaceCount, faceColors);
+    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  }
+
+  std::vector<SceneLight> lightsOf(const Root& root) {
+    std::vector<SceneLight> lights;
+    for (const auto& frame : root.frames()) {
       if (frame->lights().empty()) {
         continue;
       }
       const glm::vec3 at = glm::vec3(frame->worldFromLocal()[3]);
       for (const Light* light : frame->lights()) {
-        if (lightCount == kMaxLights) {
+        if (lights.size() == static_cast<std::size_t>(kMaxLights)) {
           throw Error("render: the scene carries more than " + std::to_string(kMaxLights) +
                       " lights, more than the canvas draws");
         }
-        const auto i = static_cast<std::size_t>(lightCount++);
-        lightPositions[i] = at;
-        lightColors[i] = toGlm(light->color());
-        lightRanges[i] = light->range().value_or(-1.0f);
+        lights.push_back({at, toGlm(light->color()), light->range().value_or(-1.0f)});
       }
     }
-    gl->glUniform1i(uniform.lightCount, lightCount);
-    gl->glUniform3fv(uniform.lightPositions, kMaxLights, glm::value_ptr(lightPositions[0]));
-    gl->glUniform3fv(uniform.lightColors, kMaxLights, glm::value_ptr(lightColors[0]));
-    gl->glUniform1fv(uniform.lightRanges, kMaxLights, lightRanges.data());
+    return lights;
+  }
 
+  void draw(const SceneView& view, QSize devicePixels) {
+    const glm::mat4 clipFromWorld = clipFromEye(static_cast<float>(devicePixels.width()),
+                                                static_cast<float>(devicePixels.height()),
+                                                view.viewport.front(), view.viewport.back()) *
+                                    eyeFromWorld(view.camera.worldFromLocal());
+    beginFrame(devicePixels, view.root.background());
+
+    const std::vector<SceneLight> lights = lightsOf(view.root);
+    if (!lights.empty()) {
+      std::array<glm::vec3, kMaxLights> positions{};
+      std::array<glm::vec3, kMaxLights> colors{};
+      std::array<float, kMaxLights> ranges{};
+      for (std::size_t i = 0; i < lights.size(); ++i) {
+        positions[i] = lights[i].position;
+        colors[i] = lights[i].color;
+        ranges[i] = lights[i].range;
+      }
+      bind(pointLit);
+      gl->glUniform1i(pointLit.lightCount, static_cast<GLint>(lights.size()));
+      gl->glUniform3fv(pointLit.lightPositions, kMaxLights, glm::value_ptr(positions[0]));
+      gl->glUniform3fv(pointLit.lightColors, kMaxLights, glm::value_ptr(colors[0]));
+      gl->glUniform1fv(pointLit.lightRanges, kMaxLights, ranges.data());
+    }
+
+    // Boxes are drawn in the scene's order whichever program draws them: where two faces
+    // lie at the same depth, the first drawn stays.
+    const BoxProgram* bound = nullptr;
     std::array<float, 3 * Mesh::kFaceCount> faceColors{};
     for (const auto& frame : view.root.frames()) {
       if (frame->visuals().empty()) {
@@ -306,8 +398,14 @@ struct Renderer::Impl {
       const glm::mat4 worldFromLocal = frame->worldFromLocal();
       for (const Mesh* mesh : frame->visuals()) {
         const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
-        const glm::mat4 clipFromBox = clipFromWorld * worldFromBox;
-        const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+        const bool lit = std::any_of(lights.begin(), lights.end(), [&](const SceneLight& l) {
+          return mayReach(l, worldFromBox);
+        });
+        const BoxProgram& program = lit ? pointLit : sunOnly;
+        if (bound != &program) {
+          bind(program);
+          bound = &program;
+        }
         for (int f = 0; f < Mesh::kFaceCount; ++f) {
           const Color c = mesh->face(f).color();
           const auto at = static_cast<std::size_t>(3 * f);
@@ -315,14 +413,28 @@ struct Renderer::Impl {
           faceColors[at + 1] = c.g;
           faceColors[at + 2] = c.b;
         }
-        gl->glUniformMatrix4fv(uniform.clipFromBox, 1, GL_FALSE, glm::value_ptr(clipFromBox));
-        gl->glUniformMatrix4fv(uniform.worldFromBox, 1, GL_FALSE, glm::value_ptr(worldFromBox));
-        gl->glUniformMatrix3fv(uniform.worldNormalFromBox, 1, GL_FALSE,
-                               glm::value_ptr(worldNormalFromBox));
-        gl->glUniform3fv(uniform.faceColors, Mesh::kFaceCount, faceColors.data());
-        gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+        drawBox(program, clipFromWorld * worldFromBox, worldFromBox, faceColors.data());
       }
     }
+  }
+
+  /// Draws a small frame off screen with both programs and waits for it, so that the
+  /// driver's compilation of what a frame needs is done before the first real frame.
+  void warmUp() {
+    makeCurrent(offscreen, "off-screen surface");
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
+    beginFrame(QSize(16, 16), Color{0, 1, 1});
+    const glm::mat4 worldFromBox = glm::translate(glm::mat4(1), glm::vec3(0, 0, -2));
+    const std::array<float, 3 * Mesh::kFaceCount> white{1, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                        1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const glm::mat4 clipFromBox = glm::scale(glm::mat4(1), glm::vec3(0.5f)) * worldFromBox;
+    bind(pointLit);
+    gl->glUniform1i(pointLit.lightCount, 0);
+    drawBox(pointLit, clipFromBox, worldFromBox, white.data());
+    bind(sunOnly);
+    drawBox(sunOnly, clipFromBox, worldFromBox, white.data());
+    gl->glFinish();
+    check("drawing a first frame off screen");
   }
 };
 
@@ -371,12 +483,25 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
   };
   r.driver = text(GL_RENDERER) + QStringLiteral(", OpenGL ") + text(GL_VERSION);
   r.check("reading the driver's description");
-  r.buildProgram();
+  r.sunOnly = r.buildProgram(false);
+  r.pointLit = r.buildProgram(true);
   r.loadBox();
 }
 
-// The context takes its objects with it.
-Renderer::~Renderer() = default;
+Renderer::~Renderer() { impl_->cleanup(); }
+
+void Renderer::warmUp() { impl_->warmUp(); }
+
+void Renderer::moveToThread(QThread* thread) {
+  Impl& r = *impl_;
+  r.context.doneCurrent();
+  r.context.moveToThread(thread);
+  r.offscreen.moveToThread(thread);
+  for (BoxProgram* p : {&r.sunOnly, &r.pointLit}) {
+    p->program->moveToThread(thread);
+  }
+  r.vertexArray->moveToThread(thread);
+}
 
 void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixels) {
   Impl& r = *impl_;
@@ -393,68 +518,39 @@ void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixel
 
 QImage Renderer::grab(const SceneView& view, QSize devicePixels) {
   Impl& r = *impl_;
-  auto& gl = *r.gl;
   r.makeCurrent(r.offscreen, "off-screen surface");
-  const int width = devicePixels.width();
-  const int height = devicePixels.height();
-  GLint maxSamples = 0;
-  gl.glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  const GLsizei samples = std::clamp(r.context.format().samples(), 0, maxSamples);
-
-  // Draw into a framebuffer like the window's (same samples), then resolve into a plain one.
-  std::array<GLuint, 2> framebuffers{};
-  std::array<GLuint, 3> renderbuffers{};
-  gl.glGenFramebuffers(2, framebuffers.data());
-  gl.glGenRenderbuffers(3, renderbuffers.data());
-  auto release = [&] {
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl.glDeleteRenderbuffers(3, renderbuffers.data());
-    gl.glDeleteFramebuffers(2, framebuffers.data());
-  };
-  try {
-    auto attach = [&](GLuint framebuffer, GLuint colour, GLuint depth, GLsizei count) {
-      gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-      gl.glBindRenderbuffer(GL_RENDERBUFFER, colour);
-      gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, count, GL_RGBA8, width, height);
-      gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-      if (depth != 0) {
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, count, GL_DEPTH_COMPONENT24, width,
-                                            height);
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-      }
-      r.check("making a " + std::to_string(width) + " x " + std::to_string(height) +
-              " framebuffer for the frame grab");
-      const GLenum status = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER);
-      if (status != GL_FRAMEBUFFER_COMPLETE) {
-        throw Error("OpenGL: the frame grab's framebuffer is incomplete: status 0x" +
-                    QString::number(status, 16).toStdString());
-      }
-    };
-    attach(framebuffers[1], renderbuffers[2], 0, 0);
-    attach(framebuffers[0], renderbuffers[0], renderbuffers[1], samples);
-    r.draw(view, devicePixels);
-    r.check("drawing the scene for the frame grab");
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
-    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
-    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[1]);
-    QImage image(width, height, QImage::Format_RGBA8888);
-    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    r.check("reading back the frame grab");
-    release();
-    r.check("releasing the frame grab's framebuffers");
-    // OpenGL's rows run bottom to top.
-    return image.mirrored().convertToFormat(QImage::Format_RGB32);
-  } catch (...) {
-    release();
-    throw;
+  const std::string size =
+      std::to_string(devicePixels.width()) + " x " + std::to_string(devicePixels.height());
+  // Drawn like the window (same samples, 24-bit depth), then resolved into a plain one.
+  QOpenGLFramebufferObjectFormat drawnFormat;
+  drawnFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+  drawnFormat.setSamples(r.context.format().samples());
+  drawnFormat.setInternalTextureFormat(GL_RGBA8);
+  QOpenGLFramebufferObject drawn(devicePixels, drawnFormat);
+  QOpenGLFramebufferObjectFormat resolvedFormat;
+  resolvedFormat.setInternalTextureFormat(GL_RGBA8);
+  QOpenGLFramebufferObject resolved(devicePixels, resolvedFormat);
+  if (!drawn.isValid() || !resolved.isValid()) {
+    r.check("making the " + size + " framebuffers for the frame grab");
+    throw Error("OpenGL: could not make the " + size + " framebuffers for the frame grab (" +
+                r.driver.toStdString() + ")");
   }
+  if (!drawn.bind()) {
+    throw Error("OpenGL: could not bind the frame grab's framebuffer");
+  }
+  r.draw(view, devicePixels);
+  r.check("drawing the scene for the frame grab");
+  QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  r.check("resolving the frame grab");
+  const QImage image = resolved.toImage();
+  QOpenGLFramebufferObject::bindDefault();
+  r.check("reading back the frame grab");
+  if (image.isNull()) {
+    throw Error("OpenGL: reading back the " + size + " frame grab gave no picture");
+  }
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 QSurfaceFormat Renderer::format() const { return impl_->context.format(); }
-
-const QString& Renderer::driverDescription() const { return impl_->driver; }
 
 }  // namespace canvas

@@ -12,6 +12,7 @@
 
 class QOffscreenSurface;
 class QOpenGLContext;
+class QThread;
 class QWindow;
 
 namespace canvas {
@@ -30,7 +31,8 @@ class Renderer {
   /// swap interval 1 with `vsync`, else 0.
   static QSurfaceFormat requestedFormat(bool vsync);
 
-  /// Makes an OpenGL context of `format`, compiles the shader and loads the box geometry.
+  /// Makes an OpenGL context of `format`, compiles the two shader programs (with and
+  /// without point lights) and loads the box geometry.
   /// Throws Error when there is no OpenGL 3.3 core context or the driver fails.
   explicit Renderer(const QSurfaceFormat& format);
   ~Renderer();
@@ -45,10 +47,15 @@ class Renderer {
   /// returns the picture (top row first). Throws Error on any OpenGL failure.
   QImage grab(const SceneView& view, QSize devicePixels);
 
+  /// Draws a small frame off screen with each shader program and waits for it, so that
+  /// the driver has compiled what the first frame needs. Throws Error on any failure.
+  void warmUp();
+  /// Releases the context from the calling thread, the one that made the renderer, and
+  /// hands the renderer to `thread`, which is the only one to use it from then on.
+  void moveToThread(QThread* thread);
+
   /// The format of the context actually made (version, depth bits, samples).
   QSurfaceFormat format() const;
-  /// The OpenGL renderer and version strings of the driver, for reports.
-  const QString& driverDescription() const;
 
  private:
   struct Impl;

@@ -252,6 +252,82 @@ TEST_P(PointLightTest, AddsItsColourWithinRange) {
 INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases),
                          rowName<LightCase>);
 
+// A light whose range reaches only the right end of a long box lights that end and no
+// other part; the box is turned so that its long side runs across the view, so only its
+// placed and turned bounds, not its own extents, show that the light reaches it.
+TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
+  constexpr float kFaceZ = 11.5f;  // the face toward the camera, a unit deep box at z 12
+  const Color face{0.3f, 0.3f, 0.3f};
+  Mesh& bar = canvas_.CreateBox(1, 1, 8);
+  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+    bar.GetFace(f).SetColorRGB(face.r, face.g, face.b);
+  }
+  Frame& barFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  barFrame.AddVisual(bar);
+  barFrame.SetPosition(nullptr, 0, 0, kFaceZ + 0.5f);
+  barFrame.AddRotation(1, 0, 1, 0, kHalfPi);  // its 8 long side now runs along x, -4 to 4
+  const glm::vec3 lightAt{6, 0, 9.5f};
+  constexpr float kRange = 3;
+  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  light.SetRange(kRange);
+  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  lightFrame.AddLight(light);
+  lightFrame.SetPosition(nullptr, lightAt.x, lightAt.y, lightAt.z);
+
+  const QImage image = render();
+  const float general = kLitFront;
+  // The scene point seen at the centre of pixel column `px` on the middle row.
+  const float unitsPerPixel = 2 * 0.5f * kFaceZ / kWidth;
+  auto pointAt = [&](int px) {
+    return glm::vec3((static_cast<float>(px) + 0.5f - kWidth / 2.0f) * unitsPerPixel, 0, kFaceZ);
+  };
+  // Near the right end the face lies within the light's range and turned toward it by the
+  // cosine of the angle between the face's normal and the direction to the light.
+  const int litColumn = static_cast<int>(kWidth / 2.0f + 3.8f / unitsPerPixel);
+  const glm::vec3 lit = pointAt(litColumn);
+  const glm::vec3 toLight = lightAt - lit;
+  const float distance = std::sqrt(glm::dot(toLight, toLight));
+  ASSERT_LT(distance, kRange);
+  const float facing = -toLight.z / distance;
+  expectPixel(image, litColumn, kHeight / 2,
+              QColor(static_cast<int>(std::lround(face.r * (general + 0.5f * facing) * 255)),
+                     static_cast<int>(std::lround(face.g * general * 255)),
+                     static_cast<int>(std::lround(face.b * general * 255))));
+  // The middle of the bar lies beyond the light's range.
+  expectPixel(image, kWidth / 2, kHeight / 2, expected(face, general));
+}
+
+// Moving a light changes which boxes it reaches from the next frame on, and a box out of
+// its reach beside a lit one stays as it was.
+TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
+  const Color face{0.3f, 0.3f, 0.3f};
+  Mesh& ahead = addBox(4, 0, 0, 11);  // front face 9 ahead
+  ahead.GetFace(0).SetColorRGB(face.r, face.g, face.b);
+  Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
+  aside.GetFace(0).SetColorRGB(face.r, face.g, face.b);
+  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  light.SetRange(12);
+  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  lightFrame.AddLight(light);
+  lightFrame.SetPosition(nullptr, 0, 0, -100);
+  const float general = kLitFront;
+  const QColor unlit = expected(face, general);
+  const QColor lit(static_cast<int>(std::lround(face.r * (general + 0.5f) * 255)),
+                   static_cast<int>(std::lround(face.g * general * 255)),
+                   static_cast<int>(std::lround(face.b * general * 255)));
+  // Where the second box's front face shows: 9 right at depth 28.
+  const int asideColumn = static_cast<int>(kWidth / 2.0f + 9 * (kWidth / 2.0f) / (0.5f * 28));
+
+  QImage image = render();
+  expectPixel(image, kWidth / 2, kHeight / 2, unlit);
+  expectPixel(image, asideColumn, kHeight / 2, unlit);
+
+  lightFrame.SetPosition(nullptr, 0, 0, 0);  // at the eye, 9 from the first face
+  image = render();
+  expectPixel(image, kWidth / 2, kHeight / 2, lit);
+  expectPixel(image, asideColumn, kHeight / 2, unlit);
+}
+
 TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   // A spin of a quarter turn a step about the camera's vertical axis brings a box on the
   // right (+x) straight ahead after one Update.
