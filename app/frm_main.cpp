@@ -126,6 +126,8 @@ void frmMain::Form_Load() {
 
 bool frmMain::StartUp() {
   state_.turnInput = 0;
+  // The canvas's OpenGL start-up is paid while the message waits for the user.
+  drmMain->beginStart();
   options_.showStartMessage();
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size

@@ -259,13 +259,16 @@ void startUpRun(QSize size, double launchNs) {
     options.endProgram = [](int status) { std::exit(status); };
     return options;
   }());
-  if (!form->StartUp() || !form->Tick()) {
+  if (!form->StartUp()) {
     throw std::runtime_error("the main window closed during start-up");
   }
-  const double firstFrameNs = nowNs();
-  if (form->canvasControl().framesRendered() != 1) {
-    throw std::runtime_error("the first tick presented no frame");
+  // Ticks render once the window system has shown the window.
+  while (form->canvasControl().framesRendered() == 0) {
+    if (!form->Tick() || nowNs() - returnNs > 10e9) {
+      throw std::runtime_error("no frame within 10 s of Return");
+    }
   }
+  const double firstFrameNs = nowNs();
   const QSize client(form->canvasControl().Left() + size.width(), size.height());
   form->resize(form->size() - form->clientArea().size() + client);
   pressHome(*form);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -111,6 +112,7 @@ struct RMCanvas::Impl {
   Frame* camera = nullptr;
   canvas::Viewport viewport;
   std::unique_ptr<Renderer> renderer;
+  std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
@@ -142,11 +144,26 @@ RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
 
 RMCanvas::~RMCanvas() = default;
 
+void RMCanvas::beginStart() {
+  if (impl_->root || impl_->preparing.valid()) {
+    throw Error("beginStart: the canvas has already been started or is being started");
+  }
+  impl_->preparing =
+      std::async(std::launch::async, [format = impl_->window->requestedFormat(), gui = thread()] {
+        auto renderer = std::make_unique<Renderer>(format);
+        renderer->warmUp();
+        renderer->moveToThread(gui);
+        return renderer;
+      });
+}
+
 void RMCanvas::StartCanvas() {
   if (impl_->root) {
     throw Error("StartCanvas: the canvas has already been started");
   }
-  auto renderer = std::make_unique<Renderer>(impl_->window->requestedFormat());
+  auto renderer = impl_->preparing.valid()
+                      ? impl_->preparing.get()
+                      : std::make_unique<Renderer>(impl_->window->requestedFormat());
   // The XKB request is X11's alone: on Wayland (and any other platform) nothing of X runs.
   const bool detectable =
       QGuiApplication::platformName() == QLatin1String("xcb") && askDetectableAutoRepeat();

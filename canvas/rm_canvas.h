@@ -31,6 +31,11 @@ class RMCanvas : public QWidget {
   explicit RMCanvas(QWidget* parent = nullptr, CanvasOptions options = {});
   ~RMCanvas() override;
 
+  /// Begins the slow part of StartCanvas on a worker thread: the OpenGL context, the
+  /// shader programs and a first frame drawn off screen, which makes the driver finish
+  /// compiling them. StartCanvas then only waits for it and reports its failure. Optional;
+  /// call at most once, before StartCanvas.
+  void beginStart();
   /// Makes the scene and the OpenGL context. Call once, shown or not (the program calls it
   /// before showing the window); every other member except the placement needs it first.
   /// Throws Error when there is no OpenGL 3.3 core context or the shader does not compile.

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -76,14 +77,58 @@ TEST(RMCanvas, WithoutOpenGL33StartCanvasSaysWhatIsMissing) {
     runInChildProcess({{"MESA_GL_VERSION_OVERRIDE", "3.0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}});
     return;
   }
-  RMCanvas canvas;
-  try {
-    canvas.StartCanvas();
-    ADD_FAILURE() << "StartCanvas did not fail";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("OpenGL 3.3 core"), std::string::npos) << e.what();
+  // Begun on the worker thread or not, the failure comes from StartCanvas.
+  for (const bool begun : {false, true}) {
+    SCOPED_TRACE(begun ? "begun early" : "started at once");
+    RMCanvas canvas;
+    if (begun) {
+      EXPECT_NO_THROW(canvas.beginStart());
+    }
+    try {
+      canvas.StartCanvas();
+      ADD_FAILURE() << "StartCanvas did not fail";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("OpenGL 3.3 core"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(canvas.Update(), Error);
   }
-  EXPECT_THROW(canvas.Update(), Error);
+}
+
+// A start begun on the worker thread gives a canvas that renders like one started at once.
+TEST(RMCanvas, StartBegunEarlyRendersTheScene) {
+  RMCanvas canvas;
+  canvas.resize(64, 48);
+  canvas.beginStart();
+  EXPECT_THROW(canvas.beginStart(), Error);
+  canvas.StartCanvas();
+  EXPECT_THROW(canvas.beginStart(), Error);
+  Mesh& box = canvas.CreateBox(4, 4, 4);
+  box.GetFace(0).SetColorRGB(1, 0, 0);
+  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  frame.AddVisual(box);
+  frame.SetPosition(nullptr, 0, 0, 10);
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 0;
+      },
+      kWaitMs));
+  // Face 0 turned toward -z: lit at 0.725 (worked out in renderer_test.cpp), so red 1
+  // shows as 184.9.
+  const QColor centre = canvas.grabFrame().pixelColor(32, 24);
+  EXPECT_NEAR(centre.red(), 185, kChannelTolerance);
+  EXPECT_EQ(centre.green(), 0);
+  EXPECT_EQ(centre.blue(), 0);
+}
+
+// A canvas whose start was begun but never finished closes cleanly.
+TEST(RMCanvas, StartBegunButNeverFinishedEndsCleanly) {
+  auto canvas = std::make_unique<RMCanvas>();
+  canvas->beginStart();
+  canvas.reset();
+  SUCCEED();
 }
 
 TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
