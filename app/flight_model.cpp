@@ -5,7 +5,6 @@
 #include "app/number_text.h"
 
 #include <cmath>
-#include <string>
 
 namespace tarvolo {
 

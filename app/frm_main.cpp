@@ -9,9 +9,9 @@
 #include "help/frm_help.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -73,7 +73,7 @@ frmMain::frmMain(Options options)
 
   setWindowTitle(QString::fromUtf8(kDesignCaption));
   mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
-  connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->Show(); }); });
+  connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->show(); }); });
 
   client_ = new QWidget(this);
   setCentralWidget(client_);
@@ -117,14 +117,14 @@ frmMain::frmMain(Options options)
 frmMain::~frmMain() = default;
 
 void frmMain::Form_Load() {
-  if (!StartUp()) {
+  if (!startUp()) {
     return;
   }
-  while (Tick()) {
+  while (tick()) {
   }
 }
 
-bool frmMain::StartUp() {
+bool frmMain::startUp() {
   state_.turnInput = 0;
   // The canvas's OpenGL start-up is paid while the message waits for the user.
   drmMain->beginStart();
@@ -149,7 +149,7 @@ bool frmMain::StartUp() {
   return true;
 }
 
-bool frmMain::Tick() {
+bool frmMain::tick() {
   if (!doEvents()) {
     return false;
   }

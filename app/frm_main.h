@@ -49,9 +49,9 @@ class frmMain : public QMainWindow {
 
   /// The start-up: message box, canvas, window, sky, clipping distance, airfield and the
   /// camera at the runway start. False when the window was closed during it.
-  bool StartUp();
+  bool startUp();
   /// One tick of the loop. False when the window was closed in its event dispatch.
-  bool Tick();
+  bool tick();
 
   AircraftState& state() { return state_; }
   const Scenery& scenery() const { return scenery_; }

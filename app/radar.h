@@ -40,10 +40,6 @@ class PictureBox : public QWidget {
 
   /// Sets the user coordinate space; width and height must be finite and non-zero.
   void setScale(const PictureScale& scale);
-  double scaleLeft() const { return scale_.left; }
-  double scaleTop() const { return scale_.top; }
-  double scaleWidth() const { return scale_.width; }
-  double scaleHeight() const { return scale_.height; }
 
   /// Clears the picture to the back colour.
   void clear();

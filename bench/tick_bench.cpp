@@ -106,7 +106,7 @@ std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMes
   options.showStartMessage = std::move(startMessage);
   options.endProgram = [](int status) { std::exit(status); };
   auto form = std::make_unique<frmMain>(options);
-  if (!form->StartUp()) {
+  if (!form->startUp()) {
     throw std::runtime_error("the main window closed during start-up");
   }
   form->move(0, 0);
@@ -177,7 +177,7 @@ void loopRun(QSize size, int segments, int ticks) {
   pressHome(*form);
   BareLoop bare(size, QPoint(0, form->frameGeometry().bottom() + 20));
   auto programFrame = [&] {
-    if (!form->Tick()) {
+    if (!form->tick()) {
       throw std::runtime_error("the main window closed");
     }
   };
@@ -259,12 +259,12 @@ void startUpRun(QSize size, double launchNs) {
     options.endProgram = [](int status) { std::exit(status); };
     return options;
   }());
-  if (!form->StartUp()) {
+  if (!form->startUp()) {
     throw std::runtime_error("the main window closed during start-up");
   }
   // Ticks render once the window system has shown the window.
   while (form->canvasControl().framesRendered() == 0) {
-    if (!form->Tick() || nowNs() - returnNs > 10e9) {
+    if (!form->tick() || nowNs() - returnNs > 10e9) {
       throw std::runtime_error("no frame within 10 s of Return");
     }
   }
@@ -273,7 +273,7 @@ void startUpRun(QSize size, double launchNs) {
   form->resize(form->size() - form->clientArea().size() + client);
   pressHome(*form);
   for (int i = 0; i < kFlightTicks; ++i) {
-    form->Tick();
+    form->tick();
   }
   std::printf("START box=%.1f first=%.1f peak=%.1f\n", (boxShownNs - launchNs) * 1e-6,
               (firstFrameNs - returnNs) * 1e-6, peakResidentMb());

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-class QOffscreenSurface;
-class QOpenGLContext;
 class QThread;
 class QWindow;
 

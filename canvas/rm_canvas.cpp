@@ -1,6 +1,7 @@
 #include "canvas/rm_canvas.h"
 
 #include "canvas/frame_rate.h"
+#include "canvas/key_codes.h"
 #include "canvas/renderer.h"
 #include "canvas/x11_keyboard.h"
 

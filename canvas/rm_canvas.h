@@ -6,7 +6,6 @@
 // The view is a native OpenGL window inside the widget; the widget holds the keyboard
 // focus and the window hands it every key that reaches it.
 
-#include "canvas/key_codes.h"
 #include "canvas/scene.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "canvas/view_math.h"
 
-#include "canvas/scene.h"
+#include "canvas/error.h"
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>

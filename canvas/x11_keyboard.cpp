@@ -1,6 +1,6 @@
 #include "canvas/x11_keyboard.h"
 
-#include "canvas/scene.h"
+#include "canvas/error.h"
 
 #include <QGuiApplication>
 

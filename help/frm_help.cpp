@@ -71,7 +71,7 @@ void frmHelp::OKButton_Click() { hide(); }
 
 HelpCommand::~HelpCommand() { delete window_.data(); }
 
-void HelpCommand::Show() {
+void HelpCommand::show() {
   if (!window_) {
     window_ = new frmHelp;
     // Forget the window at once: it is deleted only later, and the next command must

@@ -51,7 +51,7 @@ class HelpCommand {
 
   /// Makes the help window if there is none, then shows it modeless and activates it.
   /// Returns at once.
-  void Show();
+  void show();
   /// The help window; nullptr before the first command and once its close button has
   /// discarded it.
   frmHelp* window() const { return window_; }

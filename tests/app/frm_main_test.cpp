@@ -56,7 +56,7 @@ class FrmMainTest : public ::testing::Test {
 };
 
 TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->clientArea().size(), QSize(755, 291));
   struct Place {
     const char* name;
@@ -83,7 +83,7 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
 }
 
 TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->focusWidget(), &form->canvasControl());
   EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
   for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(),
@@ -105,7 +105,7 @@ TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
 
 TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   EXPECT_EQ(messagesShown, 1);
   EXPECT_FALSE(windowVisibleDuringMessage);
   EXPECT_TRUE(form->isVisible());
@@ -126,8 +126,8 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
 }
 
 TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
-  ASSERT_TRUE(form->StartUp());
-  ASSERT_TRUE(form->Tick());
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
   EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
   EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
@@ -141,7 +141,7 @@ TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
 }
 
 TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   struct Case {
     const char* name;
     QSize client;
@@ -159,20 +159,20 @@ TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
     resizeClient(c.client.width(), c.client.height());
     ASSERT_EQ(form->clientArea().size(), c.client);
     EXPECT_EQ(canvasRect(), c.canvas);
-    EXPECT_TRUE(form->Tick());
+    EXPECT_TRUE(form->tick());
   }
 }
 
 TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
   QCoreApplication::postEvent(&form->canvasControl(),
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->state().thrust, 0.003);
 }
 
 TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
   QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
-  EXPECT_FALSE(form->StartUp());
+  EXPECT_FALSE(form->startUp());
   EXPECT_EQ(endStatus, 0);
   EXPECT_TRUE(form->ended());
   const Scenery& s = form->scenery();
@@ -186,16 +186,16 @@ TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
 }
 
 TEST_F(FrmMainTest, CloseDuringTheLoopEndsItBeforeTheRestOfTheTick) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   form->state().thrust = 0.5;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(form->Tick());
+    ASSERT_TRUE(form->tick());
   }
   const canvas::Vector3 before = form->canvasControl().CameraFrame().GetPosition(nullptr);
   const QString caption = form->windowTitle();
   const std::uint64_t frames = form->canvasControl().framesRendered();
   QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
-  EXPECT_FALSE(form->Tick());
+  EXPECT_FALSE(form->tick());
   EXPECT_EQ(endStatus, 0);
   EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), before);
   EXPECT_EQ(form->canvasControl().framesRendered(), frames);
@@ -242,7 +242,7 @@ TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
     }
   });
   poll.start(10);
-  ASSERT_TRUE(form.StartUp());
+  ASSERT_TRUE(form.startUp());
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(mainWindowVisible);
   EXPECT_TRUE(form.isVisible());
@@ -259,10 +259,10 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
   options.showStartMessage = [] {};
   options.endProgram = [](int) {};
   frmMain form(options);
-  ASSERT_TRUE(form.StartUp());
+  ASSERT_TRUE(form.startUp());
   form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
   form.state().thrust = 0.003;
-  ASSERT_TRUE(form.Tick());
+  ASSERT_TRUE(form.tick());
   EXPECT_EQ(form.altitudeLabel().text(), QStringLiteral("Alt:1,3"));
   EXPECT_EQ(form.zLabel().text(), QStringLiteral("Z:-80,25"));
   EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
@@ -272,10 +272,10 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
 constexpr const char* kEndFailure = "End: the new thrust is not a finite number (inf)";
 
 TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlightModel) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   form->state().thrust = 0.5;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(form->Tick());
+    ASSERT_TRUE(form->tick());
   }
   canvas::RMCanvas& canvas = form->canvasControl();
   const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
@@ -291,8 +291,8 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   QMetaObject::invokeMethod(
       form.get(), [&] { dispatchWentOn = true; }, Qt::QueuedConnection);
   try {
-    form->Tick();
-    ADD_FAILURE() << "Tick did not rethrow the handler's failure";
+    form->tick();
+    ADD_FAILURE() << "tick did not rethrow the handler's failure";
   } catch (const canvas::Error& e) {
     EXPECT_STREQ(e.what(), kEndFailure);
   }
@@ -305,14 +305,14 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
 
   // Reported once: the next tick runs.
   form->state().thrust = 0.5;
-  EXPECT_TRUE(form->Tick());
+  EXPECT_TRUE(form->tick());
   EXPECT_EQ(canvas.framesRendered(), frames + 1);
 }
 
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   form->state().thrust = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(form->Tick(), canvas::Error);
+  EXPECT_THROW(form->tick(), canvas::Error);
 }
 
 }  // namespace

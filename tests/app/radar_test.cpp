@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,7 +209,9 @@ INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
 TEST_F(RadarTest, CoordinateSpaceMustHaveAnExtent) {
   EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), canvas::Error);
   EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), canvas::Error);
-  EXPECT_EQ(picPos.scaleHeight(), -100.0);
+  // The refused spaces left the radar's in place.
+  drawRadar(picPos, {1000, -20, 1500});
+  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(kAirportMark, kGrey, QPoint(70, 19))));
 }
 
 }  // namespace

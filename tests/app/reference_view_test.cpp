@@ -77,7 +77,7 @@ class ReferenceViewTest : public ::testing::TestWithParam<View> {
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
-    ASSERT_TRUE(form->StartUp());
+    ASSERT_TRUE(form->startUp());
   }
 
   /// Gives the window the client area that makes the canvas `canvasPixels` big.

@@ -170,7 +170,7 @@ class SceneryViewTest : public ::testing::Test {
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
-    ASSERT_TRUE(form->StartUp());
+    ASSERT_TRUE(form->startUp());
   }
 
   /// Moves the camera from its start-up place (unrotated) to `pose`.

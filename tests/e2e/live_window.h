@@ -36,7 +36,7 @@ class LiveWindow {
   /// Runs the start-up and gives the main window the input focus, as a window manager
   /// would.
   bool start() {
-    if (!form->StartUp()) {
+    if (!form->startUp()) {
       return false;
     }
     form->activateWindow();
@@ -55,7 +55,7 @@ class LiveWindow {
     process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromStdString(command)});
     process.waitForStarted();
     while (process.state() != QProcess::NotRunning) {
-      form->Tick();
+      form->tick();
       process.waitForFinished(1);
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -68,7 +68,7 @@ class LiveWindow {
       if (done()) {
         return true;
       }
-      form->Tick();
+      form->tick();
     }
     return done();
   }
@@ -76,7 +76,7 @@ class LiveWindow {
   /// Ticks `n` times.
   void ticks(int n) {
     for (int i = 0; i < n; ++i) {
-      form->Tick();
+      form->tick();
     }
   }
 

@@ -1,6 +1,7 @@
 #include "help/frm_help.h"
 
 #include "help/help_text.h"
+#include "tests/help/help_lines.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarvolo::help {
@@ -30,17 +30,22 @@ namespace {
 // How long a wait for the X server may last before the test fails, in milliseconds.
 constexpr int kWindowWaitMs = 5000;
 
-// The stored help text split into its lines, without the CR LF ends.
+// The stored help text's lines.
 std::vector<QString> storedLines() {
   std::vector<QString> lines;
-  const std::string_view text = helpText();
-  std::size_t start = 0;
-  for (std::size_t end = text.find("\r\n"); end != std::string_view::npos;
-       end = text.find("\r\n", start)) {
-    lines.push_back(QString::fromLatin1(text.data() + start, static_cast<qsizetype>(end - start)));
-    start = end + 2;
+  for (const std::string& line : linesOf(helpText())) {
+    lines.push_back(QString::fromStdString(line));
   }
   return lines;
+}
+
+// The text the box holds: each stored line ended by one LF.
+QString boxText() {
+  QString text;
+  for (const QString& line : storedLines()) {
+    text += line + QLatin1Char('\n');
+  }
+  return text;
 }
 
 // Runs the deletions that deleteLater() has queued.
@@ -87,7 +92,7 @@ class FrmHelpTest : public ::testing::Test {
 
   // The help command, then waits until the window is on the screen and active.
   frmHelp* showHelp() {
-    help.Show();
+    help.show();
     frmHelp* window = help.window();
     if (window == nullptr) {
       ADD_FAILURE() << "the help command made no window";
@@ -104,7 +109,7 @@ class FrmHelpTest : public ::testing::Test {
 TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
   EXPECT_EQ(help.window(), nullptr);
   EXPECT_EQ(helpWindowCount(), 0);
-  help.Show();
+  help.show();
   frmHelp* window = help.window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(helpWindowCount(), 1);
@@ -113,7 +118,7 @@ TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
   // the same display took the focus at a later server time.
   bool active = QTest::qWaitForWindowActive(window, kWindowWaitMs / 5);
   for (int attempt = 0; !active && attempt < 4; ++attempt) {
-    help.Show();
+    help.show();
     active = QTest::qWaitForWindowActive(window, kWindowWaitMs / 5);
   }
   EXPECT_TRUE(active);
@@ -211,10 +216,7 @@ TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   EXPECT_TRUE(block.text().isEmpty());
   EXPECT_FALSE(block.next().isValid());
 
-  QString withLineFeeds =
-      QString::fromLatin1(helpText().data(), static_cast<qsizetype>(helpText().size()));
-  withLineFeeds.replace("\r\n", "\n");
-  EXPECT_EQ(window->Text1()->toPlainText(), withLineFeeds);
+  EXPECT_EQ(window->Text1()->toPlainText(), boxText());
 }
 
 TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
@@ -356,9 +358,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(helpWindowCount(), 1);
     EXPECT_EQ(first.isNull(), !c.sameWindow);
-    const QString expectedText =
-        QString::fromLatin1(helpText().data(), static_cast<qsizetype>(helpText().size()))
-            .replace("\r\n", "\n");
+    const QString expectedText = boxText();
     if (c.sameWindow) {
       EXPECT_EQ(shown, first.data());
       EXPECT_EQ(shown->Text1()->toPlainText(), typed + expectedText);

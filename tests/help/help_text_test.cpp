@@ -1,4 +1,5 @@
 #include "help/help_text.h"
+#include "tests/help/help_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,6 @@
 namespace tarvolo::help {
 
 namespace {
-
-// The lines of the text, each without its CR LF; fails the test on a line end of any
-// other kind or on text after the last CR LF.
-std::vector<std::string> linesOf(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    if (end == std::string_view::npos) {
-      ADD_FAILURE() << "text after the last CR LF: " << text.substr(start);
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
 
 TEST(HelpText, Is891CharactersLineEndsIncluded) { EXPECT_EQ(helpText().size(), 891u); }
 

@@ -5,6 +5,7 @@
 // wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "app/airfield.h"
 #include "app/frm_main.h"
+#include "canvas/virtual_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ class WaylandMainWindowTest : public ::testing::Test {
       if (done()) {
         return true;
       }
-      form->Tick();
+      form->tick();
     }
     return done();
   }
@@ -62,7 +63,7 @@ class WaylandMainWindowTest : public ::testing::Test {
 };
 
 TEST_F(WaylandMainWindowTest, CanvasStartsAndPresentsWithoutX11) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   EXPECT_FALSE(form->canvasControl().detectableAutoRepeat());
   EXPECT_GE(form->canvasControl().surfaceFormat().version(), qMakePair(3, 3));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -71,8 +72,8 @@ TEST_F(WaylandMainWindowTest, CanvasStartsAndPresentsWithoutX11) {
 }
 
 TEST_F(WaylandMainWindowTest, SkyIsCyanInAGrabbedFrame) {
-  ASSERT_TRUE(form->StartUp());
-  form->Tick();
+  ASSERT_TRUE(form->startUp());
+  form->tick();
   const QImage frame = form->canvasControl().grabFrame();
   ASSERT_FALSE(frame.isNull());
   const QColor sky = frame.pixelColor(frame.width() / 2, 2);
@@ -88,22 +89,22 @@ TEST_F(WaylandMainWindowTest, SkyIsCyanInAGrabbedFrame) {
 }
 
 TEST_F(WaylandMainWindowTest, HomeKeyGivesThrust) {
-  ASSERT_TRUE(form->StartUp());
-  form->Tick();
+  ASSERT_TRUE(form->startUp());
+  form->tick();
   // Headless Weston has no seat, so no window is ever activated; the key goes to the
   // window's focus widget all the same.
   ASSERT_EQ(form->focusWidget(), &form->canvasControl());
   key(true, Qt::Key_Home, false);
   key(false, Qt::Key_Home, false);
-  form->Tick();
+  form->tick();
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.003"));
 }
 
 // Qt's Wayland client repeats a held key itself: after the first press, each repeat is a
 // release and a press, both marked as auto-repeat; the real release is not.
 TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
-  ASSERT_TRUE(form->StartUp());
-  form->Tick();
+  ASSERT_TRUE(form->startUp());
+  form->tick();
   std::vector<std::int16_t> downs;
   std::vector<std::int16_t> ups;
   QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,
@@ -117,21 +118,21 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
     key(true, Qt::Key_Home, true);
   }
   key(false, Qt::Key_Home, false);
-  form->Tick();
+  form->tick();
   EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
   EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.012"));
 }
 
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   const QRegularExpression frameRate(QStringLiteral("^[1-9][0-9]*(\\.[0-9]+)? fps$"));
   EXPECT_TRUE(tickUntil([&] { return frameRate.match(form->windowTitle()).hasMatch(); }))
       << form->windowTitle().toStdString();
 }
 
 TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
-  ASSERT_TRUE(form->StartUp());
+  ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > 0; }));
   form->state().thrust = 0.5;
   form->hide();
@@ -140,7 +141,7 @@ TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
   const std::uint64_t rendered = form->canvasControl().framesRendered();
   const float z = form->canvasControl().CameraFrame().GetPosition(nullptr).z;
   for (int i = 0; i < 10; ++i) {
-    form->Tick();
+    form->tick();
   }
   EXPECT_EQ(form->canvasControl().framesRendered(), rendered);
   EXPECT_GT(form->canvasControl().CameraFrame().GetPosition(nullptr).z, z);
@@ -149,10 +150,10 @@ TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
 }
 
 TEST_F(WaylandMainWindowTest, CloseEndsWithStatusZero) {
-  ASSERT_TRUE(form->StartUp());
-  ASSERT_TRUE(form->Tick());
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
   form->close();
-  EXPECT_FALSE(form->Tick());
+  EXPECT_FALSE(form->tick());
   EXPECT_EQ(endStatus, 0);
 }
 
