@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
@@ -22,7 +23,11 @@ PrivateDisplay::PrivateDisplay() {
   if (pid_ == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    std::freopen("/dev/null", "w", stderr);
+    // Xvfb's own messages would only clutter the test output.
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) {
+      dup2(devNull, STDERR_FILENO);
+    }
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-dpi", "96",
            "+extension", "GLX", "-ardelay", delay.c_str(), "-arinterval", interval.c_str(),
            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
