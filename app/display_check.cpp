@@ -1,0 +1,156 @@
+#include "app/display_check.h"
+
+#include <wayland-client.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace tarvolo {
+
+namespace {
+
+// The platform Debian's Qt loads when nothing else names one.
+constexpr const char* kDefaultPlatform = "xcb";
+// The Wayland display a client connects to when WAYLAND_DISPLAY is not set.
+constexpr const char* kDefaultWaylandDisplay = "wayland-0";
+
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(';', start), list.size());
+    std::string entry = list.substr(start, end - start);
+    entry = entry.substr(0, entry.find(':'));  // "vnc:size=800x600" is the platform "vnc"
+    if (!entry.empty()) {
+      names.push_back(entry);
+    }
+    start = end + 1;
+  }
+  return names;
+}
+
+bool isSet(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+bool contains(const std::optional<std::string>& value, const char* part) {
+  if (!value) {
+    return false;
+  }
+  std::string lower = *value;
+  for (char& c : lower) {
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return lower.find(part) != std::string::npos;
+}
+
+std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::string> platformCandidates(const DisplaySettings& settings) {
+  if (settings.platformArgument) {
+    return splitList(*settings.platformArgument);
+  }
+  if (isSet(settings.qpaPlatform)) {
+    return splitList(*settings.qpaPlatform);
+  }
+  std::vector<std::string> names;
+  // Qt follows a Wayland session's type, except on GNOME, where it stays with X.
+  if (settings.sessionType == "wayland" && !contains(settings.currentDesktop, "gnome") &&
+      !contains(settings.sessionDesktop, "gnome")) {
+    names.emplace_back("wayland");
+  }
+  names.emplace_back(kDefaultPlatform);
+  return names;
+}
+
+std::optional<std::string> displayProblem(const DisplaySettings& settings,
+                                          const DisplayProbe& probe) {
+  const std::vector<std::string> names = platformCandidates(settings);
+  std::string failures;
+  for (const std::string& name : names) {
+    std::string failure;
+    if (name == "xcb") {
+      const std::optional<std::string>& display =
+          settings.displayArgument ? settings.displayArgument : settings.display;
+      if (!isSet(display)) {
+        failure = "cannot open a display (DISPLAY is not set)";
+      } else if (!probe.canOpenX(*display)) {
+        failure = "cannot open the X display " + quoted(*display);
+      }
+    } else if (name.rfind("wayland", 0) == 0) {
+      const std::optional<std::string> display =
+          isSet(settings.waylandDisplay) ? settings.waylandDisplay : std::nullopt;
+      const std::string shown = quoted(display.value_or(kDefaultWaylandDisplay));
+      // A socket name is looked for in XDG_RUNTIME_DIR; without it the Wayland library
+      // would print a complaint of its own.
+      if (!isSet(settings.runtimeDirectory) && shown[1] != '/') {
+        failure = "cannot open the Wayland display " + shown + " (XDG_RUNTIME_DIR is not set)";
+      } else if (!probe.canOpenWayland(display)) {
+        failure = "cannot open the Wayland display " + shown;
+      }
+    } else {
+      // Qt loads such a platform as it finds it, so the ones after it never count.
+      const char* source = settings.platformArgument ? "-platform" : "QT_QPA_PLATFORM";
+      return "the Qt platform " + quoted(name) + " (" + source +
+             ") cannot show a window to a person; only xcb and wayland can";
+    }
+    if (failure.empty()) {
+      return std::nullopt;
+    }
+    failures += (failures.empty() ? "" : "; ") + failure;
+  }
+  if (failures.empty()) {
+    return std::string("no Qt platform is named (") +
+           (settings.platformArgument ? "-platform" : "QT_QPA_PLATFORM") + " lists none)";
+  }
+  return failures;
+}
+
+DisplaySettings processDisplaySettings(int argc, const char* const* argv) {
+  DisplaySettings settings;
+  for (int i = 1; i + 1 < argc; ++i) {
+    // Qt takes "-platform" and "--platform" alike; the xcb platform reads "-display".
+    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+      settings.platformArgument = argv[++i];
+    } else if (std::strcmp(argv[i], "-display") == 0) {
+      settings.displayArgument = argv[++i];
+    }
+  }
+  settings.qpaPlatform = environment("QT_QPA_PLATFORM");
+  settings.display = environment("DISPLAY");
+  settings.waylandDisplay = environment("WAYLAND_DISPLAY");
+  settings.runtimeDirectory = environment("XDG_RUNTIME_DIR");
+  settings.sessionType = environment("XDG_SESSION_TYPE");
+  settings.currentDesktop = environment("XDG_CURRENT_DESKTOP");
+  settings.sessionDesktop = environment("XDG_SESSION_DESKTOP");
+  return settings;
+}
+
+DisplayProbe systemDisplayProbe() {
+  DisplayProbe probe;
+  probe.canOpenX = [](const std::string& name) {
+    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return opened;
+  };
+  probe.canOpenWayland = [](const std::optional<std::string>& name) {
+    wl_display* display = wl_display_connect(name ? name->c_str() : nullptr);
+    if (display == nullptr) {
+      return false;
+    }
+    wl_display_disconnect(display);
+    return true;
+  };
+  return probe;
+}
+
+}  // namespace tarvolo
