@@ -2,6 +2,7 @@
 
 #include "design/twips.h"
 #include "help/help_text.h"
+#include "help/text_box.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -44,7 +45,7 @@ frmHelp::frmHelp() : QWidget(nullptr, kHelpWindowFlags) {
   OKButton_->setDefault(false);
   connect(OKButton_, &QPushButton::clicked, this, &frmHelp::OKButton_Click);
 
-  Text1_ = new QPlainTextEdit(this);
+  Text1_ = new TextBox(this);
   Text1_->setObjectName(QStringLiteral("Text1"));
   Text1_->setGeometry(rectFromTwips(0, 0, 5895, 3525));
   Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

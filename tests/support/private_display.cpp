@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,8 @@ PrivateDisplay::PrivateDisplay() {
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
+    // The server goes with the test process, even when that one crashes.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     // Xvfb's own messages would only clutter the test output.
