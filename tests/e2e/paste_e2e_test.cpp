@@ -59,7 +59,7 @@ class SelectionOwner {
 TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsText) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
-  live.form->help().Show();
+  live.form->help().show();
   help::frmHelp* help = live.form->help().window();
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   ASSERT_TRUE(live.focus(*help));
