@@ -29,10 +29,9 @@ bool closeTo(QColor actual, QColor expected) {
          std::abs(actual.blue() - expected.blue()) <= kColorTolerance;
 }
 
-void expectColor(QColor actual, QColor expected) {
-  EXPECT_NEAR(actual.red(), expected.red(), kColorTolerance);
-  EXPECT_NEAR(actual.green(), expected.green(), kColorTolerance);
-  EXPECT_NEAR(actual.blue(), expected.blue(), kColorTolerance);
+// Presses Return in the message box, as a person dismisses it.
+int dismiss(const std::string& box) {
+  return run("xdotool windowfocus --sync " + box + " && xdotool key Return");
 }
 
 TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
@@ -45,7 +44,7 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   ASSERT_FALSE(box.empty()) << "no start-up message box";
   EXPECT_TRUE(output("xdotool search --onlyvisible --name 'by Quellan|fps$'").empty())
       << "the main window is visible before the message is dismissed";
-  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+  ASSERT_EQ(dismiss(box), 0);
 
   const std::string window = waitForWindow(" fps$");
   ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
@@ -63,7 +62,7 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
     QThread::msleep(20);
     sky = screenPixel(skyPixel);
   }
-  expectColor(sky, kSky);
+  EXPECT_TRUE(closeTo(sky, kSky)) << sky.name().toStdString();
 
   requestClose(window);
   ASSERT_TRUE(program.waitForFinished(kExitWaitMs)) << "still running after the close request";
@@ -84,7 +83,7 @@ TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) 
 
   const std::string box = waitForWindow("^Tarvolo$");
   ASSERT_FALSE(box.empty()) << "no start-up message box";
-  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+  ASSERT_EQ(dismiss(box), 0);
 
   // The error goes to standard error and into a message box, which waits for a person.
   QByteArray errors;
@@ -96,7 +95,7 @@ TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) 
   EXPECT_TRUE(errors.contains("3.3")) << errors.toStdString();
   const std::string errorBox = waitForWindow("^Tarvolo$");
   ASSERT_FALSE(errorBox.empty()) << "no error message box";
-  ASSERT_EQ(run("xdotool windowfocus --sync " + errorBox + " && xdotool key Return"), 0);
+  ASSERT_EQ(dismiss(errorBox), 0);
   ASSERT_TRUE(program.waitForFinished(5000));
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
