@@ -36,8 +36,7 @@ struct Color {
   friend bool operator==(const Color&, const Color&) = default;
 };
 
-/// The same three coordinates as a GLM vector, and back.
-inline glm::vec3 toGlm(Vector3 v) { return {v.x, v.y, v.z}; }
+/// The three coordinates of a GLM vector as a Vector3.
 inline Vector3 toVector3(glm::vec3 v) { return {v.x, v.y, v.z}; }
 /// The colour's red, green and blue as a GLM vector's x, y and z.
 inline glm::vec3 toGlm(Color c) { return {c.r, c.g, c.b}; }
@@ -155,9 +154,6 @@ class Frame {
   const std::vector<Light*>& lights() const { return lights_; }
   const Root& root() const { return *root_; }
 
-  /// Applies the spin set by SetRotation once (used by Root::Update).
-  void applySpin();
-
  private:
   friend class Root;
 
@@ -168,6 +164,8 @@ class Frame {
   };
 
   void checkReference(const Frame* reference, const char* operation) const;
+  /// Applies the spin set by SetRotation once (Root::Update does, for every frame).
+  void applySpin();
   /// The parent's transform into the scene's coordinates (identity for the scene frame).
   glm::mat4 worldFromParent() const;
   /// Moves the origin to `point`, in the parent's coordinates.
