@@ -23,10 +23,10 @@ QColor colorFromRgbLong(unsigned rgb) {
 
 constexpr unsigned kAircraftPointColor = 0;
 
-/// The device pixel index containing `device`, limited to one past either end of `count`
-/// pixels so that far-off points stay representable.
-int pixelIndex(double device, int count) {
-  return static_cast<int>(std::clamp(std::floor(device), -1.0, static_cast<double>(count)));
+/// The pixel index containing `pixels`, limited to one past either end of `count` pixels
+/// so that far-off points stay representable.
+int pixelIndex(double pixels, int count) {
+  return static_cast<int>(std::clamp(std::floor(pixels), -1.0, static_cast<double>(count)));
 }
 
 }  // namespace
@@ -69,15 +69,25 @@ void PictureBox::fitImage() {
   image_ = fitted;
 }
 
-PictureBox::DevicePixel PictureBox::devicePixel(double x, double y, const char* operation) const {
+PictureBox::LogicalPixel PictureBox::logicalPixel(double x, double y, const char* operation) const {
   if (!std::isfinite(x) || !std::isfinite(y)) {
     throw canvas::Error(std::string(operation) + ": point (" + std::to_string(x) + ", " +
                         std::to_string(y) + ") is not finite");
   }
   // Multiplied before divided, so whole user coordinates on a whole-pixel grid stay whole.
-  const double column = (x - scale_.left) * image_.width() / scale_.width;
-  const double row = (y - scale_.top) * image_.height() / scale_.height;
-  return {pixelIndex(column, image_.width()), pixelIndex(row, image_.height())};
+  const double column = (x - scale_.left) * width() / scale_.width;
+  const double row = (y - scale_.top) * height() / scale_.height;
+  return {pixelIndex(column, width()), pixelIndex(row, height())};
+}
+
+QRect PictureBox::deviceRect(LogicalPixel from, LogicalPixel to) const {
+  const qreal ratio = devicePixelRatioF();
+  const auto edge = [ratio](int logical) { return static_cast<int>(std::lround(logical * ratio)); };
+  const QPoint topLeft(edge(std::min(from.column, to.column)), edge(std::min(from.row, to.row)));
+  // At least one device pixel, should the ratio be below 1.
+  const QPoint bottomRight(std::max(topLeft.x(), edge(std::max(from.column, to.column) + 1) - 1),
+                           std::max(topLeft.y(), edge(std::max(from.row, to.row) + 1) - 1));
+  return QRect(topLeft, bottomRight).intersected(image_.rect());
 }
 
 void PictureBox::clear() {
@@ -88,11 +98,7 @@ void PictureBox::clear() {
 
 void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColor& color) {
   fitImage();
-  const DevicePixel a = devicePixel(x1, y1, "fillBox");
-  const DevicePixel b = devicePixel(x2, y2, "fillBox");
-  const QRect box = QRect(QPoint(std::min(a.column, b.column), std::min(a.row, b.row)),
-                          QPoint(std::max(a.column, b.column), std::max(a.row, b.row)))
-                        .intersected(image_.rect());
+  const QRect box = deviceRect(logicalPixel(x1, y1, "fillBox"), logicalPixel(x2, y2, "fillBox"));
   if (!box.isEmpty()) {
     QPainter painter(&image_);
     painter.fillRect(box, color);
@@ -102,12 +108,10 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColo
 
 void PictureBox::setPoint(double x, double y, const QColor& color) {
   fitImage();
-  const DevicePixel p = devicePixel(x, y, "setPoint");
-  // One logical pixel, so the point stays as visible at a higher device pixel ratio.
-  const int side = std::max(1, qRound(devicePixelRatioF()));
-  if (image_.rect().contains(p.column, p.row)) {
+  const LogicalPixel p = logicalPixel(x, y, "setPoint");
+  if (p.column >= 0 && p.column < width() && p.row >= 0 && p.row < height()) {
     QPainter painter(&image_);
-    painter.fillRect(QRect(p.column, p.row, side, side).intersected(image_.rect()), color);
+    painter.fillRect(deviceRect(p, p), color);
   }
   update();
 }

@@ -26,8 +26,10 @@ inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
 /// A picture box: drawing goes into an image of the widget's size in device pixels, which
 /// stays shown across repaints until the next clear. Coordinates are user coordinates.
 ///
-/// A user point lies in the device pixel that contains it; a box covers the pixels from
-/// one corner's pixel to the other's, both included. Nothing is antialiased.
+/// A user point lies in the (logical) pixel that contains it; a box covers the pixels from
+/// one corner's pixel to the other's, both included. Each pixel covers its device pixels
+/// (ratio x ratio of them), so the drawing keeps its proportions at any device pixel
+/// ratio. Nothing is antialiased.
 class PictureBox : public QWidget {
   Q_OBJECT
 
@@ -57,14 +59,17 @@ class PictureBox : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  struct DevicePixel {
+  /// A pixel of the widget (logical), possibly one outside it.
+  struct LogicalPixel {
     int column;
     int row;
   };
 
   /// Gives the image the widget's size in device pixels; keeps what it can of the drawing.
   void fitImage();
-  DevicePixel devicePixel(double x, double y, const char* operation) const;
+  LogicalPixel logicalPixel(double x, double y, const char* operation) const;
+  /// The device pixels of the pixels from `from` to `to`, both included, within the image.
+  QRect deviceRect(LogicalPixel from, LogicalPixel to) const;
 
   QImage image_;
   QColor backColor_{Qt::white};

@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) {
     return RUN_ALL_TESTS();
   }
-  PrivateDisplay display;
+  const char* screen = std::getenv(kScreenVariable);
+  PrivateDisplay display(screen != nullptr ? screen : kDefaultScreen);
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "app/radar.h"
 
+#include "tests/support/private_display.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -169,6 +171,32 @@ TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
   picPos.update();
   QApplication::processEvents();
   EXPECT_TRUE(samePixels(picPos.grab().toImage(), image));
+}
+
+// At scale factor 2 the radar is the design's picture at twice the pixels: each pixel of
+// the mark and the point is a 2 x 2 block, on screen too.
+TEST(PictureBoxTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"QT_SCALE_FACTOR", "2"}});
+    return;
+  }
+  PictureBox picPos;
+  picPos.resize(kWidthPixels, kHeightPixels);
+  picPos.setScale(kRadarScale);
+  picPos.setBackColor(kBack);
+  picPos.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
+  ASSERT_EQ(picPos.devicePixelRatioF(), 2.0);
+  for (const AircraftCase& c : kAircraftCases) {
+    SCOPED_TRACE(c.name);
+    drawRadar(picPos, c.position);
+    const QImage design = expectedPicture(kAirportMark, kGrey, c.pixel);
+    const QImage doubled =
+        design.scaled(design.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_TRUE(samePixels(picPos.image(), doubled));
+    picPos.repaint();
+    EXPECT_TRUE(samePixels(picPos.grab().toImage(), doubled));
+  }
 }
 
 TEST_F(RadarTest, BackColourFillsAClearedPicture) {

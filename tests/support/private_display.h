@@ -10,11 +10,18 @@
 inline constexpr int kAutoRepeatDelayMs = 660;
 inline constexpr int kAutoRepeatIntervalMs = 40;
 
+/// The screen of a test X server: width x height x depth.
+inline constexpr const char* kDefaultScreen = "1280x1024x24";
+/// The environment variable that sets the screen of a GUI test process's X server
+/// (e.g. "2560x2048x24"; kDefaultScreen when unset).
+inline constexpr const char* kScreenVariable = "TARVOLO_TEST_SCREEN";
+
 /// Starts Xvfb (96 dots per inch, GLX, the auto-repeat above) on a free display and stops
 /// it on destruction.
 class PrivateDisplay {
  public:
-  PrivateDisplay();
+  /// `screen` is the screen's width x height x depth.
+  explicit PrivateDisplay(const std::string& screen = kDefaultScreen);
   ~PrivateDisplay();
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
