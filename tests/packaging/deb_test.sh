@@ -2,7 +2,8 @@
 # The Debian package CPack builds: its control fields (dependencies from the binary's
 # shared libraries, the recommended Wayland and Mesa packages, section games), the same
 # files as `cmake --install`, and its binary, unpacked with dpkg -x into a scratch root,
-# showing the start-up box and then the main window on a private Xvfb.
+# showing the start-up box and then the main window, with the package's icon, on a
+# private Xvfb.
 # Arguments: the build directory and the source directory.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
@@ -51,6 +52,8 @@ for _ in $(seq 100); do
 done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+# The unpacked tree's icons come first, as /usr/share's do once the package is installed.
+export XDG_DATA_DIRS="$scratch/root/usr/share:/usr/share"
 unset WAYLAND_DISPLAY
 
 "$binary" &
@@ -62,5 +65,8 @@ xdotool windowfocus --sync "$box" key Return
 window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
   fail "no main window with the frame rate in its caption after the box"
 echo "main window: $(xdotool getwindowname "$window")"
+# The window carries the installed icon (width, height, then the pixels of each size).
+icon="$(xprop -id "$window" -notype 32c _NET_WM_ICON)"
+grep -q '= [1-9][0-9]*, [1-9][0-9]*,' <<<"$icon" || fail "the main window has no icon: ${icon:0:200}"
 kill -0 "$program_pid" || fail "the packaged binary ended"
 echo "the packaged binary shows the start-up box, then flies"
