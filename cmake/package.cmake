@@ -8,11 +8,12 @@ set(CPACK_PACKAGE_VENDOR "The Tarvolo developers")
 set(CPACK_PACKAGE_CONTACT "The Tarvolo developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cockpit-view flight simulator over a flat airfield")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tarvolo is a small flight simulator. You fly one aircraft, seen from the cockpit,
-over a flat airfield with a runway, paved strips, a slab with a block on it and a
-row of yellow marker boxes, under a cyan sky. Home and End set the thrust, the
-arrow keys bank, turn and pitch. The window shows the thrust, the altitude, the
-position along the field, the frame rate and a radar of the whole field.
+    "Tarvolo is a small flight simulator. You fly one aircraft, seen from the
+cockpit, over a flat airfield with a runway, paved strips, a slab with a block
+on it and a row of yellow marker boxes, under a cyan sky. Home and End set the
+thrust, the arrow keys bank, turn and pitch. The window shows the thrust, the
+altitude, the position along the field, the frame rate and a radar of the
+whole field.
 .
 It runs on Wayland and on X11 and needs OpenGL 3.3.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
