@@ -149,6 +149,11 @@ void RMCanvas::beginStart() {
   if (impl_->root || impl_->preparing.valid()) {
     throw Error("beginStart: the canvas has already been started or is being started");
   }
+  // On Wayland Qt makes an off-screen surface from a hidden window, and a window may only be
+  // made on the GUI thread; there StartCanvas makes everything itself.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    return;
+  }
   impl_->preparing =
       std::async(std::launch::async, [format = impl_->window->requestedFormat(), gui = thread()] {
         auto renderer = std::make_unique<Renderer>(format);

@@ -33,7 +33,7 @@ class RMCanvas : public QWidget {
   /// Begins the slow part of StartCanvas on a worker thread: the OpenGL context, the
   /// shader programs and a first frame drawn off screen, which makes the driver finish
   /// compiling them. StartCanvas then only waits for it and reports its failure. Optional;
-  /// call at most once, before StartCanvas.
+  /// call at most once, before StartCanvas. Only on X11 (xcb): elsewhere it does nothing.
   void beginStart();
   /// Makes the scene and the OpenGL context. Call once, shown or not (the program calls it
   /// before showing the window); every other member except the placement needs it first.

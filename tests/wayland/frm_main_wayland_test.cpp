@@ -1,8 +1,8 @@
 // The main window on a real Wayland compositor (headless Weston), in this process: the
 // canvas starts and presents, the sky is cyan, keys act, held keys repeat KeyDown and
-// release once, the caption shows the frame rate, a hidden window renders nothing and
-// close ends with status 0. Weston headless cannot inject input, so keys enter where the
-// wayland platform plugin hands them to Qt (QTest's window-system key events).
+// release once, the caption shows the frame rate, a hidden or minimised window renders
+// nothing and close ends with status 0. Weston headless cannot inject input, so keys enter where
+// the wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "canvas/virtual_keys.h"
@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace tarvolo {
@@ -31,14 +33,32 @@ namespace {
 constexpr int kColorTolerance = 8;
 constexpr std::chrono::seconds kWait{10};
 
+/// Qt's warnings and errors since the fixture began.
+std::vector<std::string> qtWarnings;
+
+void recordQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtDebugMsg && type != QtInfoMsg) {
+    qtWarnings.push_back(message.toStdString());
+  }
+}
+
 class WaylandMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    qtWarnings.clear();
+    previousHandler_ = qInstallMessageHandler(recordQtWarning);
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
     frmMain::Options options;
     options.showStartMessage = [] {};
     options.endProgram = [this](int status) { endStatus = status; };
     form = std::make_unique<frmMain>(options);
+  }
+
+  // Qt warns of nothing on the way (it warns, for one, when a window is made off the GUI
+  // thread, which Wayland does not allow).
+  void TearDown() override {
+    qInstallMessageHandler(previousHandler_);
+    EXPECT_EQ(qtWarnings, std::vector<std::string>{});
   }
 
   /// Ticks until `done` holds or the wait runs out; true if it held.
@@ -60,6 +80,9 @@ class WaylandMainWindowTest : public ::testing::Test {
 
   std::optional<int> endStatus;
   std::unique_ptr<frmMain> form;
+
+ private:
+  QtMessageHandler previousHandler_ = nullptr;
 };
 
 TEST_F(WaylandMainWindowTest, CanvasStartsAndPresentsWithoutX11) {
@@ -131,13 +154,24 @@ TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
       << form->windowTitle().toStdString();
 }
 
-TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
+// How the window goes out of sight, and back (a minimised window comes back only when the
+// user picks it in the compositor, so that row does not return).
+struct UnseenRow {
+  const char* name;
+  void (QWidget::*away)();
+  void (QWidget::*back)();
+};
+void PrintTo(const UnseenRow& row, std::ostream* out) { *out << row.name; }
+
+class WaylandUnseenTest : public WaylandMainWindowTest,
+                          public ::testing::WithParamInterface<UnseenRow> {};
+
+TEST_P(WaylandUnseenTest, StepsTheSceneButRendersNothing) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > 0; }));
   form->state().thrust = 0.5;
-  form->hide();
-  ASSERT_TRUE(tickUntil(
-      [&] { return !form->canvasControl().windowHandle() || !form->windowHandle()->isExposed(); }));
+  (form.get()->*GetParam().away)();
+  ASSERT_TRUE(tickUntil([&] { return !form->windowHandle()->isExposed(); }));
   const std::uint64_t rendered = form->canvasControl().framesRendered();
   const float z = form->canvasControl().CameraFrame().GetPosition(nullptr).z;
   for (int i = 0; i < 10; ++i) {
@@ -145,9 +179,21 @@ TEST_F(WaylandMainWindowTest, HiddenWindowStepsTheSceneButRendersNothing) {
   }
   EXPECT_EQ(form->canvasControl().framesRendered(), rendered);
   EXPECT_GT(form->canvasControl().CameraFrame().GetPosition(nullptr).z, z);
-  form->show();
-  EXPECT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > rendered; }));
+  if (GetParam().back != nullptr) {
+    (form.get()->*GetParam().back)();
+    EXPECT_TRUE(tickUntil([&] { return form->canvasControl().framesRendered() > rendered; }));
+  }
 }
+
+const UnseenRow kUnseenRows[] = {
+    {"Hidden", &QWidget::hide, &QWidget::show},
+    {"Minimised", &QWidget::showMinimized, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(, WaylandUnseenTest, ::testing::ValuesIn(kUnseenRows),
+                         [](const ::testing::TestParamInfo<UnseenRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(WaylandMainWindowTest, CloseEndsWithStatusZero) {
   ASSERT_TRUE(form->startUp());
