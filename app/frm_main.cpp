@@ -6,6 +6,7 @@
 #include "app/instruments.h"
 #include "app/radar.h"
 #include "design/twips.h"
+#include "design/window_size.h"
 #include "help/frm_help.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <cstdio>
@@ -105,8 +107,9 @@ frmMain::frmMain(Options options)
           });
 
   // The client area is the design's size; the menu bar comes on top of it.
-  resize(pixelsFromTwips(kClientWidthTwips),
-         pixelsFromTwips(kClientHeightTwips) + menuBar()->sizeHint().height());
+  designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),
+                      pixelsFromTwips(kClientHeightTwips) + menuBar()->sizeHint().height());
+  resize(designSize_);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect place = geometry();
     place.moveCenter(screen->availableGeometry().center());
@@ -199,6 +202,22 @@ void frmMain::Form_Unload() {
 void frmMain::closeEvent(QCloseEvent* event) {
   event->accept();
   Form_Unload();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const QScreen* place = screen();
+  if (place == nullptr) {
+    return;
+  }
+  // The screens may have changed since the last resize.
+  const QSize limit = windowSizeLimit(place->virtualSize(), designSize_);
+  if (maximumSize() != limit) {
+    setMaximumSize(limit);  // the hint for window managers
+  }
+  if (exceeds(event->size(), limit)) {
+    resize(event->size().boundedTo(limit));
+  }
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

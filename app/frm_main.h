@@ -73,6 +73,9 @@ class frmMain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  /// Keeps the window within windowSizeLimit, resizing it back when another client made
+  /// it larger.
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -89,6 +92,7 @@ class frmMain : public QMainWindow {
   AircraftState state_;
   Scenery scenery_;
   std::string decimalSeparator_;
+  QSize designSize_;  // the window with the design's client area, pixels
   std::exception_ptr pendingFailure_;
   bool ended_ = false;
 

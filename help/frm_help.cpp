@@ -1,12 +1,14 @@
 #include "help/frm_help.h"
 
 #include "design/twips.h"
+#include "design/window_size.h"
 #include "help/help_text.h"
 #include "help/text_box.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QString>
 
 namespace tarvolo::help {
@@ -66,6 +68,15 @@ frmHelp::frmHelp() : QWidget(nullptr, kHelpWindowFlags) {
 void frmHelp::closeEvent(QCloseEvent* event) {
   emit discarding();
   QWidget::closeEvent(event);
+}
+
+void frmHelp::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A fixed size is only a hint to window managers; any X client can still resize the
+  // window, and Qt would paint a window image of that size.
+  if (exceeds(event->size(), maximumSize())) {
+    resize(event->size().boundedTo(maximumSize()));
+  }
 }
 
 void frmHelp::OKButton_Click() { hide(); }

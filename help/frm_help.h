@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QResizeEvent;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -31,6 +32,8 @@ class frmHelp : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  /// Gives the window its fixed size back when another client made it larger.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OKButton_Click();

@@ -1,0 +1,87 @@
+#pragma once
+// The real program started on this test process's X server, past its start-up message,
+// with what the resource tests read of it: resident memory and processor time.
+
+#include "tests/support/private_display.h"
+
+#include <QProcess>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace tarvolo {
+
+class RunningProgram {
+ public:
+  /// Starts the program and dismisses its start-up message; `window()` is then the main
+  /// window's X id (empty when it never showed).
+  RunningProgram() {
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(TARVOLO_BINARY), {});
+    if (!process.waitForStarted()) {
+      return;
+    }
+    const std::string box = waitForWindow("^Tarvolo$");
+    if (box.empty() || run("xdotool windowfocus --sync " + box + " && xdotool key Return") != 0) {
+      return;
+    }
+    window_ = waitForWindow(" fps$");
+  }
+  ~RunningProgram() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+    }
+  }
+
+  const std::string& window() const { return window_; }
+
+  /// Resident memory, bytes (VmRSS).
+  long long residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(process.processId()) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("VmRSS:", 0) == 0) {
+        return std::stoll(line.substr(6)) * 1024;
+      }
+    }
+    return -1;
+  }
+
+  /// Processor time used so far, all threads, user and system, seconds.
+  double processorSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(process.processId()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+      if (i == 14) utime = std::stoll(field);
+      if (i == 15) {
+        stime = std::stoll(field);
+        break;
+      }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+  /// The share of one core the program used over `seconds` of wall time from now.
+  double coreShareOver(double seconds) const {
+    const double before = processorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    QProcess::execute(QStringLiteral("sleep"), {QString::number(seconds)});
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (processorSeconds() - before) / wall;
+  }
+
+  QProcess process;
+
+ private:
+  std::string window_;
+};
+
+}  // namespace tarvolo
