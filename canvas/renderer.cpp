@@ -198,6 +198,7 @@ struct Renderer::Impl {
   QOpenGLContext context;
   QOpenGLFunctions_3_3_Core* gl = nullptr;
   QString driver;
+  QSize maximumRenderSize;
   BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
   BoxProgram pointLit;  // and the scene's point lights
   QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
@@ -483,6 +484,13 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
   };
   r.driver = text(GL_RENDERER) + QStringLiteral(", OpenGL ") + text(GL_VERSION);
   r.check("reading the driver's description");
+  GLint renderbuffer = 0;
+  GLint viewport[2] = {0, 0};
+  r.gl->glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  r.gl->glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  r.check("reading the driver's largest picture size");
+  r.maximumRenderSize =
+      QSize(std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]));
   r.sunOnly = r.buildProgram(false);
   r.pointLit = r.buildProgram(true);
   r.loadBox();
@@ -550,6 +558,8 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels) {
   }
   return image.convertToFormat(QImage::Format_RGB32);
 }
+
+QSize Renderer::maximumRenderSize() const { return impl_->maximumRenderSize; }
 
 QSurfaceFormat Renderer::format() const { return impl_->context.format(); }
 

@@ -52,6 +52,9 @@ class Renderer {
   /// hands the renderer to `thread`, which is the only one to use it from then on.
   void moveToThread(QThread* thread);
 
+  /// The largest picture the driver can render, device pixels: GL_MAX_RENDERBUFFER_SIZE
+  /// within GL_MAX_VIEWPORT_DIMS, as read when the context was made.
+  QSize maximumRenderSize() const;
   /// The format of the context actually made (version, depth bits, samples).
   QSurfaceFormat format() const;
 

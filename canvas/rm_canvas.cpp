@@ -127,6 +127,18 @@ struct RMCanvas::Impl {
   }
 
   SceneView view() const { return SceneView{*root, *camera, viewport}; }
+
+  /// The view's window fills the canvas, as far as the driver can render a picture.
+  void placeView(const QWidget& canvas) {
+    QSize size = canvas.size();
+    if (renderer) {
+      const QSize limit = renderer->maximumRenderSize();
+      const qreal ratio = canvas.devicePixelRatioF();
+      size = size.boundedTo(
+          QSize(static_cast<int>(limit.width() / ratio), static_cast<int>(limit.height() / ratio)));
+    }
+    container->setGeometry(QRect(QPoint(0, 0), size));
+  }
 };
 
 RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
@@ -140,7 +152,7 @@ RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
   // When the window system focuses the view's own window, Qt focuses its container;
   // the proxy hands that focus on to the canvas.
   impl_->container->setFocusProxy(this);
-  impl_->container->setGeometry(rect());
+  impl_->placeView(*this);
 }
 
 RMCanvas::~RMCanvas() = default;
@@ -178,6 +190,7 @@ void RMCanvas::StartCanvas() {
   impl_->root = std::move(root);
   impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
+  impl_->placeView(*this);
 }
 
 Root& RMCanvas::Factory() {
@@ -229,6 +242,13 @@ int RMCanvas::Left() const { return x(); }
 void RMCanvas::SetWidth(float pixels) { resize(widgetPixels(pixels, "SetWidth"), height()); }
 
 void RMCanvas::SetHeight(float pixels) { resize(width(), widgetPixels(pixels, "SetHeight")); }
+
+QSize RMCanvas::viewSize() const { return impl_->container->size(); }
+
+QSize RMCanvas::maximumRenderSize() const {
+  impl_->requireStarted("maximumRenderSize");
+  return impl_->renderer->maximumRenderSize();
+}
 
 std::uint64_t RMCanvas::framesRendered() const {
   impl_->requireStarted("framesRendered");
@@ -283,7 +303,7 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
 
 void RMCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  impl_->container->setGeometry(rect());
+  impl_->placeView(*this);
 }
 
 void RMCanvas::showEvent(QShowEvent* event) {

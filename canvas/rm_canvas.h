@@ -68,6 +68,11 @@ class RMCanvas : public QWidget {
 
   /// Frames actually rendered so far (not counting waits while hidden).
   std::uint64_t framesRendered() const;
+  /// The size of the view's window, device-independent pixels: the control's size, within
+  /// the largest picture the OpenGL driver can render (once started).
+  QSize viewSize() const;
+  /// The largest picture the OpenGL driver can render, device pixels (after StartCanvas).
+  QSize maximumRenderSize() const;
 
   /// Renders the camera's current view (without advancing the scene) off screen, exactly
   /// as Update draws it, and returns it: the control's width and height in device pixels
