@@ -5,6 +5,7 @@
 #include "app/flight_model.h"
 #include "app/instruments.h"
 #include "app/radar.h"
+#include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
 #include "help/frm_help.h"
@@ -80,6 +81,8 @@ frmMain::frmMain(Options options)
   client_ = new QWidget(this);
   setCentralWidget(client_);
   client_->installEventFilter(this);
+  // A window destroyed by another client ends the program as a close does.
+  canvas::watchNativeDestruction(*this, [this] { Form_Unload(); });
 
   // Made in tab order; the canvas is the only control that takes the keyboard focus.
   drmMain = new canvas::RMCanvas(client_, options_.canvas);

@@ -85,9 +85,6 @@ class WaylandExposure : public QObject {
   QWindow& view_;
 };
 
-// About one refresh of a 60 Hz display.
-constexpr std::chrono::milliseconds kHiddenWait{16};
-
 int widgetPixels(float pixels, const char* operation) {
   if (!std::isfinite(pixels)) {
     throw Error(std::string(operation) + ": " + std::to_string(pixels) + " is not a size");
@@ -223,7 +220,13 @@ void RMCanvas::Update() {
   impl_->root->Update();
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
-  if (!window.isExposed() || devicePixels.isEmpty() || size().isEmpty()) {
+  // The view's window is a child: unmapping its top-level (no window manager, another
+  // desktop) leaves the child mapped and, to Qt, exposed; only the top-level is told.
+  const QWindow* topLevel = this->window()->windowHandle();
+  const bool seen = isVisible() && window.isExposed() && topLevel != nullptr &&
+                    topLevel->isExposed() && !this->window()->isMinimized() &&
+                    !devicePixels.isEmpty() && !size().isEmpty();
+  if (!seen) {
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }

@@ -12,10 +12,15 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
 namespace canvas {
+
+/// How long Update waits instead of rendering while the canvas cannot be seen: about one
+/// refresh of a 60 Hz display.
+constexpr std::chrono::milliseconds kHiddenWait{16};
 
 /// Construction options of the canvas.
 struct CanvasOptions {
@@ -51,8 +56,9 @@ class RMCanvas : public QWidget {
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
   Mesh& CreateBox(float width, float height, float depth);
   /// Advances the scene one step (each frame's set rotation once) and renders the
-  /// camera's view, presenting it before returning. While the canvas cannot be shown
-  /// (hidden, minimised, no area) it waits about one refresh (16 ms) instead of rendering.
+  /// camera's view, presenting it before returning. While the canvas cannot be seen
+  /// (hidden, minimised, its window or top-level not exposed, no area) it waits
+  /// kHiddenWait instead of rendering.
   /// Throws Error when rendering fails.
   void Update();
   /// Frames rendered per second, measured over about the last second.

@@ -1,0 +1,162 @@
+// The main window where nobody can see it: unmapped with no window manager, or on another
+// virtual desktop under openbox. The loop goes on stepping without rendering, at about one
+// tick per refresh, and its native window destroyed by another client ends the program.
+#include "tests/e2e/live_window.h"
+#include "tests/e2e/running_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QThread>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace tarvolo {
+
+namespace {
+
+// The most of one core a program that cannot be seen may use; rendering, it used 6 to 8.
+constexpr double kUnseenCoreShare = 0.05;
+constexpr int kUnseenTicks = 30;
+constexpr double kThrust = 0.5;
+
+/// openbox managing this process's X server until destroyed.
+class WindowManager {
+ public:
+  WindowManager() {
+    process_.start(QStringLiteral("openbox"), {});
+    process_.waitForStarted();
+    // Ready once it has announced itself and set up its desktops.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!running_ && std::chrono::steady_clock::now() < deadline) {
+      running_ = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                     std::string::npos &&
+                 std::atoi(output("xdotool get_num_desktops 2>/dev/null").c_str()) > 1;
+      if (!running_) {
+        QThread::msleep(20);
+      }
+    }
+  }
+  ~WindowManager() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  bool running() const { return running_; }
+
+ private:
+  QProcess process_;
+  bool running_ = false;
+};
+
+struct WayToHide {
+  const char* name;
+  bool windowManager;
+  const char* hide;  // xdotool command; %1 is the main window's id
+  const char* show;
+  const char* hidden;  // what xwininfo says of the window once hidden
+};
+
+const WayToHide kWaysToHide[] = {
+    {"UnmappedWithoutAWindowManager", false, "xdotool windowunmap --sync %1",
+     "xdotool windowmap --sync %1", "IsUnMapped"},
+    // The person switches to another desktop; the window stays on the first one.
+    {"OnAnotherDesktopUnderOpenbox", true, "xdotool set_desktop 1", "xdotool set_desktop 0",
+     "IsUnMapped"},
+};
+
+/// `pattern` with the window id for %1, where it has one.
+std::string command(const char* pattern, const std::string& window) {
+  const QString text = QString::fromLatin1(pattern);
+  return text.contains(QStringLiteral("%1"))
+             ? text.arg(QString::fromStdString(window)).toStdString()
+             : text.toStdString();
+}
+
+bool waitForMapState(const std::string& window, const char* state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (output("xwininfo -id " + window + " | grep 'Map State'").find(state) != std::string::npos) {
+      return true;
+    }
+    QThread::msleep(20);
+  }
+  return false;
+}
+
+double zReadout(const QLabel& label) { return label.text().mid(2).toDouble(); }
+
+class UnseenTest : public ::testing::TestWithParam<WayToHide> {};
+
+TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
+  const WayToHide& way = GetParam();
+  std::unique_ptr<WindowManager> manager;
+  if (way.windowManager) {
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
+  }
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  const std::string window = std::to_string(live.form->winId());
+  live.form->state().thrust = kThrust;
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > 0; }));
+
+  ASSERT_EQ(live.runTicking(command(way.hide, window)), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return !live.form->windowHandle()->isExposed(); }))
+      << "Qt never saw the window hidden";
+  const std::uint64_t frames = live.form->canvasControl().framesRendered();
+  live.ticks(1);
+  const double z = zReadout(live.form->zLabel());
+  const auto start = std::chrono::steady_clock::now();
+  live.ticks(kUnseenTicks);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(live.form->canvasControl().framesRendered(), frames)
+      << "rendered while nobody could see it";
+  EXPECT_GE(elapsed, kUnseenTicks * canvas::kHiddenWait) << "ticks did not wait for a refresh";
+  // The aircraft flies on: each tick moves it forward by the thrust.
+  EXPECT_NEAR(zReadout(live.form->zLabel()) - z, kUnseenTicks * kThrust, 0.01);
+
+  ASSERT_EQ(live.runTicking(command(way.show, window)), 0);
+  EXPECT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > frames; }))
+      << "no frame once the window could be seen again";
+}
+
+TEST_P(UnseenTest, TheProgramUsesLittleProcessorTime) {
+  const WayToHide& way = GetParam();
+  std::unique_ptr<WindowManager> manager;
+  if (way.windowManager) {
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
+  }
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  ASSERT_EQ(run(command(way.hide, program.window())), 0);
+  ASSERT_TRUE(waitForMapState(program.window(), way.hidden));
+  const double share = program.coreShareOver(2.0);
+  EXPECT_LT(share, kUnseenCoreShare) << "used " << share * 100 << " % of a core";
+  std::printf("core share while hidden (%s): %.2f %%\n", way.name, share * 100);
+  ASSERT_EQ(program.process.state(), QProcess::Running);
+}
+
+void PrintTo(const WayToHide& way, std::ostream* out) { *out << way.name; }
+
+INSTANTIATE_TEST_SUITE_P(Hidden, UnseenTest, ::testing::ValuesIn(kWaysToHide),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(UnseenEndToEnd, AnotherClientDestroyingTheMainWindowEndsTheProgramWithStatusZero) {
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  ASSERT_EQ(run("xdotool windowclose " + program.window()), 0);
+  ASSERT_TRUE(program.process.waitForFinished(5000))
+      << "still running after its window was destroyed";
+  EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+}  // namespace
+
+}  // namespace tarvolo
