@@ -92,19 +92,14 @@ TEST(Projection, RejectsViewsWithoutAreaAndBadDistances) {
   EXPECT_THROW(clipFromEye(10, 10, 0, 10), Error);
 }
 
-TEST(Lighting, TopFaceReceivesExactlyItsColourAndTheRestStaysBelow) {
+TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColour) {
+  // (0.25, 1, -0.5) over its length, sqrt(1.3125) = 1.1456439.
   const glm::vec3 t = lighting::towardSun();
-  EXPECT_NEAR(t.x * t.x + t.y * t.y + t.z * t.z, 1, kTolerance);
-  EXPECT_NEAR(lighting::kAmbient + lighting::sunStrength() * t.y, 1, kTolerance);
-  // Every other face receives less than a face turned straight up, and at least the
-  // ambient share.
-  const glm::vec3 normals[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}};
-  for (const glm::vec3& n : normals) {
-    const float light = lighting::kAmbient +
-                        lighting::sunStrength() * std::max(0.0f, n.x * t.x + n.y * t.y + n.z * t.z);
-    EXPECT_LT(light, 1);
-    EXPECT_GE(light, lighting::kAmbient);
-  }
+  EXPECT_NEAR(t.x, 0.2182179f, kTolerance);
+  EXPECT_NEAR(t.y, 0.8728716f, kTolerance);
+  EXPECT_NEAR(t.z, -0.4364358f, kTolerance);
+  // A face turned up gets 0.45 + strength * 0.8728716 = 1: strength 0.55 * 1.1456439.
+  EXPECT_NEAR(lighting::sunStrength(), 0.6301042f, kTolerance);
 }
 
 }  // namespace
