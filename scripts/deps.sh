@@ -8,7 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm
           libwayland-dev libgtest-dev libgmock-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
 case "${1:-}" in
   test) packages+=(xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils appstream dpkg-dev file
-                   groff-base weston qt6-wayland xclip openbox) ;;
+                   groff-base weston qt6-wayland xclip openbox imagemagick) ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

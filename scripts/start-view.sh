@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Takes the picture of the start view: starts BINARY on a private Xvfb with Mesa's
+# software OpenGL, dismisses the start-up box with a real key press, waits until the main
+# window shows the same picture twice, and writes the window's client area and menu bar to
+# OUT (PNG). Builds and installs nothing: scripts/screenshot.sh does that first.
+# Usage: scripts/start-view.sh BINARY OUT
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: $0 BINARY OUT"; exit 2; }
+binary="$1"
+out="$2"
+scratch="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 +extension GLX -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "start-view: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR
+
+"$binary" &
+program_pid=$!
+box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
+  { echo "start-view: no start-up box"; exit 1; }
+xdotool windowfocus --sync "$box" key Return
+window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
+  { echo "start-view: no main window"; exit 1; }
+# The start view stands still: once two pictures agree, the view is drawn.
+for _ in $(seq 50); do
+  import -window "$window" -strip "png:$scratch/a.png"
+  sleep 0.1
+  import -window "$window" -strip "png:$scratch/b.png"
+  cmp -s "$scratch/a.png" "$scratch/b.png" && break
+done
+cmp -s "$scratch/a.png" "$scratch/b.png" || { echo "start-view: the picture never settled"; exit 1; }
+mkdir -p "$(dirname "$out")"
+cp "$scratch/b.png" "$out"
+echo "start-view: $out ($(file -b "$out" | grep -o '[0-9]* x [0-9]*'))"
