@@ -1,8 +1,10 @@
 // Another X client resizes the real program's main window far beyond any screen.
+#include "help/frm_help.h"
 #include "tests/e2e/running_program.h"
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QThread>
 
 #include <algorithm>
@@ -43,6 +45,20 @@ TEST(WindowSizeEndToEnd, AHugeResizeRequestKeepsMemoryBoundedAndTheLoopRunning) 
   ASSERT_TRUE(program.process.waitForFinished(5000)) << "still running after the close request";
   EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+TEST(WindowSizeEndToEnd, TheHelpWindowTakesItsFixedSizeBackAfterAHugeResizeRequest) {
+  help::frmHelp help;
+  help.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&help));
+  const QSize fixed = help.size();
+  const std::string window = std::to_string(help.winId());
+  ASSERT_EQ(run("xdotool windowsize " + window + " 65535 65535"), 0);
+  // The request reaches Qt as a resize; the window then asks for its own size back.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return windowGeometry(window).size() == fixed && help.size() == fixed;
+  })) << "the help window is "
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height();
 }
 
 }  // namespace
