@@ -136,7 +136,13 @@ TEST(Soak, RandomKeysForManyTicksLeaveASoundStateAndFlatMemory) {
     }
   }
 
-  if (ticks > kWarmTicks) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer holds freed memory in quarantine, so resident memory says nothing here.
+  const bool memoryMeans = false;
+#else
+  const bool memoryMeans = true;
+#endif
+  if (memoryMeans && ticks > kWarmTicks) {
     const long long growth = residentBytes() - memoryAfterWarmUp;
     EXPECT_LT(growth, kMemoryGrowthLimit) << "resident memory grew by " << growth << " bytes";
     std::printf("%ld ticks; resident memory after tick %ld grew by %lld KiB\n", ticks, kWarmTicks,
