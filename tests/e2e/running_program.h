@@ -5,6 +5,7 @@
 #include "tests/support/private_display.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <chrono>
 #include <fstream>
@@ -16,10 +17,17 @@ namespace tarvolo {
 
 class RunningProgram {
  public:
-  /// Starts the program and dismisses its start-up message; `window()` is then the main
+  /// Starts the program (in `environment`, in `directory` when given) and dismisses its
+  /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
-  RunningProgram() {
+  explicit RunningProgram(
+      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+      const QString& directory = {}) {
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setProcessEnvironment(environment);
+    if (!directory.isEmpty()) {
+      process.setWorkingDirectory(directory);
+    }
     process.start(QStringLiteral(TARVOLO_BINARY), {});
     if (!process.waitForStarted()) {
       return;

@@ -1,0 +1,65 @@
+// What the real program does as a process: a signal ends it at once, and it leaves no file
+// of its own behind.
+#include "tests/e2e/running_program.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace tarvolo {
+
+namespace {
+
+constexpr int kEndWaitMs = 5000;
+
+TEST(ProcessEndToEnd, ATerminatingSignalEndsTheProgramAtOnce) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    RunningProgram program;
+    ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+    ::kill(static_cast<pid_t>(program.process.processId()), signal);
+    ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs)) << "still running after the signal";
+    EXPECT_EQ(program.process.exitStatus(), QProcess::CrashExit) << "the signal was caught";
+  }
+}
+
+QStringList filesUnder(const QString& directory) {
+  QStringList files;
+  QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    files << it.next();
+  }
+  return files;
+}
+
+TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
+  QTemporaryDir home;
+  QTemporaryDir work;
+  ASSERT_TRUE(home.isValid() && work.isValid());
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), home.path());
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  {
+    RunningProgram program(environment, work.path());
+    ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+    ASSERT_EQ(run("xdotool key --window " + program.window() + " Home Home Up"), 0);
+    requestClose(program.window());
+    ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
+    EXPECT_EQ(program.process.exitCode(), 0);
+  }
+  EXPECT_EQ(filesUnder(home.path()), QStringList());
+  EXPECT_EQ(filesUnder(work.path()), QStringList());
+}
+
+}  // namespace
+
+}  // namespace tarvolo
