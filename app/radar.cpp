@@ -93,7 +93,7 @@ QRect PictureBox::deviceRect(LogicalPixel from, LogicalPixel to) const {
 void PictureBox::clear() {
   fitImage();
   image_.fill(backColor_);
-  update();
+  drawn();
 }
 
 void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColor& color) {
@@ -103,7 +103,7 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColo
     QPainter painter(&image_);
     painter.fillRect(box, color);
   }
-  update();
+  drawn();
 }
 
 void PictureBox::setPoint(double x, double y, const QColor& color) {
@@ -113,7 +113,25 @@ void PictureBox::setPoint(double x, double y, const QColor& color) {
     QPainter painter(&image_);
     painter.fillRect(deviceRect(p, p), color);
   }
-  update();
+  drawn();
+}
+
+void PictureBox::drawn() {
+  if (comparePending_) {
+    return;
+  }
+  comparePending_ = true;
+  // A tick clears and draws the picture again; only its end result decides the repaint.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        comparePending_ = false;
+        if (image_ != shown_) {
+          shown_ = image_;
+          update();
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 void PictureBox::paintEvent(QPaintEvent* /*event*/) {

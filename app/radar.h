@@ -29,7 +29,9 @@ inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
 /// A user point lies in the (logical) pixel that contains it; a box covers the pixels from
 /// one corner's pixel to the other's, both included. Each pixel covers its device pixels
 /// (ratio x ratio of them), so the drawing keeps its proportions at any device pixel
-/// ratio. Nothing is antialiased.
+/// ratio. Nothing is antialiased. The widget is repainted once the current round of events
+/// is done, and only when the picture then differs from the one last shown (a clear and
+/// the same drawing again repaint nothing).
 class PictureBox : public QWidget {
   Q_OBJECT
 
@@ -71,7 +73,12 @@ class PictureBox : public QWidget {
   /// The device pixels of the pixels from `from` to `to`, both included, within the image.
   QRect deviceRect(LogicalPixel from, LogicalPixel to) const;
 
+  /// Asks for a repaint after the current round of events if the picture has changed.
+  void drawn();
+
   QImage image_;
+  QImage shown_;  // the picture the last repaint request was for
+  bool comparePending_ = false;
   QColor backColor_{Qt::white};
   PictureScale scale_{};
 };

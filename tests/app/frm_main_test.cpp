@@ -23,6 +23,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tarvolo {
 
@@ -123,6 +124,66 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   ASSERT_NE(form->scenery().markerFrames[10], nullptr);
   EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
   EXPECT_FALSE(form->ended());
+}
+
+// Readouts and the radar are repainted when a tick changes what they show, not every tick:
+// standing still every text and the radar point repeat; rolling slowly down the runway the
+// thrust (once) and Z change, while the altitude and the radar point (50 units a pixel)
+// stay.
+TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  struct Watched {
+    const char* name;
+    QWidget* widget;
+    int paints = 0;
+  };
+  std::vector<Watched> watched{{"thrust", &form->thrustLabel()},
+                               {"altitude", &form->altitudeLabel()},
+                               {"z", &form->zLabel()},
+                               {"radar", &form->radar()}};
+  class Counter : public QObject {
+   public:
+    explicit Counter(std::vector<Watched>& w) : watched_(w) {
+      for (Watched& each : watched_) {
+        each.widget->installEventFilter(this);
+      }
+    }
+
+   protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+      for (Watched& each : watched_) {
+        if (object == each.widget && event->type() == QEvent::Paint) {
+          ++each.paints;
+        }
+      }
+      return false;
+    }
+
+   private:
+    std::vector<Watched>& watched_;
+  } counter(watched);
+  auto ticks = [&](int n) {
+    for (Watched& each : watched) {
+      each.paints = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(form->tick());
+    }
+  };
+
+  ticks(5);  // the first texts and the first radar drawing
+  ticks(20);
+  for (const Watched& each : watched) {
+    EXPECT_EQ(each.paints, 0) << each.name << " standing still";
+  }
+
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  ticks(20);
+  EXPECT_GE(watched[0].paints, 1) << "thrust after Home";
+  EXPECT_EQ(watched[1].paints, 0) << "altitude on the runway";
+  EXPECT_GE(watched[2].paints, 10) << "z while rolling";
+  EXPECT_EQ(watched[3].paints, 0) << "radar while rolling 0.06 units";
 }
 
 TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {

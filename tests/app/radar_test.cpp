@@ -145,6 +145,44 @@ TEST_F(RadarTest, DrawingSurvivesRepaints) {
   }
 }
 
+/// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+    }
+    return false;
+  }
+};
+
+// The picture is repainted when a tick's drawing changes it and not when the point stays
+// in its pixel. Each round draws, then lets the event loop run as a tick's dispatch does.
+TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
+  picPos.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
+  PaintCounter counter(picPos);
+  auto round = [&](canvas::Vector3 position) {
+    const int before = counter.paints;
+    drawRadar(picPos, position);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return counter.paints - before;
+  };
+  // Radar X = x / 50 + 50: x 1000 to 1049 all lie in column 70.
+  EXPECT_EQ(round({1000, -20, 1500}), 1) << "the first drawing changes the picture";
+  for (float x : {1010.0f, 1025.0f, 1049.0f}) {
+    EXPECT_EQ(round({x, -20, 1500}), 0) << "x " << x << " is in the same pixel";
+  }
+  EXPECT_EQ(round({1050, -20, 1500}), 1) << "x 1050 is the next column";
+  EXPECT_TRUE(
+      samePixels(picPos.grab().toImage(), expectedPicture(kAirportMark, kGrey, QPoint(71, 19))));
+}
+
 // At any device pixel ratio: the image holds the widget's device pixels, the point covers
 // one logical pixel, and a repaint shows the image as it is.
 TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
