@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -78,6 +79,51 @@ double peakResidentMb() {
     }
   }
   throw std::runtime_error("no VmHWM in /proc/self/status");
+}
+
+/// Where the resident memory lies now, MB by kind of mapping (from /proc/self/smaps), as
+/// key=value pairs: the Mesa and LLVM libraries, Qt's, the other libraries, font files,
+/// shared memory (the X server's images), and anonymous memory and the heap (the driver's
+/// buffers and compiled shaders, Qt's and ours).
+std::string residentByKind() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::map<std::string, double> kb;
+  std::string kind = "anonymous";
+  for (std::string line; std::getline(smaps, line);) {
+    const bool header = !line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+                        line.find('-') < line.find(' ');
+    if (header) {
+      std::size_t at = 0;
+      for (int field = 0; field < 5 && at != std::string::npos; ++field) {
+        at = line.find_first_not_of(' ', line.find(' ', at));
+      }
+      const std::string path = at == std::string::npos ? "" : line.substr(at);
+      auto has = [&](const char* part) { return path.find(part) != std::string::npos; };
+      if (path.empty() || path[0] == '[') {
+        kind = "anonymous";
+      } else if (has("LLVM") || has("dri") || has("gallium") || has("libGL") || has("glapi") ||
+                 has("mesa")) {
+        kind = "mesa";
+      } else if (has("Qt6") || has("qt6")) {
+        kind = "qt";
+      } else if (has("/fonts/") || has("fontconfig")) {
+        kind = "fonts";
+      } else if (has("/dev/shm") || has("SYSV") || has("memfd")) {
+        kind = "shared";
+      } else if (has(".so")) {
+        kind = "libraries";
+      } else {
+        kind = "program";
+      }
+    } else if (line.rfind("Rss:", 0) == 0) {
+      kb[kind] += std::stod(line.substr(4));
+    }
+  }
+  std::string pairs;
+  for (const auto& [name, value] : kb) {
+    pairs += " " + name + "=" + std::to_string(value / 1024);
+  }
+  return pairs;
 }
 
 struct Segment {
@@ -275,8 +321,8 @@ void startUpRun(QSize size, double launchNs) {
   for (int i = 0; i < kFlightTicks; ++i) {
     form->tick();
   }
-  std::printf("START box=%.1f first=%.1f peak=%.1f\n", (boxShownNs - launchNs) * 1e-6,
-              (firstFrameNs - returnNs) * 1e-6, peakResidentMb());
+  std::printf("START box=%.1f first=%.1f peak=%.1f%s\n", (boxShownNs - launchNs) * 1e-6,
+              (firstFrameNs - returnNs) * 1e-6, peakResidentMb(), residentByKind().c_str());
   std::fflush(stdout);
 }
 
@@ -411,6 +457,21 @@ void report(int segments, int ticks) {
   row("share of one core at 60 ticks/s, main thread", "%.0f %%", "pacedmain", 100);
   std::printf("| peak resident memory after %d ticks | %.1f MB | %.1f MB |\n", kFlightTicks,
               peaks[0], peaks[1]);
+  std::printf("| resident after %d ticks: Mesa and LLVM libraries | %.1f MB | %.1f MB |\n",
+              kFlightTicks, warmRuns.back().at("mesa"), largeRun[0].at("mesa"));
+  const std::pair<const char*, const char*> kinds[] = {{"Qt libraries", "qt"},
+                                                       {"other libraries", "libraries"},
+                                                       {"font files", "fonts"},
+                                                       {"shared memory", "shared"},
+                                                       {"anonymous and heap", "anonymous"},
+                                                       {"the program file", "program"}};
+  for (const auto& [name, key] : kinds) {
+    auto value = [&](const std::map<std::string, double>& run) {
+      return run.count(key) != 0 ? run.at(key) : 0.0;
+    };
+    std::printf("| resident after %d ticks: %s | %.1f MB | %.1f MB |\n", kFlightTicks, name,
+                value(warmRuns.back()), value(largeRun[0]));
+  }
   std::printf("\n| start-up (651 x 291), median (min - max) of %d runs | ms |\n|---|---|\n",
               kStartUpRuns);
   std::printf("| launch to message box | %.0f (%.0f - %.0f) |\n", box.median, box.low, box.high);
