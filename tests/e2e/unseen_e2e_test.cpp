@@ -34,7 +34,10 @@ class WindowManager {
     // Ready once it has announced itself and set up its desktops.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!running_ && std::chrono::steady_clock::now() < deadline) {
+      // Qt reads what the window manager supports (_NET_SUPPORTED) when it connects.
       running_ = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+                     std::string::npos &&
+                 output("xprop -root _NET_SUPPORTED 2>/dev/null").find("_NET_WM_STATE_HIDDEN") !=
                      std::string::npos &&
                  std::atoi(output("xdotool get_num_desktops 2>/dev/null").c_str()) > 1;
       if (!running_) {
