@@ -504,6 +504,8 @@ void Renderer::moveToThread(QThread* thread) {
   Impl& r = *impl_;
   r.context.doneCurrent();
   r.context.moveToThread(thread);
+  // The context's share group was made with the context; it goes when the context does.
+  r.context.shareGroup()->moveToThread(thread);
   r.offscreen.moveToThread(thread);
   for (BoxProgram* p : {&r.sunOnly, &r.pointLit}) {
     p->program->moveToThread(thread);
