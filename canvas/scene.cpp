@@ -29,6 +29,16 @@ void requireCombineBefore(const char* operation, int combine) {
   }
 }
 
+/// A frame's new origin must be a place: a move that overflows the single range is an
+/// error, and the frame keeps its old origin.
+void requireFiniteOrigin(const char* operation, glm::vec3 origin) {
+  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
+    throw Error(std::string(operation) + ": the frame's new origin (" + std::to_string(origin.x) +
+                ", " + std::to_string(origin.y) + ", " + std::to_string(origin.z) +
+                ") is not a finite place");
+  }
+}
+
 glm::vec3 checkedAxis(const char* operation, float ax, float ay, float az) {
   const glm::vec3 axis{ax, ay, az};
   const float length = glm::length(axis);
@@ -176,7 +186,9 @@ void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
     return;
   }
   const glm::vec4 inWorld = reference->worldFromLocal() * glm::vec4(point, 1.0f);
-  setOrigin(glm::vec3(glm::inverse(worldFromParent()) * inWorld));
+  const glm::vec3 inParent(glm::inverse(worldFromParent()) * inWorld);
+  requireFiniteOrigin("SetPosition", inParent);
+  setOrigin(inParent);
 }
 
 Vector3 Frame::GetPosition(const Frame* reference) const {
@@ -192,7 +204,9 @@ Vector3 Frame::GetPosition(const Frame* reference) const {
 void Frame::AddTranslation(int combine, float x, float y, float z) {
   requireCombineBefore("AddTranslation", combine);
   requireFinite("AddTranslation", {x, y, z});
-  parentFromLocal_ = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+  const glm::mat4 moved = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
+  requireFiniteOrigin("AddTranslation", glm::vec3(moved[3]));
+  parentFromLocal_ = moved;
 }
 
 void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {

@@ -501,12 +501,12 @@ const FailureCase kFailureCases[] = {
      "forward motion"},
     {"pitch input infinite",
      [](AircraftState& s, canvas::Frame&) { s.pitchInput = static_cast<float>(kInf); }, "pitch"},
-    {"position overflowed",
-     [](AircraftState&, canvas::Frame& f) {
-       f.SetPosition(nullptr, 3e38f, 0, 0);
-       f.AddTranslation(1, 3e38f, 0, 0);
+    {"forward motion carrying the position beyond the single range",
+     [](AircraftState& s, canvas::Frame& f) {
+       f.SetPosition(nullptr, 0, 0, 3e38f);
+       s.thrust = 3e38;
      },
-     "position"},
+     "new origin"},
 };
 
 TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {

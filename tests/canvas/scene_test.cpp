@@ -446,5 +446,36 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   EXPECT_EQ(viewport.back(), 100.0f);
 }
 
+TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
+  Root root;
+  Frame& parent = root.CreateFrame(root.sceneFrame());
+  parent.AddRotation(1, 0, 1, 0, 0.5f);
+  Frame& frame = root.CreateFrame(parent);
+  const float far = 3e38f;  // a further 3e38 overflows the single range
+  frame.SetPosition(nullptr, far, 0, 0);
+  Frame& farOut = root.CreateFrame(root.sceneFrame());
+  farOut.SetPosition(nullptr, far, far, far);
+
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"forward along its own x", [&] { frame.AddTranslation(1, far, 0, 0); }},
+      {"to a place given in a far-out frame", [&] { frame.SetPosition(&farOut, far, far, far); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const glm::mat4 before = frame.parentFromLocal();
+    try {
+      c.call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find("not a finite place"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(frame.parentFromLocal(), before);
+  }
+}
+
 }  // namespace
 }  // namespace canvas
