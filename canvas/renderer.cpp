@@ -29,29 +29,43 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-// Both shader programs are built from these sources. POINT_LIGHTS is defined for the
-// program that adds the scene's point lights; the other leaves the loop out altogether,
-// since a loop over no lights still costs every fragment.
-constexpr const char* kVertexShader = R"(
+// Both shader programs share the fragment shader. POINT_LIGHTS is defined for the program
+// that adds the scene's point lights; the other leaves the loop out altogether, since a
+// loop over no lights still costs every fragment. The program with point lights takes a
+// box's transforms and colours as uniforms, a box a draw; the one without takes them as
+// instance attributes, so that a run of such boxes is one draw.
+constexpr const char* kPointLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in int aFace;
 uniform mat4 uClipFromBox;
 uniform mat3 uWorldNormalFromBox;
 uniform vec3 uFaceColors[FACE_COUNT];
-#ifdef POINT_LIGHTS
 uniform mat4 uWorldFromBox;
 out vec3 vWorldPosition;
-#endif
 flat out vec3 vNormal;
 flat out vec3 vColor;
 void main() {
-#ifdef POINT_LIGHTS
   vWorldPosition = (uWorldFromBox * vec4(aPosition, 1.0)).xyz;
-#endif
   vNormal = normalize(uWorldNormalFromBox * aNormal);
   vColor = uFaceColors[aFace];
   gl_Position = uClipFromBox * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kSunOnlyVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in int aFace;
+layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
+layout(location = WORLD_NORMAL_FROM_BOX) in mat3 aWorldNormalFromBox;
+layout(location = FACE_COLORS) in vec3 aFaceColors[FACE_COUNT];
+flat out vec3 vNormal;
+flat out vec3 vColor;
+void main() {
+  vNormal = normalize(aWorldNormalFromBox * aNormal);
+  vColor = aFaceColors[aFace];
+  gl_Position = aClipFromBox * vec4(aPosition, 1.0);
 }
 )";
 
@@ -85,12 +99,32 @@ void main() {
 }
 )";
 
-/// A shader's source: the version, the array sizes from the constants that fill them,
-/// whether point lights are drawn, then `body`.
+/// A box as the program without point lights gets it, one an instance: column-major
+/// matrices and the faces' colours in the face order of Mesh.
+struct BoxInstance {
+  std::array<float, 16> clipFromBox;
+  std::array<float, 9> worldNormalFromBox;
+  std::array<float, 3 * Mesh::kFaceCount> faceColors;
+};
+
+// Where the instance attributes lie: a mat4 takes four locations, a mat3 three and the
+// colours one a face, after the unit box's position, normal and face.
+constexpr GLuint kClipFromBoxLocation = 3;
+constexpr GLuint kWorldNormalFromBoxLocation = kClipFromBoxLocation + 4;
+constexpr GLuint kFaceColorsLocation = kWorldNormalFromBoxLocation + 3;
+constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
+// Every OpenGL 3.3 driver offers at least 16 vertex attributes.
+static_assert(kAttributeCount <= 16);
+
+/// A shader's source: the version, the array sizes and attribute locations from the
+/// constants that fill them, whether point lights are drawn, then `body`.
 QByteArray shaderSource(const char* body, bool pointLights) {
-  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
-                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
-                      QByteArray::number(kMaxLights) + "\n";
+  QByteArray source =
+      "#version 330 core\n#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
+      "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
+      QByteArray::number(kClipFromBoxLocation) + "\n#define WORLD_NORMAL_FROM_BOX " +
+      QByteArray::number(kWorldNormalFromBoxLocation) + "\n#define FACE_COLORS " +
+      QByteArray::number(kFaceColorsLocation) + "\n";
   if (pointLights) {
     source += "#define POINT_LIGHTS\n";
   }
@@ -186,9 +220,9 @@ std::string formatText(const QSurfaceFormat& format) {
 /// One compiled shader program and where its uniforms are.
 struct BoxProgram {
   std::unique_ptr<QOpenGLShaderProgram> program;
-  GLint clipFromBox = -1, worldNormalFromBox = -1, faceColors = -1;
   // Only in the program with point lights:
-  GLint worldFromBox = -1, lightCount = -1, lightPositions = -1, lightColors = -1, lightRanges = -1;
+  GLint clipFromBox = -1, worldNormalFromBox = -1, faceColors = -1, worldFromBox = -1;
+  GLint lightCount = -1, lightPositions = -1, lightColors = -1, lightRanges = -1;
 };
 
 struct Renderer::Impl {
@@ -202,6 +236,7 @@ struct Renderer::Impl {
   BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
   BoxProgram pointLit;  // and the scene's point lights
   QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+  QOpenGLBuffer instanceBuffer{QOpenGLBuffer::VertexBuffer};  // the frame's BoxInstances
   std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
 
@@ -228,8 +263,10 @@ struct Renderer::Impl {
     BoxProgram built;
     built.program = std::make_unique<QOpenGLShaderProgram>();
     QOpenGLShaderProgram& program = *built.program;
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Vertex,
-                                         shaderSource(kVertexShader, pointLights))) {
+    if (!program.addShaderFromSourceCode(
+            QOpenGLShader::Vertex,
+            shaderSource(pointLights ? kPointLitVertexShader : kSunOnlyVertexShader,
+                         pointLights))) {
       throw Error(std::string("OpenGL: the vertex shader of the ") + name +
                   " did not compile: " + program.log().toStdString());
     }
@@ -249,10 +286,10 @@ struct Renderer::Impl {
       }
       return at;
     };
-    built.clipFromBox = location("uClipFromBox");
-    built.worldNormalFromBox = location("uWorldNormalFromBox");
-    built.faceColors = location("uFaceColors");
     if (pointLights) {
+      built.clipFromBox = location("uClipFromBox");
+      built.worldNormalFromBox = location("uWorldNormalFromBox");
+      built.faceColors = location("uFaceColors");
       built.worldFromBox = location("uWorldFromBox");
       built.lightCount = location("uLightCount");
       built.lightPositions = location("uLightPositions");
@@ -292,6 +329,16 @@ struct Renderer::Impl {
     gl->glEnableVertexAttribArray(2);
     gl->glVertexAttribIPointer(2, 1, GL_INT, stride,
                                reinterpret_cast<const void*>(offsetof(BoxVertex, face)));
+    if (!instanceBuffer.create() || !instanceBuffer.bind()) {
+      throw Error("OpenGL: could not make the boxes' instance buffer (" + driver.toStdString() +
+                  ")");
+    }
+    instanceBuffer.setUsagePattern(QOpenGLBuffer::StreamDraw);
+    for (GLuint at = kClipFromBoxLocation; at < kAttributeCount; ++at) {
+      gl->glEnableVertexAttribArray(at);
+      gl->glVertexAttribDivisor(at, 1);
+    }
+    pointInstancesAt(0);
     vertexArray->release();
     check("loading the box geometry");
   }
@@ -309,6 +356,7 @@ struct Renderer::Impl {
       vertexArray.reset();
     }
     vertexBuffer.destroy();
+    instanceBuffer.destroy();
     context.doneCurrent();
   }
 
@@ -331,19 +379,69 @@ struct Renderer::Impl {
     }
   }
 
-  /// Draws the unit box through `clipFromBox` (and `worldFromBox` for the point lights) with
-  /// `program`, which is bound.
-  void drawBox(const BoxProgram& program, const glm::mat4& clipFromBox,
-               const glm::mat4& worldFromBox, const float* faceColors) {
-    const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
-    gl->glUniformMatrix4fv(program.clipFromBox, 1, GL_FALSE, glm::value_ptr(clipFromBox));
-    if (program.worldFromBox >= 0) {
-      gl->glUniformMatrix4fv(program.worldFromBox, 1, GL_FALSE, glm::value_ptr(worldFromBox));
+  /// Points the instance attributes at the BoxInstance `first` of the instance buffer, which
+  /// is bound; the vertex array is bound.
+  void pointInstancesAt(std::size_t first) {
+    constexpr auto stride = static_cast<GLsizei>(sizeof(BoxInstance));
+    auto at = [&](std::size_t offset, GLuint column, std::size_t columnFloats) {
+      return reinterpret_cast<const void*>(first * sizeof(BoxInstance) + offset +
+                                           column * columnFloats * sizeof(float));
+    };
+    for (GLuint c = 0; c < 4; ++c) {
+      gl->glVertexAttribPointer(kClipFromBoxLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(BoxInstance, clipFromBox), c, 4));
     }
-    gl->glUniformMatrix3fv(program.worldNormalFromBox, 1, GL_FALSE,
-                           glm::value_ptr(worldNormalFromBox));
-    gl->glUniform3fv(program.faceColors, Mesh::kFaceCount, faceColors);
+    for (GLuint c = 0; c < 3; ++c) {
+      gl->glVertexAttribPointer(kWorldNormalFromBoxLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(BoxInstance, worldNormalFromBox), c, 3));
+    }
+    for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
+      gl->glVertexAttribPointer(kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(BoxInstance, faceColors), f, 3));
+    }
+  }
+
+  /// Loads `instances` into the instance buffer, for this frame's draws.
+  void loadInstances(const std::vector<BoxInstance>& instances) {
+    instanceBuffer.bind();
+    instanceBuffer.allocate(instances.data(),
+                            static_cast<int>(instances.size() * sizeof(BoxInstance)));
+  }
+
+  /// Draws `count` boxes from the BoxInstance `first` on with the program without point
+  /// lights, which is bound, in their order.
+  void drawSunOnly(std::size_t first, std::size_t count) {
+    pointInstancesAt(first);
+    gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount, static_cast<GLsizei>(count));
+  }
+
+  /// Draws `box` with the program with point lights, which is bound; `worldFromBox` for
+  /// the lights' distances.
+  void drawPointLit(const BoxInstance& box, const glm::mat4& worldFromBox) {
+    gl->glUniformMatrix4fv(pointLit.clipFromBox, 1, GL_FALSE, box.clipFromBox.data());
+    gl->glUniformMatrix4fv(pointLit.worldFromBox, 1, GL_FALSE, glm::value_ptr(worldFromBox));
+    gl->glUniformMatrix3fv(pointLit.worldNormalFromBox, 1, GL_FALSE, box.worldNormalFromBox.data());
+    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, box.faceColors.data());
     gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  }
+
+  /// A box placed by `worldFromBox` with `mesh`'s colours, seen through `clipFromWorld`.
+  static BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox,
+                                const glm::mat4& clipFromWorld) {
+    BoxInstance box{};
+    const glm::mat4 clipFromBox = clipFromWorld * worldFromBox;
+    const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+    std::copy_n(glm::value_ptr(clipFromBox), box.clipFromBox.size(), box.clipFromBox.begin());
+    std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
+                box.worldNormalFromBox.begin());
+    for (int f = 0; f < Mesh::kFaceCount; ++f) {
+      const Color c = mesh.face(f).color();
+      const auto at = static_cast<std::size_t>(3 * f);
+      box.faceColors[at] = c.r;
+      box.faceColors[at + 1] = c.g;
+      box.faceColors[at + 2] = c.b;
+    }
+    return box;
   }
 
   std::vector<SceneLight> lightsOf(const Root& root) {
@@ -389,9 +487,11 @@ struct Renderer::Impl {
     }
 
     // Boxes are drawn in the scene's order whichever program draws them: where two faces
-    // lie at the same depth, the first drawn stays.
-    const BoxProgram* bound = nullptr;
-    std::array<float, 3 * Mesh::kFaceCount> faceColors{};
+    // lie at the same depth, the first drawn stays. Each run of boxes that no light reaches
+    // is one draw, its instances in order.
+    std::vector<BoxInstance> instances;
+    std::vector<glm::mat4> litWorldFromBox;  // by instance; only the lit ones are read
+    std::vector<bool> lit;
     for (const auto& frame : view.root.frames()) {
       if (frame->visuals().empty()) {
         continue;
@@ -399,23 +499,30 @@ struct Renderer::Impl {
       const glm::mat4 worldFromLocal = frame->worldFromLocal();
       for (const Mesh* mesh : frame->visuals()) {
         const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
-        const bool lit = std::any_of(lights.begin(), lights.end(), [&](const SceneLight& l) {
-          return mayReach(l, worldFromBox);
-        });
-        const BoxProgram& program = lit ? pointLit : sunOnly;
-        if (bound != &program) {
-          bind(program);
-          bound = &program;
-        }
-        for (int f = 0; f < Mesh::kFaceCount; ++f) {
-          const Color c = mesh->face(f).color();
-          const auto at = static_cast<std::size_t>(3 * f);
-          faceColors[at] = c.r;
-          faceColors[at + 1] = c.g;
-          faceColors[at + 2] = c.b;
-        }
-        drawBox(program, clipFromWorld * worldFromBox, worldFromBox, faceColors.data());
+        instances.push_back(instanceOf(*mesh, worldFromBox, clipFromWorld));
+        litWorldFromBox.push_back(worldFromBox);
+        lit.push_back(std::any_of(lights.begin(), lights.end(),
+                                  [&](const SceneLight& l) { return mayReach(l, worldFromBox); }));
       }
+    }
+    if (instances.empty()) {
+      return;
+    }
+    loadInstances(instances);
+    for (std::size_t first = 0; first < instances.size();) {
+      if (lit[first]) {
+        bind(pointLit);
+        drawPointLit(instances[first], litWorldFromBox[first]);
+        ++first;
+        continue;
+      }
+      std::size_t end = first + 1;
+      while (end < instances.size() && !lit[end]) {
+        ++end;
+      }
+      bind(sunOnly);
+      drawSunOnly(first, end - first);
+      first = end;
     }
   }
 
@@ -426,14 +533,19 @@ struct Renderer::Impl {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     beginFrame(QSize(16, 16), Color{0, 1, 1});
     const glm::mat4 worldFromBox = glm::translate(glm::mat4(1), glm::vec3(0, 0, -2));
-    const std::array<float, 3 * Mesh::kFaceCount> white{1, 1, 1, 1, 1, 1, 1, 1, 1,
-                                                        1, 1, 1, 1, 1, 1, 1, 1, 1};
+    BoxInstance box{};
     const glm::mat4 clipFromBox = glm::scale(glm::mat4(1), glm::vec3(0.5f)) * worldFromBox;
+    std::copy_n(glm::value_ptr(clipFromBox), box.clipFromBox.size(), box.clipFromBox.begin());
+    const glm::mat3 worldNormalFromBox(1);
+    std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
+                box.worldNormalFromBox.begin());
+    box.faceColors.fill(1);
+    loadInstances({box});
     bind(pointLit);
     gl->glUniform1i(pointLit.lightCount, 0);
-    drawBox(pointLit, clipFromBox, worldFromBox, white.data());
+    drawPointLit(box, worldFromBox);
     bind(sunOnly);
-    drawBox(sunOnly, clipFromBox, worldFromBox, white.data());
+    drawSunOnly(0, 1);
     gl->glFinish();
     check("drawing a first frame off screen");
   }

@@ -328,6 +328,48 @@ TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
   expectPixel(image, asideColumn, kHeight / 2, unlit);
 }
 
+// Boxes whose front faces lie in one plane overlap in pairs; where two overlap, the one
+// made first shows, also where a box that a light reaches, drawn on its own, lies between
+// boxes that no light reaches, drawn together.
+TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem) {
+  constexpr float kFaceZ = 10;  // every front face; exact, so the depths are equal
+  struct Slab {
+    float width, height, x, y;
+    Color color;
+  };
+  const Slab kLeft{3, 2, -1.5f, 0, {0.8f, 0.2f, 0.2f}};  // x -3 to 0, y -1 to 1
+  const Slab kTall{2, 4, 0, 1, {0.4f, 0.8f, 0.4f}};      // x -1 to 1, y -1 to 3, lit at its top
+  const Slab kRight{3, 2, 1.5f, 0, {0.2f, 0.2f, 0.8f}};  // x 0 to 3, y -1 to 1
+  for (const Slab& slab : {kLeft, kTall, kRight}) {
+    Mesh& mesh = canvas_.CreateBox(slab.width, slab.height, 4);
+    mesh.GetFace(0).SetColorRGB(slab.color.r, slab.color.g, slab.color.b);
+    Frame& frame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+    frame.AddVisual(mesh);
+    frame.SetPosition(nullptr, slab.x, slab.y, kFaceZ + 2);
+  }
+  // A red light 1 in front of the tall box's face near its top; its range reaches the tall
+  // box's bounds but neither of the others' (their nearest point, (0, 1, 10), lies 1.8 away).
+  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 1, 0, 0);
+  light.SetRange(1.5f);
+  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  lightFrame.AddLight(light);
+  lightFrame.SetPosition(nullptr, 0, 2.5f, kFaceZ - 1);
+
+  const QImage image = render();
+  // Scene x and y on the faces to pixels: half the width spans 0.5 * kFaceZ units.
+  constexpr float kPixelsPerUnit = kWidth / kFaceZ;
+  auto column = [&](float x) { return static_cast<int>(kWidth / 2.0f + x * kPixelsPerUnit); };
+  auto row = [&](float y) { return static_cast<int>(kHeight / 2.0f - y * kPixelsPerUnit); };
+  expectPixel(image, column(-2), row(0.5f), expected(kLeft.color, kLitFront));
+  expectPixel(image, column(-0.5f), row(0.5f), expected(kLeft.color, kLitFront));
+  expectPixel(image, column(0.5f), row(0.5f), expected(kTall.color, kLitFront));
+  expectPixel(image, column(2), row(0.5f), expected(kRight.color, kLitFront));
+  // The tall box is drawn with the light: its top is redder than the general light alone makes it.
+  const QColor unlitTop = expected(kTall.color, kLitFront);
+  EXPECT_GT(image.pixelColor(column(0), row(2.5f)).red(), unlitTop.red() + 60);
+  EXPECT_NEAR(image.pixelColor(column(0), row(2.5f)).green(), unlitTop.green(), kChannelTolerance);
+}
+
 TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   // A spin of a quarter turn a step about the camera's vertical axis brings a box on the
   // right (+x) straight ahead after one Update.
