@@ -71,9 +71,10 @@ TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsT
   // On this fresh X server nobody has ever owned the clipboard or the primary selection.
   ASSERT_EQ(live.runTicking("xdotool key ctrl+v shift+Insert"), 0);
   ASSERT_EQ(live.runTicking(middleClickCommand(text, 0.5)), 0);
-  // The keys and the click have all arrived once a key typed after them has.
+  // The keys and the click have all arrived once a key typed after them has. (The help
+  // text has x's of its own: wait for the text to grow by the one typed.)
   ASSERT_EQ(live.runTicking("xdotool key x"), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return text.toPlainText().contains(QLatin1Char('x')); }));
+  ASSERT_TRUE(live.tickUntil([&] { return text.toPlainText().size() == stored.size() + 1; }));
   text.undo();
   EXPECT_EQ(text.toPlainText(), stored);
 

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -16,6 +18,26 @@
 namespace {
 
 constexpr std::chrono::seconds kStartWait{20};
+
+/// True once something listens on the Unix socket at `path`: the socket file appears when
+/// Weston binds it, a moment before it listens, and a client connecting in between is
+/// refused.
+bool acceptsConnections(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    return false;
+  }
+  path.copy(address.sun_path, path.size());
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    return false;
+  }
+  const bool connected =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
 
 }  // namespace
 
@@ -46,7 +68,7 @@ PrivateWaylandCompositor::PrivateWaylandCompositor() {
   }
   const std::string socketPath = runtimeDirectory_ + "/" + socket_;
   const auto deadline = std::chrono::steady_clock::now() + kStartWait;
-  while (!std::filesystem::exists(socketPath)) {
+  while (!acceptsConnections(socketPath)) {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_ || std::chrono::steady_clock::now() > deadline) {
       const std::string text = log();

@@ -7,7 +7,7 @@
 
 /// Starts `weston --backend=headless-backend.so` on a socket in a fresh private runtime
 /// directory and stops it (and removes the directory) on destruction. Throws
-/// std::runtime_error, with Weston's log, when its socket does not appear.
+/// std::runtime_error, with Weston's log, when it does not take connections on its socket.
 class PrivateWaylandCompositor {
  public:
   PrivateWaylandCompositor();
