@@ -3,6 +3,7 @@
 #include "app/radar.h"
 #include "canvas/scene.h"
 #include "tests/support/private_display.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -316,10 +317,7 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
     return;
   }
   ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
-  frmMain::Options options;
-  options.showStartMessage = [] {};
-  options.endProgram = [](int) {};
-  frmMain form(options);
+  frmMain form(testWindowOptions());
   ASSERT_TRUE(form.startUp());
   form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
   form.state().thrust = 0.003;

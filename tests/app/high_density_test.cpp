@@ -8,6 +8,7 @@
 #include "app/radar.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +142,7 @@ class HighDensityTest : public ::testing::TestWithParam<ScaleRow> {
   }
 
   void startMainWindow() {
-    frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [this](int status) { endStatus = status; };
-    form = std::make_unique<frmMain>(options);
+    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
     ASSERT_TRUE(form->startUp());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     ASSERT_EQ(form->devicePixelRatioF(), GetParam().factor);

@@ -3,6 +3,7 @@
 
 #include "app/frm_main.h"
 #include "canvas/error.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ namespace {
 /// The main window with the start-up message and the end of the process replaced, whose
 /// End key handler fails inside the dispatch of the fourth tick.
 void flyUntilAKeyHandlerFails() {
-  frmMain::Options options;
-  options.showStartMessage = [] {};
-  options.endProgram = [](int) {};
-  frmMain form(options);
+  frmMain form(testWindowOptions());
   bool failed = false;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {

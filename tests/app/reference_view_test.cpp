@@ -11,6 +11,7 @@
 // comparing.
 
 #include "app/frm_main.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,7 @@ void PrintTo(const View &view, std::ostream *os) { *os << view.name; }
 class ReferenceViewTest : public ::testing::TestWithParam<View> {
  protected:
   void SetUp() override {
-    frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [this](int status) { endStatus = status; };
-    form = std::make_unique<frmMain>(options);
+    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
     ASSERT_TRUE(form->startUp());
   }
 

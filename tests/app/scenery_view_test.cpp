@@ -13,6 +13,7 @@
 
 #include "canvas/scene.h"
 #include "canvas/view_math.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -166,10 +167,7 @@ constexpr float kPavedTopY = -59.975f;  // paved strips and slab
 class SceneryViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [this](int status) { endStatus = status; };
-    form = std::make_unique<frmMain>(options);
+    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
     ASSERT_TRUE(form->startUp());
   }
 

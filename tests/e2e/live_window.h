@@ -3,6 +3,7 @@
 // X input from xdotool arrives.
 
 #include "app/frm_main.h"
+#include "tests/support/window_options.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -21,10 +22,7 @@ namespace tarvolo {
 class LiveWindow {
  public:
   LiveWindow() {
-    frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [this](int status) { endStatus = status; };
-    form = std::make_unique<frmMain>(options);
+    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
     // Counted after the main window's own handlers, so a count seen means the key's
     // handling is done.
     QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,

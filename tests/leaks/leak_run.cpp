@@ -4,6 +4,7 @@
 #include "app/frm_main.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/window_options.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -40,10 +41,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::optional<int> endStatus;
   {
-    tarvolo::frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [&](int status) { endStatus = status; };
-    tarvolo::frmMain form(options);
+    tarvolo::frmMain form(tarvolo::testWindowOptions([&](int status) { endStatus = status; }));
     if (!form.startUp()) {
       std::fprintf(stderr, "leak run: start-up failed\n");
       return 1;

@@ -6,6 +6,7 @@
 #include "app/frm_main.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +75,9 @@ bool onWholeThousandths(double value) {
 }
 
 TEST(Soak, RandomKeysForManyTicksLeaveASoundStateAndFlatMemory) {
-  frmMain::Options options;
-  options.canvas.vsync = false;
-  options.showStartMessage = [] {};
   std::optional<int> endStatus;
-  options.endProgram = [&](int status) { endStatus = status; };
+  frmMain::Options options = testWindowOptions([&](int status) { endStatus = status; });
+  options.canvas.vsync = false;
   frmMain form(options);
   ASSERT_TRUE(form.startUp());
   form.resize(kSoakWindow);

@@ -6,6 +6,7 @@
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "canvas/virtual_keys.h"
+#include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,7 @@ class WaylandMainWindowTest : public ::testing::Test {
     qtWarnings.clear();
     previousHandler_ = qInstallMessageHandler(recordQtWarning);
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("wayland"));
-    frmMain::Options options;
-    options.showStartMessage = [] {};
-    options.endProgram = [this](int status) { endStatus = status; };
-    form = std::make_unique<frmMain>(options);
+    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
   }
 
   // Qt warns of nothing on the way (it warns, for one, when a window is made off the GUI
