@@ -41,10 +41,13 @@ class LiveWindow {
     return focus(*form);
   }
 
-  /// Gives `window`'s top-level X window the input focus (X SetInputFocus).
+  /// Gives `window`'s top-level X window the input focus (X SetInputFocus). Under a window
+  /// manager the window becomes viewable only once the manager has mapped it, and X
+  /// refuses the focus to a window that is not: try again until it takes.
   bool focus(QWidget& window) {
-    return runTicking("xdotool windowfocus --sync " + std::to_string(window.window()->winId())) ==
-           0;
+    const std::string command =
+        "xdotool windowfocus --sync " + std::to_string(window.window()->winId());
+    return tickUntil([&] { return runTicking(command) == 0; });
   }
 
   /// Runs a shell command to its end while the loop keeps ticking; returns its status.
