@@ -21,7 +21,13 @@ namespace tarvolo {
 namespace {
 
 // The most of one core a program that cannot be seen may use; rendering, it used 6 to 8.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's checks make each waiting tick several times dearer; a program that
+// renders unseen still takes whole cores.
+constexpr double kUnseenCoreShare = 0.25;
+#else
 constexpr double kUnseenCoreShare = 0.05;
+#endif
 constexpr int kUnseenTicks = 30;
 constexpr double kThrust = 0.5;
 
