@@ -11,19 +11,13 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDeb
 cmake --build "$build_dir" --target tick_bench
 
 # A private X server, so the benchmark never touches the user's display.
-Xvfb -displayfd 4 -screen 0 1600x1600x24 -dpi 96 +extension GLX -nolisten tcp -noreset 4>"$build_dir"/xvfb-bench.display 2>"$build_dir"/xvfb-bench.log &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$build_dir"/xvfb-bench.display ] && break
-  sleep 0.1
-done
-[ -s "$build_dir"/xvfb-bench.display ] || { echo "Xvfb did not start:"; cat "$build_dir"/xvfb-bench.log; exit 1; }
-export DISPLAY=":$(head -n1 "$build_dir"/xvfb-bench.display)"
-export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null || true' EXIT
+# shellcheck source=scripts/private-xvfb.sh
+source scripts/private-xvfb.sh
+start_private_xvfb 1600x1600x24 "$build_dir"
 mkdir -p -m 700 "$build_dir/xdg-runtime"
 XDG_RUNTIME_DIR="$(cd "$build_dir/xdg-runtime" && pwd)"
 export XDG_RUNTIME_DIR
-unset WAYLAND_DISPLAY
 
 "$build_dir"/bench/tick_bench "$@"

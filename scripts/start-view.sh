@@ -18,16 +18,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 +extension GLX -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "start-view: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=scripts/private-xvfb.sh
+source "$(dirname "$0")/private-xvfb.sh"
+start_private_xvfb 1280x1024x24 "$scratch" || { echo "start-view: no X server"; exit 1; }
 export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY QT_SCALE_FACTOR
+unset QT_SCALE_FACTOR
 
 "$binary" &
 program_pid=$!

@@ -44,17 +44,11 @@ dpkg -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/tarvolo"
 [ -x "$binary" ] || fail "no usr/bin/tarvolo in the package"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 +extension GLX -nolisten tcp -noreset 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$scratch/display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+# shellcheck source=scripts/private-xvfb.sh
+source "$source_dir/scripts/private-xvfb.sh"
+start_private_xvfb 1280x1024x24 "$scratch" || fail "no X server"
 # The unpacked tree's icons come first, as /usr/share's do once the package is installed.
 export XDG_DATA_DIRS="$scratch/root/usr/share:/usr/share"
-unset WAYLAND_DISPLAY
 
 "$binary" &
 program_pid=$!

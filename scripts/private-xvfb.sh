@@ -1,0 +1,22 @@
+# Sourced, not run: start_private_xvfb SCREEN DIR starts Xvfb (SCREEN such as 1280x1024x24,
+# 96 dots per inch, GLX, no TCP) on a free display, with Mesa's software OpenGL, so that
+# nothing touches the user's display. It sets xvfb_pid (the caller's cleanup kills it) and
+# exports DISPLAY, QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1; the server's display
+# number and messages go to DIR/xvfb.display and DIR/xvfb.log. Fails when Xvfb does not start.
+start_private_xvfb() {
+  local screen="$1" dir="$2"
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 +extension GLX -nolisten tcp -noreset \
+    3>"$dir/xvfb.display" 2>"$dir/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$dir/xvfb.display" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$dir/xvfb.display" ]; then
+    echo "Xvfb did not start:"
+    cat "$dir/xvfb.log"
+    return 1
+  fi
+  export DISPLAY=":$(head -n1 "$dir/xvfb.display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+  unset WAYLAND_DISPLAY
+}
