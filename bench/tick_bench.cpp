@@ -29,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -38,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -62,12 +63,17 @@ double nowNs() {
                                  .count());
 }
 
-double cpuSeconds(clockid_t clock) {
-  timespec t{};
-  if (clock_gettime(clock, &t) != 0) {
-    throw std::runtime_error("clock_gettime failed");
+/// Processor time used so far, seconds, user and system: by the whole process
+/// (RUSAGE_SELF) or by the calling thread (RUSAGE_THREAD).
+double cpuSeconds(int who) {
+  rusage usage{};
+  if (getrusage(who, &usage) != 0) {
+    throw std::runtime_error("getrusage failed");
   }
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 /// The peak resident memory of this process so far, MB (VmHWM).
@@ -135,13 +141,13 @@ struct Segment {
 
 Segment measure(int frames, const std::function<void()>& frame) {
   const double wall0 = nowNs();
-  const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-  const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  const double process0 = cpuSeconds(RUSAGE_SELF);
+  const double main0 = cpuSeconds(RUSAGE_THREAD);
   for (int i = 0; i < frames; ++i) {
     frame();
   }
-  return {(nowNs() - wall0) * 1e-9, cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0,
-          cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0, frames};
+  return {(nowNs() - wall0) * 1e-9, cpuSeconds(RUSAGE_SELF) - process0,
+          cpuSeconds(RUSAGE_THREAD) - main0, frames};
 }
 
 /// The real main window, started with the message box replaced, its canvas `size` big,

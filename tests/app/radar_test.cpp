@@ -77,15 +77,20 @@ QImage expectedPicture(const std::optional<QRect>& box, const QColor& boxColor,
   return ::testing::AssertionSuccess();
 }
 
+/// Gives `picPos` the radar's design size, coordinate space and back colour.
+void makeRadar(PictureBox& picPos) {
+  picPos.resize(kWidthPixels, kHeightPixels);
+  picPos.setScale(kRadarScale);
+  picPos.setBackColor(kBack);
+}
+
 class RadarTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    picPos.resize(kWidthPixels, kHeightPixels);
+    makeRadar(picPos);
     if (picPos.devicePixelRatioF() != 1.0) {
       GTEST_SKIP() << "the expected pixels are worked out for a device pixel ratio of 1";
     }
-    picPos.setScale(kRadarScale);
-    picPos.setBackColor(kBack);
   }
 
   PictureBox picPos;
@@ -187,9 +192,7 @@ TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
 // one logical pixel, and a repaint shows the image as it is.
 TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
   PictureBox picPos;
-  picPos.resize(kWidthPixels, kHeightPixels);
-  picPos.setScale(kRadarScale);
-  picPos.setBackColor(kBack);
+  makeRadar(picPos);
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
   drawRadar(picPos, {1000, -20, 1500});
@@ -219,9 +222,7 @@ TEST(PictureBoxTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
     return;
   }
   PictureBox picPos;
-  picPos.resize(kWidthPixels, kHeightPixels);
-  picPos.setScale(kRadarScale);
-  picPos.setBackColor(kBack);
+  makeRadar(picPos);
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
   ASSERT_EQ(picPos.devicePixelRatioF(), 2.0);
