@@ -1,5 +1,6 @@
 // Tarvolo: a cockpit-view flight simulator over a flat airfield.
 
+#include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/frm_main.h"
 #include "app/program.h"
@@ -8,8 +9,12 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <iostream>
 
 int main(int argc, char** argv) {
+  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr)) {
+    return *status;  // --help, --version or a bad argument: no display is needed
+  }
   // Without a display Qt would abort; a platform without a screen would wait for ever on
   // the start-up message nobody sees.
   if (const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),

@@ -3,30 +3,32 @@
 #include <QMessageBox>
 #include <QString>
 
-#include <cstdio>
 #include <exception>
+#include <iostream>
 
 namespace tarvolo {
 
 namespace {
 
-int reportFailure(const char* text, const QString& boxText) {
-  std::fprintf(stderr, "tarvolo: %s\n", text);
+int reportFailure(std::ostream& err, const char* text, const QString& boxText) {
+  err << "tarvolo: " << text << "\n" << std::flush;
   QMessageBox::critical(nullptr, QStringLiteral("Tarvolo"), boxText);
   return 1;
 }
 
 }  // namespace
 
-int runProgram(const std::function<void()>& life) {
+int runProgram(const std::function<void()>& life, std::ostream& err) {
   try {
     life();
     return 0;
   } catch (const std::exception& e) {
-    return reportFailure(e.what(), QString::fromUtf8(e.what()));
+    return reportFailure(err, e.what(), QString::fromUtf8(e.what()));
   } catch (...) {
-    return reportFailure("unknown failure", QStringLiteral("Unknown failure"));
+    return reportFailure(err, "unknown failure", QStringLiteral("Unknown failure"));
   }
 }
+
+int runProgram(const std::function<void()>& life) { return runProgram(life, std::cerr); }
 
 }  // namespace tarvolo

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace tarvolo {
@@ -79,11 +80,10 @@ TEST_P(RunProgramTest, StatusStandardErrorAndErrorBox) {
     }
   });
   poll.start(10);
-  ::testing::internal::CaptureStderr();
-  const int status = runProgram(row.life);
-  const std::string standardError = ::testing::internal::GetCapturedStderr();
+  std::ostringstream err;
+  const int status = runProgram(row.life, err);
   EXPECT_EQ(status, row.status);
-  EXPECT_EQ(standardError, row.standardError);
+  EXPECT_EQ(err.str(), row.standardError);
   EXPECT_EQ(box, row.box);
 }
 

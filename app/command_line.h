@@ -1,0 +1,27 @@
+#pragma once
+// The program's own command line, read before Qt starts: --help and --version print their
+// text and end the program without a display; Qt's own options pass on to Qt; anything
+// else ends the program with one line on standard error.
+
+#include <optional>
+#include <ostream>
+
+namespace tarvolo {
+
+/// The status of a command line that cannot be run (a bad argument).
+inline constexpr int kUsageStatus = 2;
+
+/// The text of `tarvolo --help`, ending in a newline.
+const char* helpText();
+/// The text of `tarvolo --version`, ending in a newline.
+const char* versionText();
+
+/// Reads the arguments (argv[0] is the program's path). Returns the process status when
+/// the command line ends the program before any display is opened: 0 after writing the
+/// help or version text to `out`; kUsageStatus after one line "tarvolo: ..." on `err` for
+/// an argument that is neither ours nor one of Qt's. Nothing when the program should start
+/// (no arguments, or only Qt's options with their values).
+std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
+                                     std::ostream& err);
+
+}  // namespace tarvolo
