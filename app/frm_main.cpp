@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,37 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 /// Unwinds the scenery build when the window is closed in one of its dispatches.
 struct ClosedDuringBuild {};
+
+/// Centres a window's frame on its screen once the window manager has framed it: before
+/// that Qt knows only the client area, so the title bar would hang below the centre. Only
+/// on X11, where the program places its windows; Wayland compositors place them.
+class CentreOnceFramed : public QObject {
+ public:
+  explicit CentreOnceFramed(QWidget& window) : QObject(&window), window_(window) {
+    window.windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The first exposure comes after the manager has mapped its frame (or, without a
+    // manager, the window itself): its frame margins are known by then.
+    if (event->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
+      watched->removeEventFilter(this);
+      if (const QScreen* screen = window_.screen()) {
+        QRect frame = window_.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        if (frame.topLeft() != window_.frameGeometry().topLeft()) {
+          window_.move(frame.topLeft());  // the position of a window includes its frame
+        }
+      }
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
 
 }  // namespace
 
@@ -137,6 +169,9 @@ bool frmMain::startUp() {
   options_.showStartMessage();
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    new CentreOnceFramed(*this);
+  }
   drmMain->Viewport().SetBack(kBackClipDistance);
   drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColour.r, kSkyColour.g, kSkyColour.b);
 

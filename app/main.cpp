@@ -4,9 +4,9 @@
 #include "app/display_check.h"
 #include "app/frm_main.h"
 #include "app/program.h"
+#include "app/program_icon.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <iostream>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // Wayland desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLO_APP_ID));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TARVOLO_APP_ID)));
+  QApplication::setWindowIcon(tarvolo::programIcon());
   return tarvolo::runProgram([] {
     tarvolo::frmMain form;
     form.Form_Load();

@@ -1,0 +1,79 @@
+// Where the main window opens under a window manager: its frame, title bar included,
+// centred on the screen.
+#include "tests/e2e/running_program.h"
+#include "tests/e2e/window_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QRectF>
+#include <QScreen>
+#include <QThread>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace tarvolo {
+
+namespace {
+
+// How far the frame's centre may lie from the screen's: odd frame sizes leave half a pixel.
+constexpr double kCentreTolerancePixels = 2;
+
+/// The window's frame as the window manager reports it: the client's place on the screen
+/// (xwininfo) grown by the frame extents (_NET_FRAME_EXTENTS: left, right, top, bottom).
+/// Nothing while the manager has not framed the window yet.
+std::optional<QRectF> frameOf(const std::string& window) {
+  std::istringstream info(output("xwininfo -id " + window));
+  double x = 0, y = 0, width = 0, height = 0;
+  for (std::string line; std::getline(info, line);) {
+    std::sscanf(line.c_str(), " Absolute upper-left X: %lf", &x);
+    std::sscanf(line.c_str(), " Absolute upper-left Y: %lf", &y);
+    std::sscanf(line.c_str(), " Width: %lf", &width);
+    std::sscanf(line.c_str(), " Height: %lf", &height);
+  }
+  double left = 0, right = 0, top = 0, bottom = 0;
+  const std::string extents = output("xprop -id " + window + " _NET_FRAME_EXTENTS");
+  if (std::sscanf(extents.c_str(), "_NET_FRAME_EXTENTS(CARDINAL) = %lf, %lf, %lf, %lf", &left,
+                  &right, &top, &bottom) != 4 ||
+      width <= 0) {
+    return std::nullopt;
+  }
+  return QRectF(x - left, y - top, width + left + right, height + top + bottom);
+}
+
+TEST(CentringEndToEnd, TheMainWindowsFrameOpensCentredUnderAWindowManager) {
+  WindowManager manager;
+  ASSERT_TRUE(manager.running()) << "openbox did not start";
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  const QPointF screenCentre = QRectF(QGuiApplication::primaryScreen()->geometry()).center();
+
+  // The program places the frame once the manager has framed the window: wait for it.
+  std::optional<QRectF> frame;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto offset = [&] {
+    return std::hypot(frame->center().x() - screenCentre.x(),
+                      frame->center().y() - screenCentre.y());
+  };
+  while (std::chrono::steady_clock::now() < deadline) {
+    frame = frameOf(program.window());
+    if (frame && offset() <= kCentreTolerancePixels) {
+      break;
+    }
+    QThread::msleep(20);
+  }
+  ASSERT_TRUE(frame) << "openbox never framed the main window";
+  EXPECT_GT(frame->height(), windowGeometry(program.window()).height())
+      << "the window has no title bar, so the test shows nothing";
+  EXPECT_NEAR(frame->center().x(), screenCentre.x(), kCentreTolerancePixels);
+  EXPECT_NEAR(frame->center().y(), screenCentre.y(), kCentreTolerancePixels);
+}
+
+}  // namespace
+
+}  // namespace tarvolo
