@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The Debian package CPack builds: its control fields (dependencies from the binary's
-# shared libraries, the recommended Wayland and Mesa packages, section games), the same
-# files as `cmake --install`, and its binary, unpacked with dpkg -x into a scratch root,
-# showing the start-up box and then the main window, with the package's icon, on a
-# private Xvfb.
+# The Debian package CPack builds: its control fields (the Maintainer from DEBFULLNAME and
+# DEBEMAIL, dependencies from the binary's shared libraries, the recommended Wayland and
+# Mesa packages, section games), the files of `cmake --install` with the binary in
+# /usr/games plus the copyright file and the changelog, and its binary, unpacked with
+# dpkg -x into a scratch root: --help and --version without any display, bad arguments
+# with status 2 and one line, then the start-up box and the main window with its icon on
+# a private Xvfb, with no icon theme installed and the display named by Qt's -display.
 # Arguments: the build directory and the source directory.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
@@ -19,7 +21,9 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-(cd "$scratch" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+maintainer="Tarvolo Packager <packager@example.org>"
+(cd "$scratch" && DEBFULLNAME="Tarvolo Packager" DEBEMAIL=packager@example.org \
+  cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log"; fail "cpack failed"; }
 deb="$(ls "$scratch"/out/tarvolo_*.deb)"
 echo "built $(basename "$deb")"
@@ -27,30 +31,96 @@ echo "built $(basename "$deb")"
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tarvolo ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)'"
 [ "$(field Recommends)" = "qt6-wayland, libgl1-mesa-dri" ] || fail "Recommends is '$(field Recommends)'"
 depends="$(field Depends)"
 echo "Depends: $depends"
 names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libc6 libstdc++6 qt6-qpa-plugins; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libc6 libstdc++6 qt6-qpa-plugins \
+  hicolor-icon-theme; do
   grep -Fqx "$library" <<<"$names" || fail "Depends does not name $library"
 done
 [ "$(field Description | wc -l)" -ge 5 ] || fail "the description has no long part"
 
-diff -u "$source_dir/tests/packaging/installed_files.txt" \
+# What a source install has, with the binary where Debian puts games, and the package's
+# documentation.
+expected="$( (sed 's|^bin/tarvolo$|games/tarvolo|' "$source_dir/tests/packaging/installed_files.txt"
+  printf '%s\n' share/doc/tarvolo/changelog.gz share/doc/tarvolo/copyright) | sort)"
+diff -u <(echo "$expected") \
   <(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort) ||
-  fail "the package's files differ from tests/packaging/installed_files.txt"
+  fail "the package's files differ from the expected (- expected, + in the package)"
 
 dpkg -x "$deb" "$scratch/root"
-binary="$scratch/root/usr/bin/tarvolo"
-[ -x "$binary" ] || fail "no usr/bin/tarvolo in the package"
+doc="$scratch/root/usr/share/doc/tarvolo"
+# The copyright file is machine-readable (DEP-5), names MIT for every file and holds the
+# licence's text as LICENSE has it.
+copyright="$doc/copyright"
+[ "$(head -n1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not DEP-5: $(head -n1 "$copyright")"
+grep -A2 -x 'Files: \*' "$copyright" | grep -qx 'Copyright: 2026 The Tarvolo developers' ||
+  fail "the copyright file does not name the holder for Files: *"
+grep -A2 -x 'Files: \*' "$copyright" | grep -qx 'License: MIT' || fail "Files: * is not under License: MIT"
+diff -u <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE") \
+  <(sed -n '/^ Permission is hereby granted/,$p' "$copyright" | sed 's/^ //; s/^\.$//') ||
+  fail "the copyright file's licence text differs from LICENSE"
+# The changelog: compressed as Debian's tools leave it, one entry for each release in NEWS,
+# the newest for this package's version, signed by the Maintainer.
+changelog="$doc/changelog.gz"
+[ "$(od -An -tx1 -j3 -N5 "$changelog" | tr -d ' ')" = 0000000000 ] ||
+  fail "changelog.gz carries a name or a time stamp (gzip -n)"
+zcat "$changelog" >"$scratch/changelog"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = "$(field Version)" ] ||
+  fail "the changelog's newest entry is not the package's version $(field Version)"
+entries="$(grep '^tarvolo (' "$scratch/changelog" | tr '\n' '|')"
+[ "$entries" = "tarvolo (0.2) unstable; urgency=medium|tarvolo (0.1) unstable; urgency=medium|" ] ||
+  fail "the changelog's entries are not 0.2 and 0.1: $entries"
+[ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)" = "$maintainer" ] ||
+  fail "the changelog is signed by '$(dpkg-parsechangelog -l "$scratch/changelog" -S Maintainer)'"
+
+binary="$scratch/root/usr/games/tarvolo"
+[ -x "$binary" ] || fail "no usr/games/tarvolo in the package"
+
+# Without any display: --help and --version print on standard output and end with 0.
+no_display=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+for option in --help -h --version -v; do
+  status=0
+  "${no_display[@]}" "$binary" "$option" >"$scratch/out.txt" 2>"$scratch/err.txt" || status=$?
+  [ "$status" -eq 0 ] || fail "tarvolo $option ended with $status: $(cat "$scratch/err.txt")"
+  [ ! -s "$scratch/err.txt" ] || fail "tarvolo $option wrote to standard error: $(cat "$scratch/err.txt")"
+  case "$option" in
+    --help | -h) first="Usage: tarvolo [OPTION]..." ;;
+    *) first="tarvolo $(field Version)" ;;
+  esac
+  [ "$(head -n1 "$scratch/out.txt")" = "$first" ] ||
+    fail "tarvolo $option printed '$(head -n1 "$scratch/out.txt")' first"
+done
+# Bad arguments: status 2 and one line on standard error, before any display is needed.
+while IFS='|' read -r arguments line; do
+  read -ra words <<<"$arguments"
+  status=0
+  "${no_display[@]}" "$binary" "${words[@]}" >"$scratch/out.txt" 2>"$scratch/err.txt" || status=$?
+  [ "$status" -eq 2 ] || fail "tarvolo $arguments ended with $status, not 2"
+  [ "$(cat "$scratch/err.txt")" = "$line" ] || fail "tarvolo $arguments said '$(cat "$scratch/err.txt")'"
+  [ ! -s "$scratch/out.txt" ] || fail "tarvolo $arguments wrote to standard output"
+done <<'ROWS'
+--bogus|tarvolo: unknown option '--bogus' (see tarvolo --help)
+-x|tarvolo: unknown option '-x' (see tarvolo --help)
+--version --bogus|tarvolo: unknown option '--bogus' (see tarvolo --help)
+-platform xcb --bogus|tarvolo: unknown option '--bogus' (see tarvolo --help)
+flight.txt|tarvolo: unexpected argument 'flight.txt' (see tarvolo --help)
+-display|tarvolo: option '-display' needs a value (see tarvolo --help)
+ROWS
+echo "--help, --version and bad arguments need no display"
 
 # shellcheck source=scripts/private-xvfb.sh
 source "$source_dir/scripts/private-xvfb.sh"
 start_private_xvfb 1280x1024x24 "$scratch" || fail "no X server"
-# The unpacked tree's icons come first, as /usr/share's do once the package is installed.
-export XDG_DATA_DIRS="$scratch/root/usr/share:/usr/share"
-
-"$binary" &
+# Only the unpacked tree's data, without any icon theme's index (hicolor-icon-theme), and
+# the display named by Qt's own option instead of DISPLAY.
+mkdir "$scratch/home"
+display="$DISPLAY"
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_DATA_DIRS="$scratch/root/usr/share" \
+  XDG_DATA_HOME="$scratch/home/.local/share" "$binary" -display "$display" -platform xcb &
 program_pid=$!
 box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
   fail "the packaged binary showed no start-up box"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # `cmake --install` into a scratch prefix: exactly the expected files in the usual places,
-# a menu entry and a software-centre description that the freedesktop and AppStream
-# validators accept, an icon in both sizes and a manual page that groff reads cleanly.
+# a stripped binary, a menu entry and a software-centre description that the freedesktop
+# and AppStream validators accept, an icon in both sizes and a manual page that groff and
+# mandoc read cleanly and that lists the options.
 # Arguments: the build directory and the source directory.
 set -euo pipefail
 build_dir="$1"
@@ -11,12 +12,14 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-DESTDIR="$scratch" cmake --install "$build_dir" --prefix /opt/tarvolo-test >/dev/null
+DESTDIR="$scratch" cmake --install "$build_dir" --prefix /opt/tarvolo-test --strip >/dev/null
 prefix="$scratch/opt/tarvolo-test"
 diff -u "$source_dir/tests/packaging/installed_files.txt" <(cd "$prefix" && find . -type f -printf '%P\n' | sort) ||
   fail "the installed tree differs from tests/packaging/installed_files.txt (- expected, + installed)"
 [ -z "$(find "$scratch" -type l)" ] || fail "symbolic links installed: $(find "$scratch" -type l)"
 [ -x "$prefix/bin/tarvolo" ] || fail "bin/tarvolo is not executable"
+file -b "$prefix/bin/tarvolo" | grep -q ', stripped' ||
+  fail "cmake --install --strip left the binary unstripped: $(file -b "$prefix/bin/tarvolo")"
 
 desktop="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $id.desktop"
@@ -29,10 +32,13 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $id.met
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
-# The screenshot it names is the README's, made by scripts/screenshot.sh: same size.
-shot_size="$(file -b "$source_dir/docs/start-view.png" | grep -o '[0-9]* x [0-9]*')"
-declared="$(grep -o 'width="[0-9]*" height="[0-9]*"' "$metainfo" | tr -dc '0-9 ' | sed 's/ / x /')"
-[ "$shot_size" = "$declared" ] || fail "docs/start-view.png is $shot_size, the metainfo says $declared"
+appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
+  fail "appstreamcli --pedantic rejects $id.metainfo.xml"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+# Built without TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL it names no address at all.
+if [ -z "$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p; s/^TARVOLO_SCREENSHOT_URL:STRING=//p' "$build_dir/CMakeCache.txt")" ]; then
+  ! grep -n '://' "$metainfo" || fail "the metainfo names an address the build was not given"
+fi
 
 file -b "$prefix/share/icons/hicolor/64x64/apps/$id.png" | grep -q '^PNG image data, 64 x 64,' ||
   fail "the 64 px icon is not a 64 x 64 PNG: $(file -b "$prefix/share/icons/hicolor/64x64/apps/$id.png")"
@@ -46,4 +52,10 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS 'EXIT STATUS'; do
   grep -qx "$section" <<<"$text" || fail "the manual page has no $section section"
 done
 grep -q '^TARVOLO(6)' <<<"$text" || fail "the manual page is not in section 6"
+lint="$(zcat "$man_page" | mandoc -Tlint -W style 2>&1)" || true
+[ -z "$lint" ] || fail "mandoc -Tlint reports: $lint"
+options="$(sed -n '/^OPTIONS$/,/^KEYS$/p' <<<"$text")"
+for option in '-h, --help' '-v, --version' '-platform' '-display'; do
+  grep -qF -- "$option" <<<"$options" || fail "the manual page's OPTIONS do not list $option"
+done
 echo "installed tree, menu entry, metainfo, icons and manual page are as expected"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Debian's package checker on the package CPack builds: any error (E:) or warning (W:)
+# fails; what it says besides (I:, P:, N:) is shown.
+# Arguments: the build directory.
+set -euo pipefail
+build_dir="$(cd "$1" && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+(cd "$scratch" && DEBFULLNAME="Tarvolo Packager" DEBEMAIL=packager@example.org \
+  cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log"; fail "cpack failed"; }
+deb="$(ls "$scratch"/out/tarvolo_*.deb)"
+status=0
+lintian --info --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || status=$?
+cat "$scratch/lintian.log"
+# lintian ends with status 2 when it could not check the package at all.
+[ "$status" -le 1 ] || { cat "$scratch/lintian.err"; fail "lintian failed to run (status $status)"; }
+if grep -E '^[EW]: ' "$scratch/lintian.log" >/dev/null; then
+  fail "lintian reports errors or warnings on $(basename "$deb")"
+fi
+echo "lintian reports no error and no warning on $(basename "$deb")"

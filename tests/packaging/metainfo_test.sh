@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The software-centre description as the build makes it (data/metainfo.cmake) for each
+# combination of TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL: appstreamcli's pedantic
+# check passes always, appstream-util's strict one with both addresses, and without a
+# homepage its only complaint is the missing <url>. The screenshot it declares is the
+# README's picture, at that picture's size.
+# Arguments: the source directory.
+set -euo pipefail
+source_dir="$1"
+id=io.github.tarvolo.Tarvolo
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+home=https://example.org/tarvolo/
+shot=https://example.org/tarvolo/start-view.png
+
+# homepage | screenshot address | what appstream-util's strict check says ("OK" or its complaints)
+while IFS='|' read -r homepage screenshot strict; do
+  echo "homepage '$homepage', screenshot '$screenshot'"
+  out="$scratch/$id.metainfo.xml"
+  cmake -DINPUT="$source_dir/data/$id.metainfo.xml" -DOUTPUT="$out" -DTARVOLO_HOMEPAGE="$homepage" \
+    -DTARVOLO_SCREENSHOT_URL="$screenshot" -P "$source_dir/data/metainfo.cmake"
+  appstreamcli validate --pedantic --no-net "$out" >"$scratch/cli.log" 2>&1 ||
+    { cat "$scratch/cli.log"; fail "appstreamcli --pedantic rejects it"; }
+  # It ends with status 1 on any complaint; the complaints are what counts.
+  said="$(appstream-util validate --nonet "$out" 2>&1 | sed -n 's/^• \(.*\)/\1/p' | sed 's/  */ /g' || true)"
+  [ -n "$said" ] || said=OK
+  [ "$said" = "$strict" ] || fail "appstream-util says '$said', expected '$strict'"
+  # Exactly the addresses given, each once.
+  diff <(grep -o 'https\?://[^<]*' "$out") <(for address in $homepage $screenshot; do echo "$address"; done) ||
+    fail "the addresses in it are not exactly the ones given"
+  if [ -n "$screenshot" ]; then
+    shot_size="$(file -b "$source_dir/docs/start-view.png" | grep -o '[0-9]* x [0-9]*')"
+    declared="$(grep -o 'width="[0-9]*" height="[0-9]*"' "$out" | tr -dc '0-9 ' | sed 's/ / x /')"
+    [ "$shot_size" = "$declared" ] || fail "docs/start-view.png is $shot_size, the metainfo says $declared"
+    caption="$(sed -n 's|.*<caption>\(.*\)</caption>.*|\1|p' "$out")"
+    [ "${#caption}" -le 50 ] || fail "the caption has ${#caption} characters, more than 50"
+  fi
+done <<ROWS
+$home|$shot|OK
+|$shot|tag-missing : <url> is not present
+$home||OK
+||tag-missing : <url> is not present
+ROWS
+
+# An address that is not http(s), or that would break the XML, stops the build.
+for bad in 'ftp://example.org/' 'https://example.org/a<b' 'tarvolo.example.org'; do
+  if cmake -DINPUT="$source_dir/data/$id.metainfo.xml" -DOUTPUT="$scratch/bad.xml" \
+    -DTARVOLO_HOMEPAGE="$bad" -P "$source_dir/data/metainfo.cmake" >/dev/null 2>&1; then
+    fail "the homepage '$bad' was taken"
+  fi
+done
+echo "the metainfo passes both validators with and without its addresses"
