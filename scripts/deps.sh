@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building needs and that are missing; with "test" also
-# what the tests need, with "package" what building the Debian package needs, with
-# "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
+# Installs the Debian packages that building and running the program need and that are
+# missing, without the packages they only recommend; with "test" also what the tests and
+# benchmarks need (GoogleTest among them), with "package" what building the Debian package
+# needs, with "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libxcb-xkb-dev
-          libwayland-dev libgtest-dev libgmock-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+          libwayland-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+# Only the program: what the others recommend (documentation, themes, other tools) stays out.
+install_options=(--no-install-recommends)
 case "${1:-}" in
-  test) packages+=(xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils appstream dpkg-dev file
-                   groff-base weston qt6-wayland xclip openbox imagemagick) ;;
+  test) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils
+                   appstream appstream-util dpkg-dev file groff-base mandoc lintian weston qt6-wayland xclip
+                   openbox imagemagick)
+        install_options=() ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac
@@ -23,4 +28,4 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${install_options[@]}" "${missing[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the simulator on the current display.
-# BUILD_DIR, BUILD_TYPE and CMAKE_ARGS as for scripts/build.sh.
+# Installs what building and running the program need and is missing, builds only the
+# program (no tests, no benchmarks), and starts the simulator on the current display;
+# arguments go to the program (e.g. --help). BUILD_DIR, BUILD_TYPE and CMAKE_ARGS as for
+# scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh
-exec "${BUILD_DIR:-build}/app/tarvolo"
+TARVOLO_TESTS=OFF TARVOLO_BENCH=OFF scripts/build.sh
+exec "${BUILD_DIR:-build}/app/tarvolo" "$@"

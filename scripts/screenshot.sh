@@ -7,5 +7,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh screenshot
-scripts/build.sh
+TARVOLO_TESTS=OFF TARVOLO_BENCH=OFF scripts/build.sh
 scripts/start-view.sh "${BUILD_DIR:-build}/app/tarvolo" "${1:-docs/start-view.png}"
