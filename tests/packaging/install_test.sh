@@ -35,6 +35,12 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
   fail "appstreamcli --pedantic rejects $id.metainfo.xml"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+# The newest release it names, the manual page's and NEWS's are the project's version.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
+[ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
+  fail "the metainfo's newest release is not $version"
+[ "$(grep -m1 '^Tarvolo ' "$source_dir/NEWS" | cut -d' ' -f2)" = "$version" ] ||
+  fail "NEWS's newest entry is not $version"
 # Built without TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL it names no address at all.
 if [ -z "$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p; s/^TARVOLO_SCREENSHOT_URL:STRING=//p' "$build_dir/CMakeCache.txt")" ]; then
   ! grep -n '://' "$metainfo" || fail "the metainfo names an address the build was not given"
@@ -52,6 +58,8 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS 'EXIT STATUS'; do
   grep -qx "$section" <<<"$text" || fail "the manual page has no $section section"
 done
 grep -q '^TARVOLO(6)' <<<"$text" || fail "the manual page is not in section 6"
+zcat "$man_page" | grep -q "^\.TH TARVOLO 6 [0-9-]* \"Tarvolo $version\"" ||
+  fail "the manual page is not for Tarvolo $version"
 lint="$(zcat "$man_page" | mandoc -Tlint -W style 2>&1)" || true
 [ -z "$lint" ] || fail "mandoc -Tlint reports: $lint"
 options="$(sed -n '/^OPTIONS$/,/^KEYS$/p' <<<"$text")"
