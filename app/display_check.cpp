@@ -3,10 +3,11 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ranges>
+#include <string_view>
 
 namespace tarvolo {
 
@@ -19,15 +20,12 @@ constexpr const char* kDefaultWaylandDisplay = "wayland-0";
 
 std::vector<std::string> splitList(const std::string& list) {
   std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(';', start), list.size());
-    std::string entry = list.substr(start, end - start);
-    entry = entry.substr(0, entry.find(':'));  // "vnc:size=800x600" is the platform "vnc"
-    if (!entry.empty()) {
-      names.push_back(entry);
+  for (const auto entry : std::views::split(list, ';')) {
+    std::string_view name(entry.begin(), entry.end());
+    name = name.substr(0, name.find(':'));  // "vnc:size=800x600" is the platform "vnc"
+    if (!name.empty()) {
+      names.emplace_back(name);
     }
-    start = end + 1;
   }
   return names;
 }
