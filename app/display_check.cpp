@@ -3,6 +3,7 @@
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -32,15 +33,13 @@ std::vector<std::string> splitList(const std::string& list) {
 
 bool isSet(const std::optional<std::string>& value) { return value && !value->empty(); }
 
-bool contains(const std::optional<std::string>& value, const char* part) {
+/// True when `part` (lower case) occurs in `value`, whatever the case there.
+bool contains(const std::optional<std::string>& value, std::string_view part) {
   if (!value) {
     return false;
   }
-  std::string lower = *value;
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower.find(part) != std::string::npos;
+  const auto lower = [](unsigned char c) { return std::tolower(c); };
+  return !std::ranges::search(*value, part, {}, lower, lower).empty();
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
