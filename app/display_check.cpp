@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ranges>
+#include <string_view>
 
 namespace tarvolo {
 
@@ -19,30 +21,25 @@ constexpr const char* kDefaultWaylandDisplay = "wayland-0";
 
 std::vector<std::string> splitList(const std::string& list) {
   std::vector<std::string> names;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t end = std::min(list.find(';', start), list.size());
-    std::string entry = list.substr(start, end - start);
-    entry = entry.substr(0, entry.find(':'));  // "vnc:size=800x600" is the platform "vnc"
-    if (!entry.empty()) {
-      names.push_back(entry);
+  for (const auto entry : std::views::split(list, ';')) {
+    std::string_view name(entry.begin(), entry.end());
+    name = name.substr(0, name.find(':'));  // "vnc:size=800x600" is the platform "vnc"
+    if (!name.empty()) {
+      names.emplace_back(name);
     }
-    start = end + 1;
   }
   return names;
 }
 
 bool isSet(const std::optional<std::string>& value) { return value && !value->empty(); }
 
-bool contains(const std::optional<std::string>& value, const char* part) {
+/// True when `part` (lower case) occurs in `value`, whatever the case there.
+bool contains(const std::optional<std::string>& value, std::string_view part) {
   if (!value) {
     return false;
   }
-  std::string lower = *value;
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower.find(part) != std::string::npos;
+  const auto lower = [](unsigned char c) { return std::tolower(c); };
+  return !std::ranges::search(*value, part, {}, lower, lower).empty();
 }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -216,12 +216,13 @@ bool frmMain::doEvents() {
 }
 
 void frmMain::guarded(const std::function<void()>& handler) {
+  if (pendingFailure_) {
+    return;  // the dispatch already failed: the program ends with that failure
+  }
   try {
     handler();
   } catch (...) {
-    if (!pendingFailure_) {
-      pendingFailure_ = std::current_exception();
-    }
+    pendingFailure_ = std::current_exception();
   }
 }
 

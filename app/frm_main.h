@@ -82,8 +82,9 @@ class frmMain : public QMainWindow {
   /// Dispatches the pending window events; rethrows a failure a handler recorded there.
   /// False when the window was closed.
   bool doEvents();
-  /// Runs an event handler inside Qt's event dispatch; keeps its first failure for doEvents
-  /// to rethrow, so that no exception crosses the dispatch. Every handler runs through it.
+  /// Runs an event handler inside Qt's event dispatch; keeps its failure for doEvents to
+  /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
+  /// one has failed, the rest of the dispatch's handlers are skipped.
   void guarded(const std::function<void()>& handler);
   void Form_Resize();
   void Form_Unload();

@@ -1,5 +1,6 @@
 #include "canvas/key_codes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace canvas {
@@ -91,12 +92,9 @@ constexpr std::array kKeypadKeys{
 
 template <std::size_t N>
 std::int16_t lookUp(const std::array<KeyCode, N>& table, int qtKey) {
-  for (const KeyCode& entry : table) {
-    if (entry.qtKey == qtKey) {
-      return entry.code;
-    }
-  }
-  return 0;
+  const auto entry =
+      std::ranges::find_if(table, [qtKey](const KeyCode& k) { return k.qtKey == qtKey; });
+  return entry != table.end() ? entry->code : 0;
 }
 
 }  // namespace

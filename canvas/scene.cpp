@@ -4,6 +4,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
+// glm::orthonormalize lives among GLM's extensions.
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/orthonormalize.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -161,19 +164,15 @@ void Frame::turnAboutParentAxis(float angleRad, glm::vec3 axis) {
 }
 
 void Frame::orthonormalize() {
-  glm::dvec3 x(parentFromLocal_[0]);
-  glm::dvec3 y(parentFromLocal_[1]);
-  glm::dvec3 z(parentFromLocal_[2]);
-  if (orthonormalityError(x, y, z) <= kOrthonormalTolerance) {
+  const glm::dmat3 axes{glm::mat3(parentFromLocal_)};
+  if (orthonormalityError(axes[0], axes[1], axes[2]) <= kOrthonormalTolerance) {
     return;
   }
   // Gram-Schmidt in double precision: x keeps its direction, y its plane with x.
-  x = glm::normalize(x);
-  y = glm::normalize(y - glm::dot(x, y) * x);
-  z = glm::normalize(z - glm::dot(x, z) * x - glm::dot(y, z) * y);
-  parentFromLocal_[0] = glm::vec4(glm::vec3(x), 0.0f);
-  parentFromLocal_[1] = glm::vec4(glm::vec3(y), 0.0f);
-  parentFromLocal_[2] = glm::vec4(glm::vec3(z), 0.0f);
+  const glm::mat3 orthonormal(glm::orthonormalize(axes));
+  for (int axis = 0; axis < 3; ++axis) {
+    parentFromLocal_[axis] = glm::vec4(orthonormal[axis], 0.0f);
+  }
 }
 
 void Frame::SetPosition(const Frame* reference, float x, float y, float z) {

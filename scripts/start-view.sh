@@ -31,14 +31,27 @@ box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head 
 xdotool windowfocus --sync "$box" key Return
 window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
   { echo "start-view: no main window"; exit 1; }
-# The start view stands still: once two pictures agree, the view is drawn.
+# True when the picture FILE shows the start view drawn: sky at the top of the 3D view
+# (right of the 104-pixel instrument column, under the menu bar) and text in each of the
+# three readouts. Two blank pictures agree too, so agreeing alone proves nothing.
+drawn() {
+  local menu=$(( $(identify -format '%h' "$1") - 291 ))
+  [ "$(convert "$1" -format "%[pixel:p{429,$((menu + 10))}]" info:)" = "srgb(0,255,255)" ] || return 1
+  local top
+  for top in 24 48 72; do  # Label2, Label3, Label4
+    [ "$(convert "$1" -crop "97x17+0+$((menu + top))" +repage -format '%k' info:)" -gt 1 ] || return 1
+  done
+}
+
+# The start view stands still: once two pictures of the drawn view agree, it is complete.
+settled() { cmp -s "$scratch/a.png" "$scratch/b.png" && drawn "$scratch/b.png"; }
 for _ in $(seq 50); do
   import -window "$window" -strip "png:$scratch/a.png"
   sleep 0.1
   import -window "$window" -strip "png:$scratch/b.png"
-  cmp -s "$scratch/a.png" "$scratch/b.png" && break
+  settled && break
 done
-cmp -s "$scratch/a.png" "$scratch/b.png" || { echo "start-view: the picture never settled"; exit 1; }
+settled || { echo "start-view: the picture never settled on the drawn view"; exit 1; }
 mkdir -p "$(dirname "$out")"
 cp "$scratch/b.png" "$out"
 echo "start-view: $out ($(file -b "$out" | grep -o '[0-9]* x [0-9]*'))"

@@ -159,6 +159,20 @@ std::vector<Case> cases() {
   gnome.currentDesktop = "ubuntu:GNOME";
   c.push_back(
       {"GNOME's Wayland session stays with X", gnome, {":3"}, {""}, std::nullopt, {"x :3"}});
+  DisplaySettings gnomeSession = session;
+  gnomeSession.currentDesktop = "X-Generic";
+  gnomeSession.sessionDesktop = "gnome";
+  c.push_back(
+      {"a GNOME session desktop stays with X", gnomeSession, {":3"}, {""}, std::nullopt, {"x :3"}});
+  DisplaySettings otherDesktop = session;
+  otherDesktop.currentDesktop = "KDE";
+  otherDesktop.sessionDesktop = "plasmawayland";
+  c.push_back({"another desktop's Wayland session tries Wayland first",
+               otherDesktop,
+               {":3"},
+               {""},
+               std::nullopt,
+               {"wayland "}});
   DisplaySettings x11Session = withX(":3");
   x11Session.sessionType = "x11";
   x11Session.waylandDisplay = "wayland-0";

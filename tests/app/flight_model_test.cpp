@@ -270,22 +270,21 @@ class ModelCamera {
   void tick(const Controls& c) {
     const glm::dvec3 top = pose_.origin;
     const double thrust = c.thrust.value_or(0);
-    yawRate_ += c.turnInput * kTurnRateStep;
-    if (thrust < kHoldingThrust && top.y > kGroundLevelY) {
-      pose_.origin += pose_.axes[1] * (kSinkFactor * (kHoldingThrust - thrust) *
-                                       (top.y + kSinkHeightOffset) / kSinkHeightDivisor);
+    yawRate_ += c.turnInput * 0.001;
+    if (thrust < 0.75 && top.y > -59.5) {
+      pose_.origin += pose_.axes[1] * (-0.25 * (0.75 - thrust) * (top.y + 59.6) / 4);
     }
-    if (top.y < kGroundLevelY) {
-      pose_.origin = {top.x, kGroundLevelY, top.z};
+    if (top.y < -59.5) {
+      pose_.origin = {top.x, -59.5, top.z};
     }
-    if (top.y > kAirborneAboveY) {
+    if (top.y > -59.4f) {  // compared in single precision
       pose_.axes = pose_.axes * exact::turn({0, 0, 1}, c.rollRate);
       spinRad_ = yawRate_;
     } else {
       pose_.axes = pose_.axes * exact::turn({0, 1, 0}, yawRate_);
     }
     pose_.origin += pose_.axes[2] * thrust;
-    pose_.axes = pose_.axes * exact::turn({1, 0, 0}, c.pitchInput / kPitchDivisor);
+    pose_.axes = pose_.axes * exact::turn({1, 0, 0}, c.pitchInput / 100);
     pose_.axes = exact::turn({0, 1, 0}, spinRad_) * pose_.axes;
   }
 
@@ -383,10 +382,12 @@ const PlainTickRow kPlainTickRows[] = {
 
 class PlainTickTest : public ::testing::TestWithParam<PlainTickRow> {};
 
-// A camera whose axes are still a rotation (unturned, and then as each tick leaves it)
-// moves exactly as the plain single-precision products say: keeping the axes orthonormal
-// changes no bit of a short flight.
-TEST_P(PlainTickTest, ACameraThatIsStillARotationMovesByThePlainProductsToTheBit) {
+// Three ticks move the camera to the bit as the design's scene operations do when a second
+// frame is given them by hand, with the design's values: on the ground the turn by yawRate
+// about the camera's own up axis, airborne the bank by rollRate and the spin by yawRate about
+// the scene's vertical (applied by the scene step), then the move forward by the thrust and
+// the pitch by pitchInput / 100.
+TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
   const PlainTickRow& row = GetParam();
   const Controls& c = row.controls;
   canvas::Root root;
@@ -397,28 +398,30 @@ TEST_P(PlainTickTest, ACameraThatIsStillARotationMovesByThePlainProductsToTheBit
   state.turnInput = c.turnInput;
   state.rollRate = c.rollRate;
   state.pitchInput = c.pitchInput;
-  const bool airborne = row.start.y > kAirborneAboveY;
-  const auto turn = [](float angleRad, glm::vec3 axis) {
-    return glm::rotate(glm::mat4(1.0f), angleRad, axis);
-  };
-  glm::mat4 expected = camera.parentFromLocal();
+
+  canvas::Root byHandRoot;
+  canvas::Frame& byHand = byHandRoot.CreateFrame(byHandRoot.sceneFrame());
+  byHand.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
+  const bool airborne = row.start.y > -59.4f;
+  // yawRate after each tick: whole thousandths, one more each tick in the turn's sense.
+  const float yawRates[] = {0.001f, 0.002f, 0.003f};
   for (int k = 1; k <= 3; ++k) {
     SCOPED_TRACE(k);
     readPosition(state, camera);
     applyFlightModel(state, camera);
     root.Update();
-    // yawRate, on whole thousandths: the single nearest k / 1000 of the turn input.
-    const auto yawRate = static_cast<float>(k * static_cast<double>(c.turnInput) / 1000);
-    expected = expected * (airborne ? turn(c.rollRate, {0, 0, 1}) : turn(yawRate, {0, 1, 0}));
-    expected[3] = glm::vec4(
-        glm::vec3(expected[2]) * static_cast<float>(*c.thrust) + glm::vec3(expected[3]), 1);
-    expected = expected * turn(kPitchPerTickRad * (c.pitchInput > 0 ? 1.0f : -1.0f), {1, 0, 0});
+
+    const float yawRate = c.turnInput * yawRates[k - 1];
     if (airborne) {
-      const glm::vec4 origin = expected[3];
-      expected = turn(yawRate, {0, 1, 0}) * expected;
-      expected[3] = origin;
+      byHand.AddRotation(1, 0, 0, 1, c.rollRate);
+      byHand.SetRotation(nullptr, 0, 1, 0, yawRate);
+    } else {
+      byHand.AddRotation(1, 0, 1, 0, yawRate);
     }
-    EXPECT_EQ(camera.parentFromLocal(), expected);
+    byHand.AddTranslation(1, 0, 0, static_cast<float>(*c.thrust));
+    byHand.AddRotation(1, 1, 0, 0, c.pitchInput > 0 ? 0.007853982f : -0.007853982f);
+    byHandRoot.Update();
+    EXPECT_EQ(camera.parentFromLocal(), byHand.parentFromLocal());
   }
 }
 

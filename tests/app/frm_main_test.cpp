@@ -368,6 +368,80 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   EXPECT_EQ(canvas.framesRendered(), frames + 1);
 }
 
+// Home and End with an infinite thrust both fail; the program ends with the first failure
+// of the dispatch, and the handlers after it do not run on a state that already failed.
+TEST_F(FrmMainTest, TheFirstFailureOfADispatchIsTheOneReportedAndEndsTheDispatchsHandlers) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  form->state().thrust = std::numeric_limits<double>::infinity();
+  for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Left}) {
+    QCoreApplication::postEvent(&canvas, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  }
+  try {
+    form->tick();
+    ADD_FAILURE() << "tick did not rethrow the handler's failure";
+  } catch (const canvas::Error& e) {
+    EXPECT_STREQ(e.what(), kEndFailure);
+  }
+  EXPECT_EQ(form->state().rollRate, 0.0f) << "Left ran after the failed End";
+  EXPECT_EQ(form->state().turnInput, 0.0f);
+
+  // The next dispatch runs its handlers again.
+  form->state().thrust = 0.5;
+  QCoreApplication::postEvent(&canvas,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+  EXPECT_TRUE(form->tick());
+  EXPECT_EQ(form->state().rollRate, 0.02f);
+}
+
+// The caption, the altitude and Z readouts and the radar follow the render: a tick whose
+// flight model fails leaves them as the last tick wrote them, while the thrust readout,
+// refreshed before the flight model, already shows the new thrust.
+TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  ASSERT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  ASSERT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  canvas::RMCanvas& canvas = form->canvasControl();
+  const std::uint64_t frames = canvas.framesRendered();
+  const QString caption = form->windowTitle();
+  const QImage radar = form->radar().image();
+
+  // Far from the start, with a thrust that no single holds: the forward motion fails.
+  canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
+  form->state().thrust = 1e39;
+  EXPECT_THROW(form->tick(), canvas::Error);
+  EXPECT_EQ(canvas.framesRendered(), frames);
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
+  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->radar().image(), radar);
+}
+
+TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "1600x1200x24"}});
+    return;
+  }
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  EXPECT_EQ(form.maximumSize(), QSize(1600, 1200));
+}
+
+TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "640x200x24"}});
+    return;
+  }
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  // The design's client area, 755 x 291, under the menu bar.
+  EXPECT_EQ(form.maximumSize(), QSize(755, 291 + form.menuBar()->height()));
+  EXPECT_EQ(form.clientArea().size(), QSize(755, 291));
+}
+
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
   ASSERT_TRUE(form->startUp());
   form->state().thrust = std::numeric_limits<double>::quiet_NaN();

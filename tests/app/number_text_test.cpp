@@ -49,6 +49,10 @@ const RoundCase kRoundCases[] = {
     {"tiny value goes to zero", 1e-300, 3, 0},
     {"smallest subnormal goes to zero", std::numeric_limits<double>::denorm_min(), 2, 0},
     {"more decimals than the value has", 0.5, 10, 0.5},
+    // 2^-11 is 0.00048828125 exactly: a tie at ten decimals.
+    {"a tie at the tenth decimal goes to the even 2", 0x1p-11, 10, 0.0004882812},
+    // 3 x 2^-11 is 0.00146484375 exactly.
+    {"a tie at the tenth decimal goes up to the even 8", 0x3p-11, 10, 0.0014648438},
 };
 
 TEST(RoundHalfEvenTest, RoundsTheExactDecimalValueHalfToEven) {
@@ -100,6 +104,14 @@ const SingleCase kSingleCases[] = {
     {"10^-4 is still plain", 0.0001f, ".", "0.0001"},
     {"below 10^-4 the exponent form", 0.00001f, ".", "1E-05"},
     {"small mantissa with digits", -1.5e-10f, ".", "-1.5E-10"},
+    // Exact ties: the single holds the eight digits written, the eighth a 5.
+    {"a tie at the seventh digit goes to the even 6", 12345665.0f, ".", "1.234566E+07"},
+    {"a tie at the seventh digit goes up to the even 8", 12345675.0f, ".", "1.234568E+07"},
+    {"a negative tie goes to the even neighbour", -12345665.0f, ".", "-1.234566E+07"},
+    {"a half after seven whole digits goes to the even 0", 1000000.5f, ".", "1000000"},
+    {"a half after seven whole digits goes up to the even 2", 1000001.5f, ".", "1000002"},
+    // 2^-11 is 0.00048828125 exactly.
+    {"a tie below 1 goes to the even 2", 0x1p-11f, ".", "0.0004882812"},
     {"comma separator", 1.3f, ",", "1,3"},
     {"comma separator in the exponent form", 12345678.0f, ",", "1,234568E+07"},
     {"a longer separator", 0.5f, "::", "0::5"},
@@ -131,6 +143,17 @@ const DoubleCase kDoubleCases[] = {
     {"fifteen whole digits", 123456789012345.0, ".", "123456789012345"},
     {"rounding up into 10^15 takes the exponent form", 999999999999999.9, ".", "1E+15"},
     {"exponent form keeps fifteen digits", 1234567890123456.0, ".", "1.23456789012346E+15"},
+    // Exact ties: the double holds the sixteen digits written, the sixteenth a 5.
+    {"a tie at the fifteenth digit goes to the even 0", 1000000000000005.0, ".", "1E+15"},
+    {"a tie at the fifteenth digit goes up to the even 2", 1000000000000015.0, ".",
+     "1.00000000000002E+15"},
+    {"a half after fifteen whole digits goes up to the even 6", 123456789012345.5, ".",
+     "123456789012346"},
+    {"a half after fifteen whole digits goes to the even 4", 123456789012344.5, ".",
+     "123456789012344"},
+    // 2^-22 is 2.384185791015625E-07 exactly.
+    {"a tie in the exponent form goes to the even 2", 0x1p-22, ".", "2.38418579101562E-07"},
+    {"a negative tie in the exponent form", -0x1p-22, ".", "-2.38418579101562E-07"},
     {"three-digit exponent", std::numeric_limits<double>::max(), ".", "1.79769313486232E+308"},
     {"below 10^-4 the exponent form", 0.00001, ".", "1E-05"},
     {"smallest subnormal", std::numeric_limits<double>::denorm_min(), ".", "4.94065645841247E-324"},

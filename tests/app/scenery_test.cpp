@@ -4,10 +4,15 @@
 
 #include <ostream>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -34,6 +39,31 @@ const float kStripeX[kColumns] = {
     static_cast<float>(-16.000003814697266)};
 
 double stripeZ(std::size_t row) { return -92.5 + 10.0 * static_cast<double>(row); }
+
+struct Extent {
+  double xFrom, xTo, yFrom, yTo, zFrom, zTo;
+};
+
+// Where the boxes lie, scene coordinates (the sight cube's in the camera's): the airfield
+// as it is meant to be seen, from which the sizes and places follow.
+constexpr Extent kGroundExtent{-2500, 2500, -61.005, -60.995, -2475, 2525};
+constexpr Extent kBaseExtent{-25, 25, -60.0125, -59.9875, -100, 100};
+constexpr Extent kRunwayExtent{-20, -15, -60, -59.95, -95, 95};
+constexpr Extent kPavedStripAExtent{-15, 15, -60.025, -59.975, -45, -40};
+constexpr Extent kPavedStripBExtent{15, 20, -60.025, -59.975, -45, -25};
+constexpr Extent kSlabExtent{-10, 25, -60.025, -59.975, -25, 10};
+constexpr Extent kBlockExtent{10, 20, -60, -55, -20, -5};
+constexpr Extent kSightExtent{-0.05, 0.05, -0.05, 0.05, 0.2, 0.3};
+/// A stripe: its column's x ± 0.2, its row's z ± 2.5.
+Extent stripeExtent(std::size_t column, std::size_t row) {
+  const double x = kStripeX[column];
+  return {x - 0.2, x + 0.2, -59.975, -59.925, stripeZ(row) - 2.5, stripeZ(row) + 2.5};
+}
+/// Marker box i: 179.5 + 40 i to 180.5 + 40 i along z.
+Extent markerExtent(std::size_t i) {
+  const double z = 180.0 + 40.0 * static_cast<double>(i);
+  return {-18.5, -16.5, -58.25, -57.75, z - 0.5, z + 0.5};
+}
 
 std::size_t stripesWithVisual(const Scenery& scenery) {
   std::size_t count = 0;
@@ -138,25 +168,32 @@ TEST_F(SceneryTest, FramesAreMadeInBuildOrderAndNoneIsTurned) {
   EXPECT_EQ(actual, expected);
 }
 
-TEST_F(SceneryTest, TenMeshesMadeInOrderWithTheirSizes) {
+// Each box is as large as its extents: width, height and depth are their spans.
+TEST_F(SceneryTest, TenMeshesMadeInOrderWithTheSizesOfTheirExtents) {
   build();
-  struct Size {
+  struct Row {
     const char* name;
-    float width;
-    float height;
-    float depth;
+    Extent extent;
   };
-  const Size sizes[] = {{"ground", 5000, 0.01f, 5000},   {"block", 10, 5, 15},
-                        {"runway", 5, 0.05f, 190},       {"stripe", 0.4f, 0.05f, 5},
-                        {"paved strip A", 30, 0.05f, 5}, {"paved strip B", 5, 0.05f, 20},
-                        {"slab", 35, 0.05f, 35},         {"base", 50, 0.025f, 200},
-                        {"sight", 0.1f, 0.1f, 0.1f},     {"marker", 2, 0.5f, 1}};
+  const Row rows[] = {{"ground", kGroundExtent},
+                      {"block", kBlockExtent},
+                      {"runway", kRunwayExtent},
+                      {"stripe", stripeExtent(0, 0)},
+                      {"paved strip A", kPavedStripAExtent},
+                      {"paved strip B", kPavedStripBExtent},
+                      {"slab", kSlabExtent},
+                      {"base", kBaseExtent},
+                      {"sight", kSightExtent},
+                      {"marker", markerExtent(0)}};
   const std::vector<canvas::Mesh*> meshes = meshesInOrder();
   ASSERT_EQ(root.meshes().size(), 10u);
   for (std::size_t i = 0; i < meshes.size(); ++i) {
-    SCOPED_TRACE(sizes[i].name);
+    SCOPED_TRACE(rows[i].name);
+    const Extent& e = rows[i].extent;
     EXPECT_EQ(root.meshes()[i].get(), meshes[i]);
-    EXPECT_EQ(meshes[i]->size(), glm::vec3(sizes[i].width, sizes[i].height, sizes[i].depth));
+    EXPECT_NEAR(meshes[i]->size().x, e.xTo - e.xFrom, kTolerance);
+    EXPECT_NEAR(meshes[i]->size().y, e.yTo - e.yFrom, kTolerance);
+    EXPECT_NEAR(meshes[i]->size().z, e.zTo - e.zFrom, kTolerance);
   }
 }
 
@@ -214,10 +251,6 @@ TEST_F(SceneryTest, MarkerRowAt180To580) {
   }
 }
 
-struct Extent {
-  double xFrom, xTo, yFrom, yTo, zFrom, zTo;
-};
-
 void expectExtent(const canvas::Frame& frame, const canvas::Mesh& mesh, const Extent& e) {
   const canvas::Vector3 p = frame.GetPosition(nullptr);
   const glm::vec3 half = mesh.size() * 0.5f;
@@ -238,26 +271,14 @@ TEST_F(SceneryTest, ResultingExtents) {
     Extent extent;
   };
   const Row rows[] = {
-      {"ground",
-       scenery.groundFrame,
-       scenery.groundMesh,
-       {-2500, 2500, -61.005, -60.995, -2475, 2525}},
-      {"base", scenery.baseFrame, scenery.baseMesh, {-25, 25, -60.0125, -59.9875, -100, 100}},
-      {"runway", scenery.runwayFrame, scenery.runwayMesh, {-20, -15, -60, -59.95, -95, 95}},
-      {"paved strip A",
-       scenery.pavedStripAFrame,
-       scenery.pavedStripAMesh,
-       {-15, 15, -60.025, -59.975, -45, -40}},
-      {"paved strip B",
-       scenery.pavedStripBFrame,
-       scenery.pavedStripBMesh,
-       {15, 20, -60.025, -59.975, -45, -25}},
-      {"slab", scenery.slabFrame, scenery.slabMesh, {-10, 25, -60.025, -59.975, -25, 10}},
-      {"block", scenery.blockFrame, scenery.blockMesh, {10, 20, -60, -55, -20, -5}},
-      {"sight cube (camera coordinates)",
-       scenery.sightFrame,
-       scenery.sightMesh,
-       {-0.05, 0.05, -0.05, 0.05, 0.2, 0.3}},
+      {"ground", scenery.groundFrame, scenery.groundMesh, kGroundExtent},
+      {"base", scenery.baseFrame, scenery.baseMesh, kBaseExtent},
+      {"runway", scenery.runwayFrame, scenery.runwayMesh, kRunwayExtent},
+      {"paved strip A", scenery.pavedStripAFrame, scenery.pavedStripAMesh, kPavedStripAExtent},
+      {"paved strip B", scenery.pavedStripBFrame, scenery.pavedStripBMesh, kPavedStripBExtent},
+      {"slab", scenery.slabFrame, scenery.slabMesh, kSlabExtent},
+      {"block", scenery.blockFrame, scenery.blockMesh, kBlockExtent},
+      {"sight cube (camera coordinates)", scenery.sightFrame, scenery.sightMesh, kSightExtent},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -266,16 +287,12 @@ TEST_F(SceneryTest, ResultingExtents) {
   for (std::size_t column = 0; column < kColumns; ++column) {
     for (std::size_t r = 0; r < kRows; ++r) {
       SCOPED_TRACE("stripe column " + std::to_string(column) + " row " + std::to_string(r));
-      const double x = kStripeX[column];
-      expectExtent(*scenery.stripeFrames[column][r], *scenery.stripeMesh,
-                   {x - 0.2, x + 0.2, -59.975, -59.925, stripeZ(r) - 2.5, stripeZ(r) + 2.5});
+      expectExtent(*scenery.stripeFrames[column][r], *scenery.stripeMesh, stripeExtent(column, r));
     }
   }
   for (std::size_t i = 0; i < kMarkers; ++i) {
     SCOPED_TRACE("marker " + std::to_string(i));
-    const double z = 180.0 + 40.0 * static_cast<double>(i);
-    expectExtent(*scenery.markerFrames[i], *scenery.markerMesh,
-                 {-18.5, -16.5, -58.25, -57.75, z - 0.5, z + 0.5});
+    expectExtent(*scenery.markerFrames[i], *scenery.markerMesh, markerExtent(i));
   }
 }
 
@@ -328,6 +345,30 @@ TEST_F(SceneryTest, OneWhitePointLightWithRange900FarAboveTheField) {
   EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
   EXPECT_EQ(scenery.lightFrame->lights(), std::vector<canvas::Light*>{scenery.sceneLight});
   EXPECT_EQ(scenery.lightFrame->GetPosition(nullptr), (canvas::Vector3{1000, 1000, 1000}));
+}
+
+// The one point light, at (1000, 1000, 1000) with range 900, reaches no box of the
+// airfield: that is the design's (the faces show the canvas's general lighting alone), not
+// a fault to mend. The nearest box is the ground, whose top lies 1060.995 below the light.
+TEST_F(SceneryTest, ThePointLightReachesNoBoxOfTheAirfield) {
+  build();
+  const canvas::Vector3 light = scenery.lightFrame->GetPosition(nullptr);
+  ASSERT_TRUE(scenery.sceneLight->range().has_value());
+  const double range = *scenery.sceneLight->range();
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const canvas::Frame* frame : root.sceneFrame().children()) {
+    for (const canvas::Mesh* mesh : frame->visuals()) {
+      // No frame of the airfield is turned: each box is the axis-aligned one about its place.
+      const canvas::Vector3 p = frame->GetPosition(nullptr);
+      const glm::dvec3 centre{p.x, p.y, p.z};
+      const glm::dvec3 half = glm::dvec3(mesh->size()) / 2.0;
+      const glm::dvec3 closest =
+          glm::clamp(glm::dvec3{light.x, light.y, light.z}, centre - half, centre + half);
+      nearest = std::min(nearest, glm::distance(closest, glm::dvec3{light.x, light.y, light.z}));
+    }
+  }
+  EXPECT_NEAR(nearest, 1060.995, kTolerance);
+  EXPECT_GT(nearest, range);
 }
 
 TEST_F(SceneryTest, EventsAreDispatchedOnceBeforeEachStripe) {

@@ -286,6 +286,32 @@ TEST_F(SceneryViewTest, MarkerBoxesShowYellowFronts) {
                    });
 }
 
+// The sight cube, 0.2 to 0.3 ahead of the eye, lies wholly nearer than the front clipping
+// distance, so it never shows: that is the design's, not a fault to mend. With the nose
+// raised the view's middle, where the cube's white front face would cover half the view's
+// width, shows the sky.
+TEST_F(SceneryViewTest, TheSightCubeLiesNearerThanTheFrontClippingDistanceAndNeverShows) {
+  const canvas::Frame& sight = *form->scenery().sightFrame;
+  const float sightFarZ = sight.GetPosition(nullptr).z + form->scenery().sightMesh->size().z / 2;
+  EXPECT_FLOAT_EQ(sightFarZ, 0.3f);
+  EXPECT_GT(form->canvasControl().Viewport().front(), sightFarZ);
+
+  const CameraPose pose{{-17.5f, -59.5f, -80.0f}, -0.6f};
+  placeCamera(pose);
+  const glm::vec3 forward{0, std::sin(0.6f), std::cos(0.6f)};
+  const glm::vec3 up{0, std::cos(0.6f), -std::sin(0.6f)};
+  auto ahead = [&](float acrossX, float acrossY) {
+    return pose.position + 1000.0f * (forward + acrossX * glm::vec3{1, 0, 0} + acrossY * up);
+  };
+  expectView(pose, {
+                       {"the view's centre", ahead(0, 0), kSky},
+                       {"left of the centre", ahead(-0.1f, 0), kSky},
+                       {"right of the centre", ahead(0.1f, 0), kSky},
+                       {"above the centre", ahead(0, 0.05f), kSky},
+                       {"below the centre", ahead(0, -0.05f), kSky},
+                   });
+}
+
 }  // namespace
 
 }  // namespace tarvolo

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -123,12 +125,47 @@ TEST(RMCanvas, StartBegunEarlyRendersTheScene) {
   EXPECT_EQ(centre.blue(), 0);
 }
 
-// A canvas whose start was begun but never finished closes cleanly.
+/// The threads of this process.
+int threadCount() {
+  const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+  return static_cast<int>(std::distance(begin(tasks), end(tasks)));
+}
+
+/// A canvas of 64 x 48 pixels, started (through the worker when `begun`), shown, and drawn
+/// once.
+void startAndRender(RMCanvas& canvas, bool begun) {
+  canvas.resize(64, 48);
+  if (begun) {
+    canvas.beginStart();
+  }
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 0;
+      },
+      kWaitMs));
+}
+
+// A canvas whose start was begun but never finished closes cleanly: its destruction waits
+// for the worker thread, which is gone with it, and a new canvas starts and renders.
 TEST(RMCanvas, StartBegunButNeverFinishedEndsCleanly) {
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  {
+    // The driver's own threads, made with the first context, stay for the process's life.
+    RMCanvas first;
+    startAndRender(first, false);
+  }
+  const int threadsBefore = threadCount();
   auto canvas = std::make_unique<RMCanvas>();
   canvas->beginStart();
   canvas.reset();
-  SUCCEED();
+  EXPECT_EQ(threadCount(), threadsBefore) << "the worker thread outlived its canvas";
+
+  RMCanvas next;
+  startAndRender(next, true);
 }
 
 TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {

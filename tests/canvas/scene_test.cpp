@@ -110,10 +110,15 @@ TEST_F(SceneTest, SetRotationTurnsInTheSameSenseAsAddRotation) {
 TEST_F(SceneTest, AddRotationCombinesBeforeTheExistingTransform) {
   frame.SetPosition(nullptr, 3, -2, 7);
   frame.AddRotation(1, 0, 1, 0, 0.3f);
-  const glm::mat4 before = frame.parentFromLocal();
   frame.AddRotation(1, 1, 2, 0, 0.7f);
-  expectNear(frame.parentFromLocal(),
-             before * glm::rotate(glm::mat4(1.0f), 0.7f, glm::vec3(1, 2, 0)));
+  // The second turn is about the axis (1, 2, 0) of the frame's own, already turned, axes.
+  Pose expected;
+  expected.axes = turn({0, 1, 0}, 0.3f) * turn({1, 2, 0}, 0.7f);
+  expected.origin = {3, -2, 7};
+  expectNear(frame.parentFromLocal(), expected);
+  // About the parent's axis (the other order) the frame would point elsewhere.
+  const glm::dmat3 aboutParentAxis = turn({1, 2, 0}, 0.7f) * turn({0, 1, 0}, 0.3f);
+  EXPECT_GT(glm::length(aboutParentAxis[2] - expected.axes[2]), 0.01);
   // A rotation about the frame's own origin keeps the position.
   expectNear(frame.GetPosition(nullptr), {3, -2, 7});
 }

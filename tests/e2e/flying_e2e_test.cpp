@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -17,7 +18,12 @@ namespace {
 double readout(const QLabel& label, const char* prefix) {
   const QString text = label.text();
   EXPECT_TRUE(text.startsWith(QLatin1String(prefix))) << text.toStdString();
-  return text.mid(static_cast<qsizetype>(std::strlen(prefix))).toDouble();
+  // Read in the locale the window writes it in (a decimal comma in many).
+  bool read = false;
+  const double value =
+      QLocale::system().toDouble(text.mid(static_cast<qsizetype>(std::strlen(prefix))), &read);
+  EXPECT_TRUE(read) << text.toStdString();
+  return value;
 }
 
 TEST(FlyingEndToEnd, HomePressedThreeTimesShowsTheThrust) {
@@ -25,7 +31,8 @@ TEST(FlyingEndToEnd, HomePressedThreeTimesShowsTheThrust) {
   ASSERT_TRUE(live.start());
   ASSERT_EQ(live.runTicking("xdotool key Home Home Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
-    return live.form->thrustLabel().text() == QStringLiteral("Thrust:0.009");
+    return live.form->thrustLabel().text() ==
+           QStringLiteral("Thrust:0") + QLocale::system().decimalPoint() + QStringLiteral("009");
   })) << live.form->thrustLabel().text().toStdString();
 }
 
@@ -53,8 +60,11 @@ TEST(FlyingEndToEnd, CaptionShowsTheFrameRate) {
   ASSERT_TRUE(live.start());
   live.ticks(30);
   const QString caption = live.form->windowTitle();
-  EXPECT_TRUE(
-      QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)? fps$")).match(caption).hasMatch())
+  // The decimal separator is the locale's.
+  const QString separator = QRegularExpression::escape(QLocale::system().decimalPoint());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(") + separator + "[0-9]+)? fps$")
+                  .match(caption)
+                  .hasMatch())
       << caption.toStdString();
 }
 

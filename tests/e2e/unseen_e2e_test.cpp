@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLocale>
 #include <QThread>
 #include <QWindow>
 
@@ -67,7 +68,14 @@ bool waitForMapState(const std::string& window, const char* state) {
   return false;
 }
 
-double zReadout(const QLabel& label) { return label.text().mid(2).toDouble(); }
+/// The Z readout's number, read in the locale the window writes it in (a decimal comma in
+/// many).
+double zReadout(const QLabel& label) {
+  bool read = false;
+  const double z = QLocale::system().toDouble(label.text().mid(2), &read);
+  EXPECT_TRUE(read) << label.text().toStdString();
+  return z;
+}
 
 class UnseenTest : public ::testing::TestWithParam<WayToHide> {};
 

@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -118,7 +119,8 @@ TEST_F(WaylandMainWindowTest, HomeKeyGivesThrust) {
   key(true, Qt::Key_Home, false);
   key(false, Qt::Key_Home, false);
   form->tick();
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.003"));
+  EXPECT_EQ(form->thrustLabel().text(),
+            QStringLiteral("Thrust:0") + QLocale::system().decimalPoint() + "003");
 }
 
 // Qt's Wayland client repeats a held key itself: after the first press, each repeat is a
@@ -142,7 +144,8 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
   form->tick();
   EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
   EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.012"));
+  EXPECT_EQ(form->thrustLabel().text(),
+            QStringLiteral("Thrust:0") + QLocale::system().decimalPoint() + "012");
 }
 
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
