@@ -6,6 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libxcb-xkb-dev
           libwayland-dev libgtest-dev libgmock-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+packages+=(libsdl2-dev)  # gamepads and joysticks: SDL 2's joystick and game-controller subsystems
 case "${1:-}" in
   test) packages+=(xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils appstream dpkg-dev file
                    groff-base weston qt6-wayland xclip openbox imagemagick) ;;

@@ -1,0 +1,34 @@
+#pragma once
+// F11 on the canvas puts the main window in full screen and back.
+
+#include <QObject>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace canvas {
+class RMCanvas;
+}
+
+namespace tarvolo {
+
+/// The virtual-key code of F11.
+inline constexpr std::int16_t kFullScreenKey = 122;
+
+/// Watches the canvas's key events: each press of F11 toggles `window` between full screen
+/// and the state it had before (normal or maximised); the repeats of a held F11 change
+/// nothing. The key still reaches the canvas's other handlers like any other.
+class FullScreenKey : public QObject {
+ public:
+  FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
+
+ private:
+  void keyDown(std::int16_t keyCode);
+  void keyUp(std::int16_t keyCode);
+
+  QWidget& window_;
+  bool held_ = false;  // F11 is down: a KeyDown now is a repeat
+};
+
+}  // namespace tarvolo
