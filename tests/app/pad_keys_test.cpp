@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace tarvolo {
+
+void PrintTo(const PadKeyEvent& e, std::ostream* out) {
+  *out << (e.pressed ? "down " : "up ") << e.keyCode;
+}
 
 namespace {
 
@@ -15,10 +20,6 @@ using Events = std::vector<PadKeyEvent>;
 constexpr std::int16_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 constexpr PadKeyEvent down(std::int16_t code) { return {code, true}; }
 constexpr PadKeyEvent up(std::int16_t code) { return {code, false}; }
-
-void PrintTo(const PadKeyEvent& e, std::ostream* out) {
-  *out << (e.pressed ? "down " : "up ") << e.keyCode;
-}
 
 /// One control moved to a value and back to rest.
 struct ControlRow {
@@ -121,8 +122,8 @@ TEST(PadKeys, HomeAndEndHeldTogetherRepeatInTimeOrder) {
   pad.setButton(0, PadButton::RightShoulder, true, milliseconds(0));
   pad.setButton(0, PadButton::LeftShoulder, true, milliseconds(20));
   pad.advance(milliseconds(720));  // Home 660, End 680, Home 700, End 720
-  EXPECT_EQ(pad.take(), (Events{down(kHome), down(kEnd), down(kHome), down(kEnd), down(kHome),
-                                down(kEnd)}));
+  EXPECT_EQ(pad.take(),
+            (Events{down(kHome), down(kEnd), down(kHome), down(kEnd), down(kHome), down(kEnd)}));
 }
 
 TEST(PadKeys, HeldDirectionsDoNotRepeat) {

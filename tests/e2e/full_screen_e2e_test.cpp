@@ -46,15 +46,17 @@ class Openbox {
       return;
     }
     settings.close();
-    process_.start(QStringLiteral("openbox"), {QStringLiteral("--config-file"), settings.fileName()});
+    process_.start(QStringLiteral("openbox"),
+                   {QStringLiteral("--config-file"), settings.fileName()});
     process_.waitForStarted();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!running_ && std::chrono::steady_clock::now() < deadline) {
       // Qt reads what the window manager supports (_NET_SUPPORTED) when it connects.
-      running_ = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-                     std::string::npos &&
-                 output("xprop -root _NET_SUPPORTED 2>/dev/null")
-                         .find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+      running_ =
+          output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+              std::string::npos &&
+          output("xprop -root _NET_SUPPORTED 2>/dev/null").find("_NET_WM_STATE_FULLSCREEN") !=
+              std::string::npos;
       if (!running_) {
         QThread::msleep(20);
       }
@@ -138,8 +140,8 @@ TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
   EXPECT_TRUE(live.tickUntil([&] {
     return !fullScreenState(window) && windowGeometry(window) == before &&
            live.form->clientArea().size() == clientBefore;
-  })) << "the window came back at " << windowGeometry(window).width() << " x "
-      << windowGeometry(window).height();
+  })) << "the window came back at "
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height();
   EXPECT_FALSE(live.form->isFullScreen());
   EXPECT_EQ(canvas.geometry(), QRect(104, 0, 651, 291));
   EXPECT_EQ(state.rollRate, 0.0f);

@@ -157,14 +157,17 @@ const Control kControls[] = {
 struct PadWindow {
   PadWindow() {
     QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyDown,
-                     [this](std::int16_t code, std::int16_t) { events.push_back({code, true}); });
+                     [this](std::int16_t code, std::int16_t) {
+                       events.push_back({code, true});
+                     });
     QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyUp,
-                     [this](std::int16_t code, std::int16_t) { events.push_back({code, false}); });
+                     [this](std::int16_t code, std::int16_t) {
+                       events.push_back({code, false});
+                     });
   }
   /// Starts the window and waits until the canvas has the keyboard focus.
   bool start() {
-    return live.start() &&
-           live.tickUntil([this] { return live.form->canvasControl().hasFocus(); });
+    return live.start() && live.tickUntil([this] { return live.form->canvasControl().hasFocus(); });
   }
   AircraftState& state() { return live.form->state(); }
 
@@ -251,10 +254,10 @@ struct Flight {
 void PrintTo(const Flight& f, std::ostream* out) { *out << f.name; }
 
 std::vector<Step> flightBy(int home, int end, int left, int right, int back) {
-  return {{home, true, 1},  {home, false, 1}, {home, true, 1},  {home, false, 1},
-          {home, true, 1},  {home, false, 3}, {back, true, 6},  {back, false, 2},
-          {left, true, 5},  {left, false, 2}, {right, true, 2}, {home, true, 1},
-          {home, false, 3}, {right, false, 2}, {end, true, 1},  {end, false, 10}};
+  return {{home, true, 1},  {home, false, 1},  {home, true, 1},  {home, false, 1},
+          {home, true, 1},  {home, false, 3},  {back, true, 6},  {back, false, 2},
+          {left, true, 5},  {left, false, 2},  {right, true, 2}, {home, true, 1},
+          {home, false, 3}, {right, false, 2}, {end, true, 1},   {end, false, 10}};
 }
 
 const Flight kFlights[] = {
@@ -292,8 +295,7 @@ TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
       }
       window.live.ticks(step.ticks);
     }
-    return Result{window.events,
-                  window.live.form->canvasControl().CameraFrame().parentFromLocal(),
+    return Result{window.events, window.live.form->canvasControl().CameraFrame().parentFromLocal(),
                   window.state()};
   };
   const Result keys = fly(false);

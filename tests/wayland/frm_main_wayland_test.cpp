@@ -145,6 +145,38 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:0.012"));
 }
 
+// F11 asks the compositor for full screen (xdg-shell); once it has configured the window
+// in that state, at the size of its output, the view fills it. F11 again brings back the
+// design size.
+TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->tick();
+  const QSize before = form->size();
+  const QSize output = form->screen()->geometry().size();
+  ASSERT_NE(before, output);
+  key(true, Qt::Key_F11, false);
+  key(false, Qt::Key_F11, false);
+  EXPECT_TRUE(tickUntil([&] {
+    return form->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen) &&
+           form->size() == output;
+  })) << form->width()
+      << " x " << form->height();
+  const QSize client = form->clientArea().size();
+  EXPECT_EQ(form->canvasControl().geometry(), QRect(104, 0, client.width() - 104, client.height()));
+  EXPECT_TRUE(
+      tickUntil([&] { return form->canvasControl().viewSize() == form->canvasControl().size(); }));
+
+  key(true, Qt::Key_F11, false);
+  key(false, Qt::Key_F11, false);
+  EXPECT_TRUE(tickUntil([&] {
+    return !form->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen) &&
+           form->size() == before;
+  })) << form->width()
+      << " x " << form->height();
+  EXPECT_EQ(form->canvasControl().geometry(), QRect(104, 0, 651, 291));
+}
+
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
   ASSERT_TRUE(form->startUp());
   const QRegularExpression frameRate(QStringLiteral("^[1-9][0-9]*(\\.[0-9]+)? fps$"));
