@@ -150,6 +150,41 @@ TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
 INSTANTIATE_TEST_SUITE_P(, FullScreenTest, ::testing::ValuesIn(kWaysIn),
                          [](const auto& row) { return std::string(row.param.name); });
 
+bool maximisedState(const std::string& window) {
+  const std::string state = output("xprop -id " + window + " _NET_WM_STATE");
+  return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+         state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+}
+
+// Out of full screen the window comes back to the state it had: maximised stays maximised.
+TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
+  Openbox openbox;
+  ASSERT_TRUE(openbox.running()) << "openbox did not start";
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  const std::string window = std::to_string(live.form->winId());
+  live.form->showMaximized();
+  ASSERT_TRUE(live.tickUntil([&] { return maximisedState(window); }));
+  ASSERT_TRUE(live.focus(*live.form));
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  live.ticks(3);
+  const QRect maximised = windowGeometry(window);
+
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  ASSERT_TRUE(live.tickUntil([&] {
+    return fullScreenState(window) &&
+           windowGeometry(window) == QGuiApplication::primaryScreen()->geometry();
+  }));
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] {
+    return !fullScreenState(window) && maximisedState(window) &&
+           windowGeometry(window) == maximised;
+  })) << "the window came back at "
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height();
+  EXPECT_TRUE(live.form->isMaximized());
+}
+
 /// Counts the widget's changes into and out of full screen.
 class FullScreenChanges : public QObject {
  public:
