@@ -407,8 +407,10 @@ TEST(PadEndToEnd, WithoutAnyPadTheKeyboardFliesAsBefore) {
   window.live.ticks(20);
   EXPECT_EQ(window.events, Events{});
   ASSERT_EQ(window.live.runTicking("xdotool key Home"), 0);
-  EXPECT_TRUE(window.live.tickUntil([&] { return window.state().thrust == 0.003; }));
+  // The release may come a tick after the press.
+  EXPECT_TRUE(window.live.tickUntil([&] { return window.events.size() >= 2; }));
   EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
+  EXPECT_EQ(window.state().thrust, 0.003);
 }
 
 // The real program, with no pad: nothing on standard error from start-up to the close.
