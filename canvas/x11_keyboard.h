@@ -1,5 +1,5 @@
 #pragma once
-// The canvas's request to the X server about held keys.
+// The canvas's requests to the X server about held keys.
 
 #include <optional>
 

@@ -1,6 +1,7 @@
 // The real main window flown with SDL's virtual joysticks: a standard gamepad (SDL gives it
 // the standard layout) and a plain two-axis flight stick with two buttons. Their controls
 // act exactly as the keys do, through the canvas, only while it has the keyboard focus.
+#include "app/gamepad.h"
 #include "help/frm_help.h"
 #include "tests/e2e/live_window.h"
 #include "tests/support/private_display.h"
@@ -9,11 +10,17 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <SDL2/SDL.h>
+#include <xcb/xcb.h>
+// xkb.h names a structure member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdint>
 #include <memory>
@@ -361,6 +368,59 @@ TEST(PadEndToEnd, AHeldTriggerRepeatsHomeAsAHeldKeyDoes) {
   EXPECT_EQ(window.events, expected);
   ASSERT_TRUE(window.state().thrust.has_value());
   EXPECT_NEAR(*window.state().thrust, 0.003 * static_cast<double>(downs), 1e-12);
+}
+
+/// Sets how the X server repeats held keys (XKB's RepeatKeys control), as `xset r` does.
+void setServerRepeat(bool on, int delayMs, int intervalMs) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11->connection();
+  const std::uint8_t perKeyRepeat[32] = {};
+  const std::uint32_t repeatKeys = XCB_XKB_BOOL_CTRL_REPEAT_KEYS;
+  xcb_generic_error_t* error = xcb_request_check(
+      connection, xcb_xkb_set_controls_checked(connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, repeatKeys, on ? repeatKeys : 0,
+                                               repeatKeys | XCB_XKB_CONTROL_CONTROLS_ENABLED,
+                                               static_cast<std::uint16_t>(delayMs),
+                                               static_cast<std::uint16_t>(intervalMs), 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat));
+  ASSERT_EQ(error, nullptr) << "XKB refused the controls";
+}
+
+// Triggers and shoulders repeat as the keyboard does: at the X server's rate, or not at all
+// where it repeats no key.
+TEST(PadEndToEnd, TheRepeatIsTheXServers) {
+  struct Row {
+    bool on;
+    int delayMs;
+    int intervalMs;
+  };
+  for (const Row row : {Row{true, 250, 20}, Row{false, 500, 30}, Row{true, 660, 40}}) {
+    SCOPED_TRACE(std::to_string(row.delayMs) + (row.on ? " on" : " off"));
+    setServerRepeat(row.on, row.delayMs, row.intervalMs);
+    const KeyRepeat repeat = keyboardRepeat();
+    EXPECT_EQ(repeat.enabled, row.on);
+    if (row.on) {
+      EXPECT_EQ(repeat.delay, std::chrono::milliseconds(row.delayMs));
+      EXPECT_EQ(repeat.interval, std::chrono::milliseconds(row.intervalMs));
+    }
+  }
+}
+
+TEST(PadEndToEnd, WithTheServersRepeatOffAHeldTriggerDoesNotRepeat) {
+  setServerRepeat(false, 660, 40);
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  window.live.ticks(1);
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
+  // Well past the first repeat of a repeating keyboard.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  window.live.tickUntil([&] { return std::chrono::steady_clock::now() > until; });
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
+  setServerRepeat(true, 660, 40);
 }
 
 TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
