@@ -178,11 +178,13 @@ TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
   }));
   ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
+    // Qt reads the state the window manager sets a moment after the manager sets it.
     return !fullScreenState(window) && maximisedState(window) &&
-           windowGeometry(window) == maximised;
+           windowGeometry(window) == maximised && live.form->isMaximized() &&
+           !live.form->isFullScreen();
   })) << "the window came back at "
-      << windowGeometry(window).width() << " x " << windowGeometry(window).height();
-  EXPECT_TRUE(live.form->isMaximized());
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height()
+      << (live.form->isMaximized() ? ", maximised" : "");
 }
 
 /// Counts the widget's changes into and out of full screen.
