@@ -146,15 +146,15 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
 }
 
 // F11 asks the compositor for full screen (xdg-shell); once it has configured the window
-// in that state, at the size of its output, the view fills it. F11 again brings back the
-// design size.
+// in that state, at the size of its output, the view fills it. F11 again leaves the state.
+// (The size the window then gets is the compositor's and Qt's decorations' business: under
+// load Weston has given it back less the decorations' margins.)
 TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   form->tick();
-  const QSize before = form->size();
   const QSize output = form->screen()->geometry().size();
-  ASSERT_NE(before, output);
+  ASSERT_NE(form->size(), output);
   key(true, Qt::Key_F11, false);
   key(false, Qt::Key_F11, false);
   EXPECT_TRUE(tickUntil([&] {
@@ -162,19 +162,22 @@ TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
            form->size() == output;
   })) << form->width()
       << " x " << form->height();
-  const QSize client = form->clientArea().size();
-  EXPECT_EQ(form->canvasControl().geometry(), QRect(104, 0, client.width() - 104, client.height()));
-  EXPECT_TRUE(
-      tickUntil([&] { return form->canvasControl().viewSize() == form->canvasControl().size(); }));
+  auto fillsTheClientArea = [&] {
+    const QSize client = form->clientArea().size();
+    return form->canvasControl().geometry() ==
+               QRect(104, 0, client.width() - 104, client.height()) &&
+           form->canvasControl().viewSize() == form->canvasControl().size();
+  };
+  EXPECT_TRUE(tickUntil(fillsTheClientArea));
 
   key(true, Qt::Key_F11, false);
   key(false, Qt::Key_F11, false);
   EXPECT_TRUE(tickUntil([&] {
     return !form->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen) &&
-           form->size() == before;
+           form->width() < output.width() && form->height() < output.height();
   })) << form->width()
       << " x " << form->height();
-  EXPECT_EQ(form->canvasControl().geometry(), QRect(104, 0, 651, 291));
+  EXPECT_TRUE(tickUntil(fillsTheClientArea));
 }
 
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
