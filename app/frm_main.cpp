@@ -3,6 +3,8 @@
 #include "app/airfield.h"
 #include "app/flight_controls.h"
 #include "app/flight_model.h"
+#include "app/full_screen.h"
+#include "app/gamepad.h"
 #include "app/instruments.h"
 #include "app/radar.h"
 #include "canvas/x11_window_watch.h"
@@ -140,6 +142,9 @@ frmMain::frmMain(Options options)
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] { drmMain_KeyUp(state_, keyCode, shift); });
           });
+  new FullScreenKey(*this, *drmMain);
+  // Pads and joysticks act as the flight keys, through the canvas (app/gamepad.h).
+  gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
 
   // The client area is the design's size; the menu bar comes on top of it.
   designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),
@@ -209,6 +214,9 @@ bool frmMain::tick() {
 
 bool frmMain::doEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!ended_) {
+    gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
+  }
   if (pendingFailure_) {
     std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
   }

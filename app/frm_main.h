@@ -19,6 +19,7 @@ class QLabel;
 
 namespace tarvolo {
 
+class Gamepad;
 class PictureBox;
 namespace help {
 class HelpCommand;
@@ -105,6 +106,7 @@ class frmMain : public QMainWindow {
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
   std::unique_ptr<help::HelpCommand> help_;
+  std::unique_ptr<Gamepad> gamepad_;
 };
 
 }  // namespace tarvolo

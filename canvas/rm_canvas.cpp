@@ -281,6 +281,17 @@ QSurfaceFormat RMCanvas::surfaceFormat() const {
   return impl_->renderer->format();
 }
 
+void RMCanvas::raiseKey(std::int16_t keyCode, bool pressed) {
+  if (!hasFocus()) {
+    return;
+  }
+  if (pressed) {
+    emit KeyDown(keyCode, 0);
+  } else {
+    emit KeyUp(keyCode, 0);
+  }
+}
+
 void RMCanvas::keyPressEvent(QKeyEvent* event) { raiseKeyEvent(*event); }
 
 void RMCanvas::keyReleaseEvent(QKeyEvent* event) { raiseKeyEvent(*event); }

@@ -93,6 +93,11 @@ class RMCanvas : public QWidget {
   /// The OpenGL context's format (version, samples, swap interval), after StartCanvas.
   QSurfaceFormat surfaceFormat() const;
 
+  /// Raises KeyDown (`pressed`) or KeyUp of `keyCode` with shift state 0, as a key of the
+  /// keyboard would: only while the canvas has the keyboard focus, else nothing. For other
+  /// devices that act as keys (gamepads).
+  void raiseKey(std::int16_t keyCode, bool pressed);
+
  signals:
   // Both are raised inside Qt's event dispatch, so a handler must not let an exception
   // out: it keeps its failure for the loop to rethrow after the dispatch.

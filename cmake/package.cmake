@@ -20,9 +20,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Tarvolo is a small flight simulator. You fly one aircraft, seen from the
 cockpit, over a flat airfield with a runway, paved strips, a slab with a block
 on it and a row of yellow marker boxes, under a cyan sky. Home and End set the
-thrust, the arrow keys bank, turn and pitch. The window shows the thrust, the
-altitude, the position along the field, the frame rate and a radar of the
-whole field.
+thrust, the arrow keys bank, turn and pitch; a gamepad or joystick does the
+same, and F11 fills the screen. The window shows the thrust, the altitude,
+the position along the field, the frame rate and a radar of the whole field.
 .
 It runs on Wayland and on X11 and needs OpenGL 3.3.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

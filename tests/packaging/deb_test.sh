@@ -36,8 +36,8 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends="$(field Depends)"
 echo "Depends: $depends"
 names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libc6 libstdc++6 qt6-qpa-plugins \
-  hicolor-icon-theme; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libsdl2-2.0-0 libc6 libstdc++6 \
+  qt6-qpa-plugins hicolor-icon-theme; do
   grep -Fqx "$library" <<<"$names" || fail "Depends does not name $library"
 done
 [ "$(field Description | wc -l)" -ge 5 ] || fail "the description has no long part"

@@ -148,6 +148,41 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
             QStringLiteral("Thrust:0") + QLocale::system().decimalPoint() + "012");
 }
 
+// F11 asks the compositor for full screen (xdg-shell); once it has configured the window
+// in that state, at the size of its output, the view fills it. F11 again leaves the state.
+// (The size the window then gets is the compositor's and Qt's decorations' business: under
+// load Weston has given it back less the decorations' margins.)
+TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->tick();
+  const QSize output = form->screen()->geometry().size();
+  ASSERT_NE(form->size(), output);
+  key(true, Qt::Key_F11, false);
+  key(false, Qt::Key_F11, false);
+  EXPECT_TRUE(tickUntil([&] {
+    return form->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen) &&
+           form->size() == output;
+  })) << form->width()
+      << " x " << form->height();
+  auto fillsTheClientArea = [&] {
+    const QSize client = form->clientArea().size();
+    return form->canvasControl().geometry() ==
+               QRect(104, 0, client.width() - 104, client.height()) &&
+           form->canvasControl().viewSize() == form->canvasControl().size();
+  };
+  EXPECT_TRUE(tickUntil(fillsTheClientArea));
+
+  key(true, Qt::Key_F11, false);
+  key(false, Qt::Key_F11, false);
+  EXPECT_TRUE(tickUntil([&] {
+    return !form->windowHandle()->windowStates().testFlag(Qt::WindowFullScreen) &&
+           form->width() < output.width() && form->height() < output.height();
+  })) << form->width()
+      << " x " << form->height();
+  EXPECT_TRUE(tickUntil(fillsTheClientArea));
+}
+
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
   ASSERT_TRUE(form->startUp());
   const QRegularExpression frameRate(QStringLiteral("^[1-9][0-9]*(\\.[0-9]+)? fps$"));

@@ -1,0 +1,41 @@
+#pragma once
+// F11 on the canvas puts the main window in full screen and back.
+
+#include <QObject>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace canvas {
+class RMCanvas;
+}
+
+namespace tarvolo {
+
+/// The virtual-key code of F11.
+inline constexpr std::int16_t kFullScreenKey = 122;
+
+/// Watches the canvas's key events: each press of F11 toggles `window` between full screen
+/// and the state it had before (normal or maximised), however it came to full screen (F11
+/// or the window manager's own action); the repeats of a held F11 change nothing. The key
+/// still reaches the canvas's other handlers like any other.
+class FullScreenKey : public QObject {
+ public:
+  FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void keyDown(std::int16_t keyCode);
+  void keyUp(std::int16_t keyCode);
+
+  QWidget& window_;
+  bool held_ = false;  // F11 is down: a KeyDown now is a repeat
+  // The state before full screen. A window manager may drop the maximised state from the
+  // window's properties while it is in full screen (openbox does), so it is kept here.
+  Qt::WindowStates beforeFullScreen_;
+};
+
+}  // namespace tarvolo

@@ -1,0 +1,231 @@
+// Full screen under a real window manager (openbox on the private Xvfb): F11, and openbox's
+// own full-screen action, put the main window in full screen with the view reaching the
+// screen's right edge; F11 brings back the size the window had.
+#include "tests/e2e/live_window.h"
+#include "tests/support/private_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindowStateChangeEvent>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace tarvolo {
+
+namespace {
+
+constexpr std::int16_t kF11 = 122;
+
+// openbox's settings for these tests: its usual ones, and Super+F for its own
+// full-screen action.
+constexpr const char* kOpenboxSettings = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="W-f"><action name="ToggleFullscreen"/></keybind>
+  </keyboard>
+</openbox_config>
+)";
+
+/// openbox managing this process's X server until destroyed.
+class Openbox {
+ public:
+  Openbox() {
+    QFile settings(directory_.filePath(QStringLiteral("rc.xml")));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write(kOpenboxSettings) < 0) {
+      return;
+    }
+    settings.close();
+    process_.start(QStringLiteral("openbox"),
+                   {QStringLiteral("--config-file"), settings.fileName()});
+    process_.waitForStarted();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!running_ && std::chrono::steady_clock::now() < deadline) {
+      // Qt reads what the window manager supports (_NET_SUPPORTED) when it connects.
+      running_ =
+          output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+              std::string::npos &&
+          output("xprop -root _NET_SUPPORTED 2>/dev/null").find("_NET_WM_STATE_FULLSCREEN") !=
+              std::string::npos;
+      if (!running_) {
+        QThread::msleep(20);
+      }
+    }
+  }
+  ~Openbox() {
+    process_.terminate();
+    process_.waitForFinished();
+  }
+  bool running() const { return running_; }
+
+ private:
+  QTemporaryDir directory_;
+  QProcess process_;
+  bool running_ = false;
+};
+
+bool fullScreenState(const std::string& window) {
+  return output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
+         std::string::npos;
+}
+
+bool isSky(QColor c) { return c.red() <= 8 && c.green() >= 247 && c.blue() >= 247; }
+
+/// How the window is put in full screen: F11 on the canvas, or openbox's own action.
+struct WayIn {
+  const char* name;
+  const char* keys;  // for xdotool key
+  bool reachesTheCanvas;
+};
+
+void PrintTo(const WayIn& way, std::ostream* out) { *out << way.name; }
+
+const WayIn kWaysIn[] = {
+    {"F11", "F11", true},
+    {"OpenboxsOwnAction", "super+f", false},
+};
+
+class FullScreenTest : public ::testing::TestWithParam<WayIn> {};
+
+TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
+  const WayIn& way = GetParam();
+  Openbox openbox;
+  ASSERT_TRUE(openbox.running()) << "openbox did not start";
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  const std::string window = std::to_string(live.form->winId());
+  live.ticks(3);
+  const QRect before = windowGeometry(window);
+  const QSize clientBefore = live.form->clientArea().size();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ASSERT_FALSE(fullScreenState(window));
+  AircraftState& state = live.form->state();
+  state.rollRate = 0.02f;
+  state.turnInput = -1;
+
+  ASSERT_EQ(live.runTicking("xdotool key " + std::string(way.keys)), 0);
+  canvas::RMCanvas& canvas = live.form->canvasControl();
+  auto viewReachesTheCorner = [&] {
+    return canvas.mapToGlobal(QPoint(canvas.width() - 1, canvas.height() - 1)) ==
+           screen.bottomRight();
+  };
+  ASSERT_TRUE(live.tickUntil([&] { return fullScreenState(window) && viewReachesTheCorner(); }))
+      << "canvas " << canvas.width() << " x " << canvas.height();
+  EXPECT_TRUE(live.form->isFullScreen());
+  EXPECT_EQ(live.form->geometry(), screen);
+  // The resize rule: the canvas from its left edge to the right and over the client height.
+  EXPECT_EQ(canvas.geometry(),
+            QRect(104, 0, live.form->clientArea().width() - 104, live.form->clientArea().height()));
+  // Sky at the top of the screen's right-most column, once a frame of that size is shown.
+  const QPoint skyPoint(screen.right(), canvas.mapToGlobal(QPoint(0, 2)).y());
+  EXPECT_TRUE(live.tickUntil([&] { return isSky(screenPixel(skyPoint)); }))
+      << screenPixel(skyPoint).name().toStdString();
+  // F11 reaches the canvas as a key: its release ends the control inputs.
+  EXPECT_EQ(live.keyDowns[kF11], way.reachesTheCanvas ? 1 : 0);
+  EXPECT_EQ(state.rollRate, way.reachesTheCanvas ? 0.0f : 0.02f);
+  EXPECT_EQ(state.turnInput, way.reachesTheCanvas ? 0.0f : -1.0f);
+
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] {
+    return !fullScreenState(window) && windowGeometry(window) == before &&
+           live.form->clientArea().size() == clientBefore;
+  })) << "the window came back at "
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height();
+  EXPECT_FALSE(live.form->isFullScreen());
+  EXPECT_EQ(canvas.geometry(), QRect(104, 0, 651, 291));
+  EXPECT_EQ(state.rollRate, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(, FullScreenTest, ::testing::ValuesIn(kWaysIn),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+bool maximisedState(const std::string& window) {
+  const std::string state = output("xprop -id " + window + " _NET_WM_STATE");
+  return state.find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos &&
+         state.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+}
+
+// Out of full screen the window comes back to the state it had: maximised stays maximised.
+TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
+  Openbox openbox;
+  ASSERT_TRUE(openbox.running()) << "openbox did not start";
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  const std::string window = std::to_string(live.form->winId());
+  live.form->showMaximized();
+  ASSERT_TRUE(live.tickUntil([&] { return maximisedState(window); }));
+  ASSERT_TRUE(live.focus(*live.form));
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  live.ticks(3);
+  const QRect maximised = windowGeometry(window);
+
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  ASSERT_TRUE(live.tickUntil([&] {
+    return fullScreenState(window) &&
+           windowGeometry(window) == QGuiApplication::primaryScreen()->geometry();
+  }));
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] {
+    // Qt reads the state the window manager sets a moment after the manager sets it.
+    return !fullScreenState(window) && maximisedState(window) &&
+           windowGeometry(window) == maximised && live.form->isMaximized() &&
+           !live.form->isFullScreen();
+  })) << "the window came back at "
+      << windowGeometry(window).width() << " x " << windowGeometry(window).height()
+      << (live.form->isMaximized() ? ", maximised" : "");
+}
+
+/// Counts the widget's changes into and out of full screen.
+class FullScreenChanges : public QObject {
+ public:
+  explicit FullScreenChanges(QWidget& widget) { widget.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      const QWidget* widget = static_cast<QWidget*>(watched);
+      if (change->oldState().testFlag(Qt::WindowFullScreen) != widget->isFullScreen()) {
+        ++count;
+      }
+    }
+    return false;
+  }
+};
+
+// A held F11 repeats its KeyDown; the window goes to full screen once, not back and forth.
+TEST(FullScreenEndToEnd, AHeldF11TogglesOnce) {
+  Openbox openbox;
+  ASSERT_TRUE(openbox.running()) << "openbox did not start";
+  LiveWindow live;
+  FullScreenChanges changes(*live.form);
+  ASSERT_TRUE(live.start());
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  const std::string window = std::to_string(live.form->winId());
+  ASSERT_EQ(live.runTicking("xdotool keydown F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[kF11] >= 4; }));
+  ASSERT_EQ(live.runTicking("xdotool keyup F11"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[kF11] == 1; }));
+  EXPECT_TRUE(live.tickUntil([&] { return fullScreenState(window); }));
+  live.ticks(10);
+  EXPECT_TRUE(fullScreenState(window));
+  EXPECT_TRUE(live.form->isFullScreen());
+  EXPECT_EQ(changes.count, 1);
+}
+
+}  // namespace
+
+}  // namespace tarvolo

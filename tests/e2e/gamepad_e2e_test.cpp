@@ -1,0 +1,503 @@
+// The real main window flown with SDL's virtual joysticks: a standard gamepad (SDL gives it
+// the standard layout) and a plain two-axis flight stick with two buttons. Their controls
+// act exactly as the keys do, through the canvas, only while it has the keyboard focus.
+#include "app/gamepad.h"
+#include "help/frm_help.h"
+#include "tests/e2e/live_window.h"
+#include "tests/support/private_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SDL2/SDL.h>
+#include <xcb/xcb.h>
+// xkb.h names a structure member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvolo {
+
+namespace {
+
+constexpr std::int16_t kEnd = 35, kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+constexpr float kPitch = 0.785398185253143310546875f;
+
+enum class PadKind { Gamepad, FlightStick };
+
+/// A virtual device attached to SDL in this process, as the program sees a plugged pad.
+class VirtualPad {
+ public:
+  explicit VirtualPad(PadKind kind) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    started_ = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    if (kind == PadKind::Gamepad) {
+      desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+      desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+      desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+      desc.name = "Tarvolo test gamepad";
+    } else {
+      desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+      desc.naxes = 2;
+      desc.nbuttons = 2;
+      desc.name = "Tarvolo test flight stick";
+    }
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) {
+      return;
+    }
+    gameController_ = SDL_IsGameController(index) == SDL_TRUE;
+    joystick_ = SDL_JoystickOpen(index);
+    instance_ = SDL_JoystickInstanceID(joystick_);
+    if (kind == PadKind::Gamepad) {
+      // A virtual trigger's axis spans the whole range; at rest it is the lowest value.
+      set(SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MIN);
+      set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    }
+  }
+  ~VirtualPad() {
+    unplug();
+    if (started_) {
+      SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+  }
+  VirtualPad(const VirtualPad&) = delete;
+  VirtualPad& operator=(const VirtualPad&) = delete;
+
+  bool attached() const { return joystick_ != nullptr; }
+  bool isGameController() const { return gameController_; }
+
+  void set(int axis, std::int16_t value) { SDL_JoystickSetVirtualAxis(joystick_, axis, value); }
+  void press(int button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+
+  /// Detaches the device, as pulling its cable does.
+  void unplug() {
+    if (joystick_ == nullptr) {
+      return;
+    }
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == instance_) {
+        SDL_JoystickDetachVirtual(i);
+        break;
+      }
+    }
+  }
+
+ private:
+  bool started_ = false;
+  bool gameController_ = false;
+  SDL_Joystick* joystick_ = nullptr;
+  SDL_JoystickID instance_ = -1;
+};
+
+/// One control of a pad: an axis moved to `active` from `rest`, or a button.
+struct Control {
+  const char* name;
+  PadKind kind;
+  bool isAxis;
+  int index;  // SDL's axis or button of the virtual device
+  std::int16_t active;
+  std::int16_t rest;
+  std::int16_t key;  // the key it acts as
+  Qt::Key qtKey;
+};
+void PrintTo(const Control& c, std::ostream* out) { *out << c.name; }
+
+void apply(VirtualPad& pad, const Control& control, bool active) {
+  if (control.isAxis) {
+    pad.set(control.index, active ? control.active : control.rest);
+  } else {
+    pad.press(control.index, active);
+  }
+}
+
+constexpr std::int16_t kMin = SDL_JOYSTICK_AXIS_MIN, kMax = SDL_JOYSTICK_AXIS_MAX;
+constexpr PadKind kPad = PadKind::Gamepad, kStick = PadKind::FlightStick;
+
+const Control kControls[] = {
+    {"GamepadStickLeft", kPad, true, SDL_CONTROLLER_AXIS_LEFTX, kMin, 0, kLeft, Qt::Key_Left},
+    {"GamepadStickRight", kPad, true, SDL_CONTROLLER_AXIS_LEFTX, 20000, 0, kRight, Qt::Key_Right},
+    {"GamepadStickForward", kPad, true, SDL_CONTROLLER_AXIS_LEFTY, -20000, 0, kUp, Qt::Key_Up},
+    {"GamepadStickBack", kPad, true, SDL_CONTROLLER_AXIS_LEFTY, kMax, 0, kDown, Qt::Key_Down},
+    {"GamepadDpadLeft", kPad, false, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0, kLeft, Qt::Key_Left},
+    {"GamepadDpadRight", kPad, false, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 0, kRight,
+     Qt::Key_Right},
+    {"GamepadDpadUp", kPad, false, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0, kUp, Qt::Key_Up},
+    {"GamepadDpadDown", kPad, false, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, 0, kDown, Qt::Key_Down},
+    {"GamepadRightTrigger", kPad, true, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax, kMin, kHome,
+     Qt::Key_Home},
+    {"GamepadLeftTrigger", kPad, true, SDL_CONTROLLER_AXIS_TRIGGERLEFT, kMax, kMin, kEnd,
+     Qt::Key_End},
+    {"GamepadRightShoulder", kPad, false, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, 0, kHome,
+     Qt::Key_Home},
+    {"GamepadLeftShoulder", kPad, false, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, 0, kEnd,
+     Qt::Key_End},
+    {"FlightStickLeft", kStick, true, 0, -20000, 0, kLeft, Qt::Key_Left},
+    {"FlightStickRight", kStick, true, 0, kMax, 0, kRight, Qt::Key_Right},
+    {"FlightStickForward", kStick, true, 1, kMin, 0, kUp, Qt::Key_Up},
+    {"FlightStickBack", kStick, true, 1, 20000, 0, kDown, Qt::Key_Down},
+    {"FlightStickFirstButton", kStick, false, 0, 0, 0, kHome, Qt::Key_Home},
+    {"FlightStickSecondButton", kStick, false, 1, 0, 0, kEnd, Qt::Key_End},
+};
+
+/// The main window on the private X server with the canvas focused, recording every key
+/// event the canvas raises.
+struct PadWindow {
+  PadWindow() {
+    QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyDown,
+                     [this](std::int16_t code, std::int16_t) {
+                       events.push_back({code, true});
+                     });
+    QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyUp,
+                     [this](std::int16_t code, std::int16_t) {
+                       events.push_back({code, false});
+                     });
+  }
+  /// Starts the window and waits until the canvas has the keyboard focus.
+  bool start() {
+    return live.start() && live.tickUntil([this] { return live.form->canvasControl().hasFocus(); });
+  }
+  AircraftState& state() { return live.form->state(); }
+
+  LiveWindow live;
+  std::vector<std::pair<std::int16_t, bool>> events;
+};
+
+using Events = std::vector<std::pair<std::int16_t, bool>>;
+
+class PadControlTest : public ::testing::TestWithParam<Control> {};
+
+// Each control: the events raised as it moves and as it comes back, and the control fields
+// after the tick in which they arrive.
+TEST_P(PadControlTest, RaisesTheKeysEventsAndSetsTheFieldsAsTheKeyDoes) {
+  const Control& control = GetParam();
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  VirtualPad pad(control.kind);
+  ASSERT_TRUE(pad.attached()) << SDL_GetError();
+  ASSERT_EQ(pad.isGameController(), control.kind == PadKind::Gamepad);
+  window.live.ticks(1);  // the program opens the new pad
+  ASSERT_EQ(window.events, Events{});
+  const bool thrustKey = control.key == kHome || control.key == kEnd;
+  if (control.key == kEnd) {
+    window.state().thrust = 0.009;
+  }
+
+  apply(pad, control, true);
+  window.live.ticks(1);
+  ASSERT_EQ(window.events, (Events{{control.key, true}}));
+  const AircraftState& s = window.state();
+  switch (control.key) {
+    case kLeft:
+      EXPECT_EQ(s.rollRate, 0.02f);
+      EXPECT_EQ(s.turnInput, -1.0f);
+      break;
+    case kRight:
+      EXPECT_EQ(s.rollRate, -0.02f);
+      EXPECT_EQ(s.turnInput, 1.0f);
+      break;
+    case kUp: EXPECT_EQ(s.pitchInput, kPitch); break;
+    case kDown: EXPECT_EQ(s.pitchInput, -kPitch); break;
+    case kHome: EXPECT_EQ(s.thrust, 0.003); break;
+    case kEnd: EXPECT_EQ(s.thrust, 0.009 - 0.003); break;
+  }
+  const std::optional<double> thrust = s.thrust;
+
+  apply(pad, control, false);
+  window.live.ticks(1);
+  ASSERT_FALSE(window.events.empty());
+  // Home and End may have repeated on a slow tick; each repeat stepped the thrust.
+  const Events& events = window.events;
+  EXPECT_EQ(events.back(), std::make_pair(control.key, false));
+  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+    EXPECT_TRUE(thrustKey) << "a direction repeated";
+    EXPECT_EQ(events[i], std::make_pair(control.key, true));
+  }
+  if (events.size() == 2) {
+    EXPECT_EQ(s.thrust, thrust);
+  }
+  EXPECT_EQ(s.rollRate, 0.0f);
+  EXPECT_EQ(s.turnInput, 0.0f);
+  EXPECT_EQ(s.pitchInput, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PadControlTest, ::testing::ValuesIn(kControls),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+/// A step of a short flight: a control moves (or comes back), then the loop ticks.
+struct Step {
+  int control;  // index into kControls
+  bool active;
+  int ticks;
+};
+
+/// The same flight by pad and by keys, for each kind of pad: on the runway, three taps of
+/// thrust, the nose up, a turn to the left, one to the right interrupted by a thrust tap
+/// (its release ends the turn input, though the stick is still held), and a tap of End.
+struct Flight {
+  const char* name;
+  PadKind kind;
+  std::vector<Step> steps;
+};
+void PrintTo(const Flight& f, std::ostream* out) { *out << f.name; }
+
+std::vector<Step> flightBy(int home, int end, int left, int right, int back) {
+  return {{home, true, 1},  {home, false, 1},  {home, true, 1},  {home, false, 1},
+          {home, true, 1},  {home, false, 3},  {back, true, 6},  {back, false, 2},
+          {left, true, 5},  {left, false, 2},  {right, true, 2}, {home, true, 1},
+          {home, false, 3}, {right, false, 2}, {end, true, 1},   {end, false, 10}};
+}
+
+const Flight kFlights[] = {
+    {"Gamepad", PadKind::Gamepad, flightBy(10, 11, 0, 1, 3)},
+    {"GamepadDpadAndTriggers", PadKind::Gamepad, flightBy(8, 9, 4, 5, 7)},
+    {"FlightStick", PadKind::FlightStick, flightBy(16, 17, 12, 13, 15)},
+};
+
+class PadFlightTest : public ::testing::TestWithParam<Flight> {};
+
+TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
+  const Flight& flight = GetParam();
+  struct Result {
+    Events events;
+    glm::mat4 camera;
+    AircraftState state;
+  };
+  auto fly = [&](bool byPad) {
+    PadWindow window;
+    EXPECT_TRUE(window.start());
+    std::unique_ptr<VirtualPad> pad;
+    if (byPad) {
+      pad = std::make_unique<VirtualPad>(flight.kind);
+      EXPECT_TRUE(pad->attached());
+    }
+    window.live.ticks(1);
+    for (const Step& step : flight.steps) {
+      const Control& control = kControls[step.control];
+      if (byPad) {
+        apply(*pad, control, step.active);
+      } else if (step.active) {
+        QTest::keyPress(&window.live.form->canvasControl(), control.qtKey);
+      } else {
+        QTest::keyRelease(&window.live.form->canvasControl(), control.qtKey);
+      }
+      window.live.ticks(step.ticks);
+    }
+    return Result{window.events, window.live.form->canvasControl().CameraFrame().parentFromLocal(),
+                  window.state()};
+  };
+  const Result keys = fly(false);
+  const Result pad = fly(true);
+  EXPECT_EQ(pad.events, keys.events);
+  EXPECT_EQ(pad.camera, keys.camera);
+  EXPECT_EQ(pad.state.thrust, keys.state.thrust);
+  EXPECT_EQ(pad.state.yawRate, keys.state.yawRate);
+  EXPECT_EQ(pad.state.position, keys.state.position);
+  // The flight did move and turn the aircraft.
+  EXPECT_NE(keys.state.yawRate, 0.0f);
+  EXPECT_NE(keys.camera, glm::mat4(1.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(, PadFlightTest, ::testing::ValuesIn(kFlights),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PadEndToEnd, APadPluggedInDuringFlightActsAtOnceAndUnpluggingItReleases) {
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  window.state().thrust = 0.3;
+  window.live.ticks(5);
+  // Plugged in with the stick already held left.
+  auto pad = std::make_unique<VirtualPad>(PadKind::Gamepad);
+  ASSERT_TRUE(pad->attached());
+  pad->set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events, (Events{{kLeft, true}}));
+  EXPECT_EQ(window.state().turnInput, -1.0f);
+  window.live.ticks(3);
+  pad->unplug();
+  window.live.ticks(1);
+  EXPECT_EQ(window.events, (Events{{kLeft, true}, {kLeft, false}}));
+  EXPECT_EQ(window.state().turnInput, 0.0f);
+  EXPECT_EQ(window.state().rollRate, 0.0f);
+  // Another kind of pad, plugged in later, works as well.
+  pad = std::make_unique<VirtualPad>(PadKind::FlightStick);
+  ASSERT_TRUE(pad->attached());
+  window.live.ticks(1);
+  pad->set(1, kMax);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events.back(), std::make_pair(kDown, true));
+  EXPECT_EQ(window.state().pitchInput, -kPitch);
+}
+
+TEST(PadEndToEnd, AHeldTriggerRepeatsHomeAsAHeldKeyDoes) {
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  window.live.ticks(1);
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
+  const auto pressed = std::chrono::steady_clock::now();
+  window.live.ticks(1);
+  ASSERT_TRUE(window.live.tickUntil([&] { return window.events.size() >= 4; }));
+  // The X server's first repeat comes 660 ms after the press (tests/support).
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(660));
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
+  window.live.ticks(1);
+  const std::size_t downs = window.events.size() - 1;
+  Events expected(downs, {kHome, true});
+  expected.push_back({kHome, false});
+  EXPECT_EQ(window.events, expected);
+  ASSERT_TRUE(window.state().thrust.has_value());
+  EXPECT_NEAR(*window.state().thrust, 0.003 * static_cast<double>(downs), 1e-12);
+}
+
+/// Sets how the X server repeats held keys (XKB's RepeatKeys control), as `xset r` does.
+void setServerRepeat(bool on, int delayMs, int intervalMs) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11->connection();
+  const std::uint8_t perKeyRepeat[32] = {};
+  const std::uint32_t repeatKeys = XCB_XKB_BOOL_CTRL_REPEAT_KEYS;
+  xcb_generic_error_t* error = xcb_request_check(
+      connection, xcb_xkb_set_controls_checked(connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, repeatKeys, on ? repeatKeys : 0,
+                                               repeatKeys | XCB_XKB_CONTROL_CONTROLS_ENABLED,
+                                               static_cast<std::uint16_t>(delayMs),
+                                               static_cast<std::uint16_t>(intervalMs), 0, 0, 0, 0,
+                                               0, 0, 0, 0, 0, 0, 0, 0, perKeyRepeat));
+  ASSERT_EQ(error, nullptr) << "XKB refused the controls";
+}
+
+// Triggers and shoulders repeat as the keyboard does: at the X server's rate, or not at all
+// where it repeats no key.
+TEST(PadEndToEnd, TheRepeatIsTheXServers) {
+  struct Row {
+    bool on;
+    int delayMs;
+    int intervalMs;
+  };
+  for (const Row row : {Row{true, 250, 20}, Row{false, 500, 30}, Row{true, 660, 40}}) {
+    SCOPED_TRACE(std::to_string(row.delayMs) + (row.on ? " on" : " off"));
+    setServerRepeat(row.on, row.delayMs, row.intervalMs);
+    const KeyRepeat repeat = keyboardRepeat();
+    EXPECT_EQ(repeat.enabled, row.on);
+    if (row.on) {
+      EXPECT_EQ(repeat.delay, std::chrono::milliseconds(row.delayMs));
+      EXPECT_EQ(repeat.interval, std::chrono::milliseconds(row.intervalMs));
+    }
+  }
+}
+
+TEST(PadEndToEnd, WithTheServersRepeatOffAHeldTriggerDoesNotRepeat) {
+  setServerRepeat(false, 660, 40);
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  window.live.ticks(1);
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
+  // Well past the first repeat of a repeating keyboard.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  window.live.tickUntil([&] { return std::chrono::steady_clock::now() > until; });
+  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
+  setServerRepeat(true, 660, 40);
+}
+
+TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  window.live.ticks(1);
+  window.live.form->help().show();
+  help::frmHelp* help = window.live.form->help().window();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(window.live.focus(*help));
+  ASSERT_TRUE(
+      window.live.tickUntil([&] { return QApplication::focusWidget() == help->OKButton(); }));
+
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
+  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  window.live.ticks(5);
+  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  window.live.ticks(5);
+  EXPECT_EQ(window.events, Events{});
+  EXPECT_EQ(window.state().turnInput, 0.0f);
+  EXPECT_FALSE(window.state().thrust.has_value());
+
+  // Back on the canvas, the stick still held left raises nothing until it moves.
+  help->hide();
+  ASSERT_TRUE(window.live.focus(*window.live.form));
+  ASSERT_TRUE(window.live.tickUntil([&] { return window.live.form->canvasControl().hasFocus(); }));
+  window.live.ticks(2);
+  EXPECT_EQ(window.events, Events{});
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events, (Events{{kLeft, false}}));
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMax);
+  window.live.ticks(1);
+  EXPECT_EQ(window.events.back(), std::make_pair(kRight, true));
+  EXPECT_EQ(window.state().turnInput, 1.0f);
+}
+
+TEST(PadEndToEnd, WithoutAnyPadTheKeyboardFliesAsBefore) {
+  ASSERT_EQ(SDL_NumJoysticks(), 0) << "a real joystick is connected to this machine";
+  PadWindow window;
+  ASSERT_TRUE(window.start());
+  window.live.ticks(20);
+  EXPECT_EQ(window.events, Events{});
+  ASSERT_EQ(window.live.runTicking("xdotool key Home"), 0);
+  // The release may come a tick after the press.
+  EXPECT_TRUE(window.live.tickUntil([&] { return window.events.size() >= 2; }));
+  EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
+  EXPECT_EQ(window.state().thrust, 0.003);
+}
+
+// The real program, with no pad: nothing on standard error from start-up to the close.
+TEST(PadEndToEnd, TheProgramWithoutAPadPrintsNothing) {
+  // A session's runtime directory, so that Qt has nothing to say either.
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed";
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(10000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+  EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+}
+
+}  // namespace
+
+}  // namespace tarvolo
