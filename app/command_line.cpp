@@ -50,7 +50,8 @@ const char* helpText() {
          "-display NAME (the X display) and -reverse.\n"
          "\n"
          "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
-         "lower and raise the nose. The ? menu has the flying instructions.\n";
+         "lower and raise the nose; F11 fills the screen. A gamepad or joystick flies\n"
+         "as the keys do. The ? menu has the flying instructions.\n";
 }
 
 const char* versionText() {
