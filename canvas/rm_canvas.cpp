@@ -3,17 +3,21 @@
 #include "canvas/frame_rate.h"
 #include "canvas/key_codes.h"
 #include "canvas/renderer.h"
+#include "canvas/sample_choice.h"
 #include "canvas/x11_keyboard.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -112,6 +116,9 @@ struct RMCanvas::Impl {
   std::unique_ptr<Renderer> renderer;
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
+  std::optional<int> fixedSamples;
+  std::optional<SampleChoice> choice;
+  std::optional<FrameRateMeter::Clock::time_point> lastFrame;  // the last tick rendered
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   bool focusTaken = false;
@@ -124,6 +131,40 @@ struct RMCanvas::Impl {
   }
 
   SceneView view() const { return SceneView{*root, *camera, viewport}; }
+
+  int samples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
+
+  /// The fixed sample count, from the options or else the environment; none when the
+  /// canvas is to choose. Throws Error when it is not one the renderer draws with.
+  void fixSamples(const std::vector<int>& offered) {
+    std::optional<int> asked = options.samples;
+    std::string source = "the canvas's sample count";
+    if (!asked) {
+      const char* text = std::getenv(kSamplesVariable);
+      if (text == nullptr || *text == '\0') {
+        return;
+      }
+      source = std::string(kSamplesVariable) + " (\"" + text + "\")";
+      char* end = nullptr;
+      const long value = std::strtol(text, &end, 10);
+      asked = *end == '\0' && value > 0 && value <= 64 ? static_cast<int>(value) : 0;
+    }
+    if (std::find(offered.begin(), offered.end(), *asked) == offered.end()) {
+      std::string counts;
+      for (const int c : offered) {
+        counts += (counts.empty() ? "" : ", ") + std::to_string(c);
+      }
+      throw Error(source + " is not a sample count the canvas draws with here (" + counts + ")");
+    }
+    fixedSamples = asked;
+  }
+
+  /// The display's refresh interval, from the screen the view is on (none known: 0).
+  SampleChoice::Seconds refreshInterval(const QWidget& canvas) const {
+    const QScreen* screen = canvas.screen();
+    const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
+    return SampleChoice::Seconds(hertz > 1 ? 1 / hertz : 0);
+  }
 
   /// The view's window fills the canvas, as far as the driver can render a picture.
   void placeView(const QWidget& canvas) {
@@ -187,6 +228,9 @@ void RMCanvas::StartCanvas() {
   impl_->root = std::move(root);
   impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
+  impl_->fixSamples(impl_->renderer->sampleCounts());
+  impl_->choice.emplace(impl_->renderer->sampleCounts(), impl_->refreshInterval(*this),
+                        impl_->options.vsync);
   impl_->placeView(*this);
 }
 
@@ -227,12 +271,23 @@ void RMCanvas::Update() {
                     topLevel->isExposed() && !this->window()->isMinimized() &&
                     !devicePixels.isEmpty() && !size().isEmpty();
   if (!seen) {
+    impl_->lastFrame.reset();  // the wait is no tick's time
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer->present(window, impl_->view(), devicePixels);
+  impl_->renderer->present(window, impl_->view(), devicePixels, impl_->samples());
   ++impl_->frames;
-  impl_->meter.frameRendered(FrameRateMeter::Clock::now());
+  const FrameRateMeter::Clock::time_point now = FrameRateMeter::Clock::now();
+  impl_->meter.frameRendered(now);
+  if (impl_->lastFrame) {
+    impl_->choice->tickTook(now - *impl_->lastFrame);
+  }
+  impl_->lastFrame = now;
+}
+
+int RMCanvas::samples() const {
+  impl_->requireStarted("samples");
+  return impl_->samples();
 }
 
 double RMCanvas::FPS() const {
@@ -266,7 +321,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer->grab(impl_->view(), devicePixels);
+  QImage image = impl_->renderer->grab(impl_->view(), devicePixels, impl_->samples());
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -307,6 +362,9 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
 void RMCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   impl_->placeView(*this);
+  if (impl_->choice) {
+    impl_->choice->resized();
+  }
 }
 
 void RMCanvas::showEvent(QShowEvent* event) {

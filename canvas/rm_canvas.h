@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace canvas {
 
@@ -22,10 +23,17 @@ namespace canvas {
 /// refresh of a 60 Hz display.
 constexpr std::chrono::milliseconds kHiddenWait{16};
 
+/// The environment variable that fixes the sample count a pixel (1, 2 or 4, as the
+/// driver offers), instead of the canvas choosing it.
+constexpr const char* kSamplesVariable = "TARVOLO_SAMPLES";
+
 /// Construction options of the canvas.
 struct CanvasOptions {
   /// Present with vsync (swap interval 1). Benchmarks turn it off.
   bool vsync = true;
+  /// Draw with this many samples a pixel always (it must be one the driver offers),
+  /// before TARVOLO_SAMPLES; unset: the canvas chooses (see SampleChoice).
+  std::optional<int> samples;
 };
 
 class RMCanvas : public QWidget {
@@ -72,6 +80,11 @@ class RMCanvas : public QWidget {
   /// Sets the control's height, pixels, as SetWidth.
   void SetHeight(float pixels);
 
+  /// The samples a pixel the next frame is drawn with (after StartCanvas): fixed by the
+  /// options or TARVOLO_SAMPLES, else chosen from how long the ticks take: the most while a
+  /// tick fits the display's refresh interval with a margin, fewer where they do not.
+  int samples() const;
+
   /// Frames actually rendered so far (not counting waits while hidden).
   std::uint64_t framesRendered() const;
   /// The size of the view's window, device-independent pixels: the control's size, within
@@ -81,8 +94,8 @@ class RMCanvas : public QWidget {
   QSize maximumRenderSize() const;
 
   /// Renders the camera's current view (without advancing the scene) off screen, exactly
-  /// as Update draws it, and returns it: the control's width and height in device pixels
-  /// (its size times the device pixel ratio, which the image carries), top row first.
+  /// as Update draws it (with samples() samples), and returns it: the control's width and height in
+  /// device pixels (its size times the device pixel ratio, which the image carries), top row first.
   /// Independent of what covers the window. Throws Error when the control has no area or
   /// OpenGL fails.
   QImage grabFrame();

@@ -57,8 +57,8 @@ class SampleChoice {
   Seconds displayInterval_;
   Seconds interval_;
   std::size_t current_ = 0;
-  bool trying_ = true;       // a trial: the count is judged once, then kept or left
-  bool steppedDown_ = false;  // this trial came down from the count above
+  bool trying_ = true;             // a trial: the count is judged once, then kept or left
+  bool steppedDown_ = false;       // this trial came down from the count above
   bool fewerGainNothing_ = false;  // at this size, fewer samples were tried and did not help
   std::vector<double> medians_;    // seconds, by count index, as tried at this size; 0 unknown
   int settling_ = kSettlingTicks;

@@ -73,7 +73,9 @@ TEST_P(SampleChoiceTable, SettlesOnTheMostSamplesThatFitAndStays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, SampleChoiceTable, ::testing::ValuesIn(kChoiceRows),
-                         [](const ::testing::TestParamInfo<ChoiceRow>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<ChoiceRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(SampleChoice, StartsWithTheMostSamples) {
   const SampleChoice choice({1, 4}, Seconds(kSixtyHertz), false);
