@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -156,6 +157,94 @@ TEST(RMCanvas, ContextIsOpenGL33Core) {
   EXPECT_GE(std::make_pair(format.majorVersion(), format.minorVersion()), std::make_pair(3, 3));
   EXPECT_EQ(format.profile(), QSurfaceFormat::CoreProfile);
   EXPECT_GE(format.depthBufferSize(), 24);
+}
+
+/// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct SamplesRow {
+  const char* name;
+  std::optional<int> option;
+  const char* environment;  // TARVOLO_SAMPLES; null: unset
+  int expected;
+};
+
+const SamplesRow kSamplesRows[] = {
+    {"ChosenStartsWithFour", std::nullopt, nullptr, 4},
+    {"EmptyVariableLeavesTheChoice", std::nullopt, "", 4},
+    {"OneFromTheEnvironment", std::nullopt, "1", 1},
+    {"FourFromTheEnvironment", std::nullopt, "4", 4},
+    {"OneFromTheOptions", 1, nullptr, 1},
+    {"TheOptionsBeforeTheEnvironment", 4, "1", 4},
+};
+
+TEST(RMCanvas, SampleCountFixedByTheOptionsOrTheEnvironmentElseChosen) {
+  for (const SamplesRow& row : kSamplesRows) {
+    SCOPED_TRACE(row.name);
+    const ScopedEnvironment samples(kSamplesVariable, row.environment);
+    CanvasOptions options;
+    options.samples = row.option;
+    RMCanvas canvas(nullptr, options);
+    canvas.resize(64, 48);
+    canvas.StartCanvas();
+    EXPECT_EQ(canvas.samples(), row.expected);
+    // Whatever the count, a face keeps its colour: a white box straight ahead, its front
+    // face lit 0.725 (tests/canvas/renderer_test.cpp works it out).
+    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+    frame.SetPosition(nullptr, 0, 0, 10);
+    frame.AddVisual(canvas.CreateBox(4, 4, 4));
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.Update();
+    const QColor middle = canvas.grabFrame().pixelColor(32, 24);
+    EXPECT_NEAR(middle.red(), 185, kChannelTolerance);
+    EXPECT_EQ(middle.red(), middle.blue());
+  }
+}
+
+TEST(RMCanvas, ASampleCountTheCanvasDoesNotDrawWithIsAnError) {
+  for (const char* value : {"3", "0", "-4", "four", "4x", "1000"}) {
+    SCOPED_TRACE(value);
+    const ScopedEnvironment samples(kSamplesVariable, value);
+    RMCanvas canvas;
+    try {
+      canvas.StartCanvas();
+      ADD_FAILURE() << "StartCanvas accepted " << value;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("TARVOLO_SAMPLES (\"") + value + "\")"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  CanvasOptions options;
+  options.samples = 3;
+  RMCanvas canvas(nullptr, options);
+  EXPECT_THROW(canvas.StartCanvas(), Error);
 }
 
 struct PlacementRow {
