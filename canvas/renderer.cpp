@@ -286,7 +286,6 @@ struct Renderer::Impl {
   QOpenGLFunctions_3_3_Core* gl = nullptr;
   QString driver;
   QSize maximumRenderSize;
-  std::vector<int> sampleCounts;
   BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
   BoxProgram pointLit;  // and the scene's point lights
   QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
@@ -295,8 +294,6 @@ struct Renderer::Impl {
   std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
   KeptScene kept;
-  // The window's multisampled picture, resolved into the window at each present.
-  std::unique_ptr<QOpenGLFramebufferObject> multisampled;
 
   void makeCurrent(QSurface& surface, const char* purpose) {
     if (!context.makeCurrent(&surface)) {
@@ -431,32 +428,12 @@ struct Renderer::Impl {
     }
   }
 
-  /// The sample counts the driver draws with as asked: 4 (every OpenGL 3.3 driver offers
-  /// it), 2 where a renderbuffer asked for 2 gets 2, and 1.
-  void readSampleCounts() {
-    sampleCounts = {4};
-    GLuint renderbuffer = 0;
-    gl->glGenRenderbuffers(1, &renderbuffer);
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-    gl->glRenderbufferStorageMultisample(GL_RENDERBUFFER, 2, GL_RGBA8, 4, 4);
-    GLint got = 0;
-    gl->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_SAMPLES, &got);
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    gl->glDeleteRenderbuffers(1, &renderbuffer);
-    check("reading the driver's sample counts");
-    if (got == 2) {
-      sampleCounts.push_back(2);
-    }
-    sampleCounts.push_back(1);
-  }
-
   /// Frees the OpenGL objects with the context current, as they were made; the context
   /// itself goes with the Impl.
   void cleanup() noexcept {
     if (!context.isValid() || !context.makeCurrent(&offscreen)) {
       return;  // the context takes its objects with it
     }
-    multisampled.reset();
     sunOnly.program.reset();
     pointLit.program.reset();
     if (vertexArray) {
@@ -688,7 +665,7 @@ struct Renderer::Impl {
   void warmUp() {
     makeCurrent(offscreen, "off-screen surface");
     const QSize size(16, 16);
-    QOpenGLFramebufferObject drawn(size, framebufferFormat(sampleCounts.front()));
+    QOpenGLFramebufferObject drawn(size, framebufferFormat(context.format().samples()));
     QOpenGLFramebufferObject resolved(size, framebufferFormat(1));
     if (!drawn.isValid() || !resolved.isValid() || !drawn.bind()) {
       throw Error("OpenGL: could not make the framebuffers of a first frame (" +
@@ -726,7 +703,7 @@ struct Renderer::Impl {
   }
 };
 
-QSurfaceFormat Renderer::requestedFormat(bool vsync) {
+QSurfaceFormat Renderer::requestedFormat(bool vsync, int samples) {
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setVersion(3, 3);
@@ -735,9 +712,9 @@ QSurfaceFormat Renderer::requestedFormat(bool vsync) {
   format.setRedBufferSize(8);
   format.setGreenBufferSize(8);
   format.setBlueBufferSize(8);
-  // The window's picture has one sample a pixel; the renderer draws more into its own
-  // framebuffer and resolves them into it (see present).
-  format.setSamples(0);
+  // Far runway stripes are thinner than a pixel; multisampling keeps them from flickering.
+  // (A count of 1 asks for none.)
+  format.setSamples(samples > 1 ? samples : 0);
   format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
   format.setSwapInterval(vsync ? 1 : 0);
   return format;
@@ -779,7 +756,6 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
   r.check("reading the driver's largest picture size");
   r.maximumRenderSize =
       QSize(std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]));
-  r.readSampleCounts();
   r.sunOnly = r.buildProgram(false);
   r.pointLit = r.buildProgram(true);
   r.loadBox();
@@ -803,41 +779,14 @@ void Renderer::moveToThread(QThread* thread) {
   // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
-void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixels, int samples) {
+void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixels) {
   Impl& r = *impl_;
   if (window.handle() == nullptr) {
     throw Error("OpenGL: the canvas window has not been made by the window system");
   }
   r.makeCurrent(window, "canvas window");
-  const GLuint windowFramebuffer = r.context.defaultFramebufferObject();
-  if (samples <= 1) {
-    r.multisampled.reset();
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
-    r.draw(view, devicePixels);
-  } else {
-    if (!r.multisampled || r.multisampled->size() != devicePixels ||
-        r.multisampled->format().samples() != samples) {
-      r.multisampled.reset();
-      r.multisampled = std::make_unique<QOpenGLFramebufferObject>(devicePixels,
-                                                                  Impl::framebufferFormat(samples));
-      if (!r.multisampled->isValid()) {
-        r.check("making the view's framebuffer");
-        throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
-                    " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
-                    std::to_string(samples) + " samples (" + r.driver.toStdString() + ")");
-      }
-    }
-    if (!r.multisampled->bind()) {
-      throw Error("OpenGL: could not bind the view's framebuffer");
-    }
-    r.draw(view, devicePixels);
-    r.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, r.multisampled->handle());
-    r.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    r.gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
-                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
-  }
+  r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.context.defaultFramebufferObject());
+  r.draw(view, devicePixels);
   r.check("drawing the scene");
   r.context.swapBuffers(&window);
   r.check("presenting the frame");
@@ -874,7 +823,7 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
 
 QSize Renderer::maximumRenderSize() const { return impl_->maximumRenderSize; }
 
-const std::vector<int>& Renderer::sampleCounts() const { return impl_->sampleCounts; }
+void Renderer::forgetScene() { impl_->kept = KeptScene{}; }
 
 QSurfaceFormat Renderer::format() const { return impl_->context.format(); }
 

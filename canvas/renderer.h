@@ -9,7 +9,6 @@
 #include <QSurfaceFormat>
 
 #include <memory>
-#include <vector>
 
 class QThread;
 class QWindow;
@@ -26,26 +25,23 @@ struct SceneView {
 
 class Renderer {
  public:
-  /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, one sample a
-  /// pixel (more are drawn off screen and resolved into it), swap interval 1 with `vsync`,
-  /// else 0.
-  static QSurfaceFormat requestedFormat(bool vsync);
+  /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, `samples`
+  /// samples a pixel, swap interval 1 with `vsync`, else 0.
+  static QSurfaceFormat requestedFormat(bool vsync, int samples = 4);
 
-  /// Makes an OpenGL context of `format`, reads the sample counts the driver offers and
-  /// compiles the two shader programs (with and without point lights).
+  /// Makes an OpenGL context of `format` and compiles the two shader programs (with and
+  /// without point lights).
   /// Throws Error when there is no OpenGL 3.3 core context or the driver fails.
   explicit Renderer(const QSurfaceFormat& format);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Draws `view` into `window` (created, exposed, of the format above) at
-  /// `devicePixels` with `samples` samples a pixel (one of sampleCounts) and presents it.
-  /// More than one sample is drawn into a framebuffer of the renderer's, kept while the
-  /// size and count stay, and resolved into the window. The scene is kept on the driver's
-  /// side between frames: only boxes that moved or changed are loaded again.
+  /// Draws `view` into `window` (created, exposed, of the renderer's format) at
+  /// `devicePixels` and presents it. The scene is kept on the driver's side between
+  /// frames: only boxes that moved or changed are loaded again.
   /// Throws Error on any OpenGL failure.
-  void present(QWindow& window, const SceneView& view, QSize devicePixels, int samples);
+  void present(QWindow& window, const SceneView& view, QSize devicePixels);
 
   /// Draws `view` off screen at `devicePixels` exactly as present does with `samples`, and
   /// returns the picture (top row first). Throws Error on any OpenGL failure.
@@ -61,9 +57,9 @@ class Renderer {
   /// The largest picture the driver can render, device pixels: GL_MAX_RENDERBUFFER_SIZE
   /// within GL_MAX_VIEWPORT_DIMS, as read when the context was made.
   QSize maximumRenderSize() const;
-  /// The sample counts a pixel the renderer draws with, the most first: 4, 2 where the
-  /// driver offers it, and 1.
-  const std::vector<int>& sampleCounts() const;
+  /// Drops the kept scene: the next frame loads it whole. For a renderer that did not draw
+  /// the frames before (another one consumed the scene's record of moved frames).
+  void forgetScene();
   /// The format of the context actually made (version, depth bits, samples).
   QSurfaceFormat format() const;
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -113,7 +114,11 @@ struct RMCanvas::Impl {
   std::unique_ptr<Root> root;
   Frame* camera = nullptr;
   canvas::Viewport viewport;
-  std::unique_ptr<Renderer> renderer;
+  // A renderer for each sample count the view's window has had, each with a context of
+  // that format; the window's count is `windowSamples`.
+  std::map<int, std::unique_ptr<Renderer>> renderers;
+  int windowSamples = kSampleCounts.front();
+  std::string samplesError;  // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
   std::optional<int> fixedSamples;
@@ -134,11 +139,11 @@ struct RMCanvas::Impl {
 
   int samples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
 
-  /// The fixed sample count, from the options or else the environment; none when the
-  /// canvas is to choose. Throws Error when it is not one the renderer draws with.
-  void fixSamples(const std::vector<int>& offered) {
+  /// Reads the fixed sample count from the options or else the environment; a count the
+  /// canvas does not draw with is kept as the error StartCanvas reports.
+  void readFixedSamples() {
     std::optional<int> asked = options.samples;
-    std::string source = "the canvas's sample count";
+    std::string source = "the canvas's sample count " + std::to_string(asked.value_or(0));
     if (!asked) {
       const char* text = std::getenv(kSamplesVariable);
       if (text == nullptr || *text == '\0') {
@@ -149,15 +154,32 @@ struct RMCanvas::Impl {
       const long value = std::strtol(text, &end, 10);
       asked = *end == '\0' && value > 0 && value <= 64 ? static_cast<int>(value) : 0;
     }
-    if (std::find(offered.begin(), offered.end(), *asked) == offered.end()) {
-      std::string counts;
-      for (const int c : offered) {
-        counts += (counts.empty() ? "" : ", ") + std::to_string(c);
-      }
-      throw Error(source + " is not a sample count the canvas draws with here (" + counts + ")");
+    if (std::find(kSampleCounts.begin(), kSampleCounts.end(), *asked) == kSampleCounts.end()) {
+      samplesError = source + " is not a sample count the canvas draws with (4 or 1)";
+      return;
     }
     fixedSamples = asked;
   }
+
+  /// Gives the view's window `count` samples a pixel: its native window is made again in
+  /// that format, drawn by a renderer of its own (made the first time), which loads the
+  /// whole scene at its next frame.
+  void giveWindowSamples(int count) {
+    auto& drawing = renderers[count];
+    if (!drawing) {
+      drawing = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
+    }
+    drawing->forgetScene();
+    const bool visible = window->isVisible();
+    window->destroy();
+    window->setFormat(Renderer::requestedFormat(options.vsync, count));
+    windowSamples = count;
+    if (visible) {
+      window->setVisible(true);
+    }
+  }
+
+  Renderer& renderer() const { return *renderers.at(windowSamples); }
 
   /// The display's refresh interval, from the screen the view is on (none known: 0).
   SampleChoice::Seconds refreshInterval(const QWidget& canvas) const {
@@ -169,8 +191,8 @@ struct RMCanvas::Impl {
   /// The view's window fills the canvas, as far as the driver can render a picture.
   void placeView(const QWidget& canvas) {
     QSize size = canvas.size();
-    if (renderer) {
-      const QSize limit = renderer->maximumRenderSize();
+    if (!renderers.empty()) {
+      const QSize limit = renderers.begin()->second->maximumRenderSize();
       const qreal ratio = canvas.devicePixelRatioF();
       size = size.boundedTo(
           QSize(static_cast<int>(limit.width() / ratio), static_cast<int>(limit.height() / ratio)));
@@ -182,9 +204,13 @@ struct RMCanvas::Impl {
 RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
     : QWidget(parent), impl_(std::make_unique<Impl>()) {
   impl_->options = options;
+  impl_->readFixedSamples();
+  if (impl_->fixedSamples) {
+    impl_->windowSamples = *impl_->fixedSamples;
+  }
   setFocusPolicy(Qt::StrongFocus);
   impl_->window = new CanvasWindow(*this);
-  impl_->window->setFormat(Renderer::requestedFormat(options.vsync));
+  impl_->window->setFormat(Renderer::requestedFormat(options.vsync, impl_->windowSamples));
   impl_->container = QWidget::createWindowContainer(impl_->window, this);
   impl_->container->setFocusPolicy(Qt::NoFocus);
   // When the window system focuses the view's own window, Qt focuses its container;
@@ -217,6 +243,9 @@ void RMCanvas::StartCanvas() {
   if (impl_->root) {
     throw Error("StartCanvas: the canvas has already been started");
   }
+  if (!impl_->samplesError.empty()) {
+    throw Error("StartCanvas: " + impl_->samplesError);
+  }
   auto renderer = impl_->preparing.valid()
                       ? impl_->preparing.get()
                       : std::make_unique<Renderer>(impl_->window->requestedFormat());
@@ -226,10 +255,10 @@ void RMCanvas::StartCanvas() {
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->sceneFrame());
   impl_->root = std::move(root);
-  impl_->renderer = std::move(renderer);
+  impl_->renderers[impl_->windowSamples] = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
-  impl_->fixSamples(impl_->renderer->sampleCounts());
-  impl_->choice.emplace(impl_->renderer->sampleCounts(), impl_->refreshInterval(*this),
+  impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
+                        impl_->refreshInterval(*this),
                         impl_->options.vsync);
   impl_->placeView(*this);
 }
@@ -262,6 +291,9 @@ Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
 void RMCanvas::Update() {
   impl_->requireStarted("Update");
   impl_->root->Update();
+  if (impl_->samples() != impl_->windowSamples) {
+    impl_->giveWindowSamples(impl_->samples());
+  }
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   // The view's window is a child: unmapping its top-level (no window manager, another
@@ -275,14 +307,15 @@ void RMCanvas::Update() {
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer->present(window, impl_->view(), devicePixels, impl_->samples());
+  impl_->renderer().present(window, impl_->view(), devicePixels);
   ++impl_->frames;
   const FrameRateMeter::Clock::time_point now = FrameRateMeter::Clock::now();
   impl_->meter.frameRendered(now);
+  const auto done = impl_->options.tickClock ? impl_->options.tickClock() : now;
   if (impl_->lastFrame) {
-    impl_->choice->tickTook(now - *impl_->lastFrame);
+    impl_->choice->tickTook(done - *impl_->lastFrame);
   }
-  impl_->lastFrame = now;
+  impl_->lastFrame = done;
 }
 
 int RMCanvas::samples() const {
@@ -305,7 +338,7 @@ QSize RMCanvas::viewSize() const { return impl_->container->size(); }
 
 QSize RMCanvas::maximumRenderSize() const {
   impl_->requireStarted("maximumRenderSize");
-  return impl_->renderer->maximumRenderSize();
+  return impl_->renderer().maximumRenderSize();
 }
 
 std::uint64_t RMCanvas::framesRendered() const {
@@ -321,7 +354,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer->grab(impl_->view(), devicePixels, impl_->samples());
+  QImage image = impl_->renderer().grab(impl_->view(), devicePixels, impl_->samples());
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -333,7 +366,7 @@ bool RMCanvas::detectableAutoRepeat() const {
 
 QSurfaceFormat RMCanvas::surfaceFormat() const {
   impl_->requireStarted("surfaceFormat");
-  return impl_->renderer->format();
+  return impl_->renderer().format();
 }
 
 void RMCanvas::keyPressEvent(QKeyEvent* event) { raiseKeyEvent(*event); }

@@ -84,8 +84,14 @@ class RendererTest : public ::testing::Test {
     return image;
   }
 
+  static CanvasOptions fourSamples() {
+    CanvasOptions options;
+    options.samples = 4;
+    return options;
+  }
+
   // Four samples always: the pictures do not hang on how fast the machine is.
-  RMCanvas canvas_{nullptr, CanvasOptions{.vsync = true, .samples = 4}};
+  RMCanvas canvas_{nullptr, fourSamples()};
 };
 
 TEST_F(RendererTest, EmptySceneShowsTheBackground) {

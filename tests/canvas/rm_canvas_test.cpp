@@ -227,6 +227,43 @@ TEST(RMCanvas, SampleCountFixedByTheOptionsOrTheEnvironmentElseChosen) {
   }
 }
 
+// Slow ticks (a clock that says each took 50 ms) drop the view to one sample; the view's
+// window is made again in that format and goes on showing the scene. A resize brings four
+// samples back, until the ticks have shown again that they are too slow.
+TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
+  auto tick = std::chrono::steady_clock::time_point{};
+  CanvasOptions options;
+  options.tickClock = [&] { return tick += std::chrono::milliseconds(50); };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  frame.SetPosition(nullptr, 0, 0, 10);
+  frame.AddVisual(canvas.CreateBox(4, 4, 4));
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_EQ(canvas.samples(), 4);
+  EXPECT_EQ(canvas.surfaceFormat().samples(), 4);
+  // A trial takes 35 rendered ticks; wait for the view to render with one sample.
+  const std::uint64_t before = canvas.framesRendered();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.samples() == 1 && canvas.framesRendered() > before + 40;
+      },
+      kWaitMs));
+  EXPECT_LE(canvas.surfaceFormat().samples(), 1);
+  QWindow* view = canvasWindow(canvas);
+  ASSERT_NE(view, nullptr);
+  EXPECT_LE(view->format().samples(), 1);
+  EXPECT_TRUE(view->isExposed());
+  const QColor middle = canvas.grabFrame().pixelColor(32, 24);
+  EXPECT_NEAR(middle.red(), 185, kChannelTolerance);
+  canvas.resize(80, 60);
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
 TEST(RMCanvas, ASampleCountTheCanvasDoesNotDrawWithIsAnError) {
   for (const char* value : {"3", "0", "-4", "four", "4x", "1000"}) {
     SCOPED_TRACE(value);
