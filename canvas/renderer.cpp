@@ -65,34 +65,31 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in int aFace;
 layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
-layout(location = WORLD_NORMAL_FROM_BOX) in mat3 aWorldNormalFromBox;
-layout(location = FACE_COLORS) in vec3 aFaceColors[FACE_COUNT];
-flat out vec3 vNormal;
+layout(location = FACE_COLORS) in vec3 aLitColors[FACE_COUNT];
 flat out vec3 vColor;
 void main() {
-  vNormal = normalize(aWorldNormalFromBox * aNormal);
-  vColor = aFaceColors[aFace];
+  vColor = aLitColors[aFace];
   gl_Position = aClipFromBox * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* kFragmentShader = R"(
-flat in vec3 vNormal;
 flat in vec3 vColor;
+out vec4 fragColor;
+#ifndef POINT_LIGHTS
+void main() { fragColor = vec4(vColor, 1.0); }
+#else
+flat in vec3 vNormal;
 uniform float uAmbient;
 uniform vec3 uTowardSun;
 uniform float uSunStrength;
-#ifdef POINT_LIGHTS
 in vec3 vWorldPosition;
 uniform int uLightCount;
 uniform vec3 uLightPositions[MAX_LIGHTS];
 uniform vec3 uLightColors[MAX_LIGHTS];
 uniform float uLightRanges[MAX_LIGHTS];
-#endif
-out vec4 fragColor;
 void main() {
   vec3 light = vec3(uAmbient + uSunStrength * max(dot(vNormal, uTowardSun), 0.0));
-#ifdef POINT_LIGHTS
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toLight = uLightPositions[i] - vWorldPosition;
     float distance = length(toLight);
@@ -101,9 +98,9 @@ void main() {
       light += uLightColors[i] * facing;
     }
   }
-#endif
   fragColor = vec4(min(vColor * light, vec3(1.0)), 1.0);
 }
+#endif
 )";
 
 /// A box as the program without point lights gets it, one an instance, but for its clip
@@ -112,13 +109,13 @@ void main() {
 struct BoxInstance {
   std::array<float, 9> worldNormalFromBox;
   std::array<float, 3 * Mesh::kFaceCount> faceColors;
+  std::array<float, 3 * Mesh::kFaceCount> litColors;  // under the ambient and the sun
 };
 
 // Where the instance attributes lie: a mat4 takes four locations, a mat3 three and the
 // colours one a face, after the unit box's position, normal and face.
 constexpr GLuint kClipFromBoxLocation = 3;
-constexpr GLuint kWorldNormalFromBoxLocation = kClipFromBoxLocation + 4;
-constexpr GLuint kFaceColorsLocation = kWorldNormalFromBoxLocation + 3;
+constexpr GLuint kFaceColorsLocation = kClipFromBoxLocation + 4;
 constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
 // Every OpenGL 3.3 driver offers at least 16 vertex attributes.
 static_assert(kAttributeCount <= 16);
@@ -129,8 +126,7 @@ QByteArray shaderSource(const char* body, bool pointLights) {
   QByteArray source =
       "#version 330 core\n#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
       "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
-      QByteArray::number(kClipFromBoxLocation) + "\n#define WORLD_NORMAL_FROM_BOX " +
-      QByteArray::number(kWorldNormalFromBoxLocation) + "\n#define FACE_COLORS " +
+      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
       QByteArray::number(kFaceColorsLocation) + "\n";
   if (pointLights) {
     source += "#define POINT_LIGHTS\n";
@@ -203,6 +199,10 @@ std::vector<BoxVertex> unitBox() {
   return vertices;
 }
 
+/// The outward normals of the unit box's faces, in the face order of Mesh.
+constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
+    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
 /// A box placed by `worldFromBox` with `mesh`'s colours.
 BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   BoxInstance box{};
@@ -215,6 +215,13 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
     box.faceColors[at] = c.r;
     box.faceColors[at + 1] = c.g;
     box.faceColors[at + 2] = c.b;
+    const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
+    const float light = lighting::kAmbient +
+                        lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
+    const glm::vec3 lit = glm::min(toGlm(c) * light, 1.0f);
+    box.litColors[at] = lit.r;
+    box.litColors[at + 1] = lit.g;
+    box.litColors[at + 2] = lit.b;
   }
   return box;
 }
@@ -354,9 +361,11 @@ struct Renderer::Impl {
     if (!program.bind()) {
       throw Error(std::string("OpenGL: the ") + name + " could not be bound");
     }
-    gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
-    gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
-    gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+    if (pointLights) {
+      gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
+      gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
+      gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+    }
     check(std::string("building the ") + name);
     return built;
   }
@@ -418,13 +427,9 @@ struct Renderer::Impl {
       return reinterpret_cast<const void*>(first * sizeof(BoxInstance) + offset +
                                            column * columnFloats * sizeof(float));
     };
-    for (GLuint c = 0; c < 3; ++c) {
-      gl->glVertexAttribPointer(kWorldNormalFromBoxLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, worldNormalFromBox), c, 3));
-    }
     for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
       gl->glVertexAttribPointer(kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, faceColors), f, 3));
+                                at(offsetof(BoxInstance, litColors), f, 3));
     }
   }
 
