@@ -247,8 +247,7 @@ std::vector<FloorVertex> floorScene() {
   const FaceAxes faces[] = {{{0, 0, -1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}},
                             {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
                             {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}};
-  const std::pair<float, float> corners[] = {{-1, -1}, {1, -1}, {1, 1},
-                                             {-1, -1}, {1, 1},  {-1, 1}};
+  const std::pair<float, float> corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
   std::vector<FloorVertex> vertices;
   for (const auto& frame : root.frames()) {
     if (frame->parent() == &camera) {
@@ -262,10 +261,9 @@ std::vector<FloorVertex> floorScene() {
         const FaceAxes& axes = faces[f];
         const glm::vec3 v = glm::cross(axes.normal, axes.u);
         const glm::vec3 normal = glm::normalize(normalFromBox * axes.normal);
-        const float light =
-            canvas::lighting::kAmbient +
-            canvas::lighting::sunStrength() *
-                std::max(glm::dot(normal, canvas::lighting::towardSun()), 0.0f);
+        const float light = canvas::lighting::kAmbient +
+                            canvas::lighting::sunStrength() *
+                                std::max(glm::dot(normal, canvas::lighting::towardSun()), 0.0f);
         const glm::vec3 color = glm::min(canvas::toGlm(mesh->face(f).color()) * light, 1.0f);
         for (const auto& [su, sv] : corners) {
           const glm::vec3 unit = 0.5f * axes.normal + 0.5f * su * axes.u + 0.5f * sv * v;
@@ -456,9 +454,9 @@ void loopRun(QSize size, int segments, int ticks) {
     measure(kWarmUpTicks, f);
   }
   // The same pixels: the program's picture and the floor's, from the same camera.
-  const auto [differing, differingMore] = differingPixels(
-      canvas.grabFrame().convertToFormat(QImage::Format_RGB32),
-      floorWindow.grab(canvas.CameraFrame(), canvas.Viewport()));
+  const auto [differing, differingMore] =
+      differingPixels(canvas.grabFrame().convertToFormat(QImage::Format_RGB32),
+                      floorWindow.grab(canvas.CameraFrame(), canvas.Viewport()));
 
   std::array<Segment, 3> totals{};
   std::array<std::vector<double>, 2> ratios;  // program over each floor, a round each
@@ -597,10 +595,9 @@ std::map<std::string, double> child(const QStringList& arguments,
   if (processors.isEmpty()) {
     process.start(QCoreApplication::applicationFilePath(), all);
   } else {
-    process.start(QStringLiteral("taskset"),
-                  QStringList{QStringLiteral("-c"), processors,
-                              QCoreApplication::applicationFilePath()} +
-                      all);
+    process.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), processors,
+                                                         QCoreApplication::applicationFilePath()} +
+                                                 all);
   }
   if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
@@ -674,10 +671,9 @@ void report(int segments, int ticks) {
   // Pinned: the program, and the X server where its process id is known, on four processors.
   const QString xServer = qEnvironmentVariable("TARVOLO_BENCH_XSERVER_PID");
   auto pinXServer = [&](const QString& processors) {
-    if (!xServer.isEmpty() &&
-        QProcess::execute(QStringLiteral("taskset"),
-                          {QStringLiteral("-a"), QStringLiteral("-p"), QStringLiteral("-c"),
-                           processors, xServer}) != 0) {
+    if (!xServer.isEmpty() && QProcess::execute(QStringLiteral("taskset"),
+                                                {QStringLiteral("-a"), QStringLiteral("-p"),
+                                                 QStringLiteral("-c"), processors, xServer}) != 0) {
       throw std::runtime_error("taskset could not pin the X server " + xServer.toStdString());
     }
   };
@@ -750,8 +746,7 @@ void report(int segments, int ticks) {
   row("samples the canvas chose", "%.0f", "samples");
   row("program with the chosen samples, frames/s", "%.0f", "chosenfps");
   row("program with the chosen samples, processor ms a frame, all threads", "%.2f", "chosencpu");
-  row("program with the chosen samples, processor ms a frame, main thread", "%.2f",
-      "chosenmain");
+  row("program with the chosen samples, processor ms a frame, main thread", "%.2f", "chosenmain");
   row("paced at 60 ticks/s: ticks a second reached", "%.1f", "pacedrate");
   row("paced at 60 ticks/s: samples", "%.0f", "pacedsamples");
   row("share of one core at 60 ticks/s, all threads", "%.0f %%", "paced", 100);

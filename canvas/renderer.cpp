@@ -123,11 +123,11 @@ static_assert(kAttributeCount <= 16);
 /// A shader's source: the version, the array sizes and attribute locations from the
 /// constants that fill them, whether point lights are drawn, then `body`.
 QByteArray shaderSource(const char* body, bool pointLights) {
-  QByteArray source =
-      "#version 330 core\n#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
-      "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
-      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
-      QByteArray::number(kFaceColorsLocation) + "\n";
+  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
+                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
+                      QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
+                      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
+                      QByteArray::number(kFaceColorsLocation) + "\n";
   if (pointLights) {
     source += "#define POINT_LIGHTS\n";
   }
@@ -216,8 +216,9 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
     box.faceColors[at + 1] = c.g;
     box.faceColors[at + 2] = c.b;
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
-    const float light = lighting::kAmbient +
-                        lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
+    const float light =
+        lighting::kAmbient +
+        lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
     const glm::vec3 lit = glm::min(toGlm(c) * light, 1.0f);
     box.litColors[at] = lit.r;
     box.litColors[at + 1] = lit.g;

@@ -118,7 +118,7 @@ struct RMCanvas::Impl {
   // that format; the window's count is `windowSamples`.
   std::map<int, std::unique_ptr<Renderer>> renderers;
   int windowSamples = kSampleCounts.front();
-  std::string samplesError;  // a fixed count the canvas does not draw with
+  std::string samplesError;                          // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
   std::optional<int> fixedSamples;
@@ -258,8 +258,7 @@ void RMCanvas::StartCanvas() {
   impl_->renderers[impl_->windowSamples] = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
-                        impl_->refreshInterval(*this),
-                        impl_->options.vsync);
+                        impl_->refreshInterval(*this), impl_->options.vsync);
   impl_->placeView(*this);
 }
 
