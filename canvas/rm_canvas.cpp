@@ -353,7 +353,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer().grab(impl_->view(), devicePixels, impl_->samples());
+  QImage image = impl_->renderer().grab(impl_->view(), devicePixels, impl_->windowSamples);
   image.setDevicePixelRatio(ratio);
   return image;
 }

@@ -102,9 +102,9 @@ class RMCanvas : public QWidget {
   QSize maximumRenderSize() const;
 
   /// Renders the camera's current view (without advancing the scene) off screen, exactly
-  /// as Update draws it (with samples() samples), and returns it: the control's width and height in
-  /// device pixels (its size times the device pixel ratio, which the image carries), top row first.
-  /// Independent of what covers the window. Throws Error when the control has no area or
+  /// as Update last drew it (with as many samples), and returns it: the control's width and height
+  /// in device pixels (its size times the device pixel ratio, which the image carries), top row
+  /// first. Independent of what covers the window. Throws Error when the control has no area or
   /// OpenGL fails.
   QImage grabFrame();
 
