@@ -671,9 +671,14 @@ void report(int segments, int ticks) {
   // Pinned: the program, and the X server where its process id is known, on four processors.
   const QString xServer = qEnvironmentVariable("TARVOLO_BENCH_XSERVER_PID");
   auto pinXServer = [&](const QString& processors) {
-    if (!xServer.isEmpty() && QProcess::execute(QStringLiteral("taskset"),
-                                                {QStringLiteral("-a"), QStringLiteral("-p"),
-                                                 QStringLiteral("-c"), processors, xServer}) != 0) {
+    if (xServer.isEmpty()) {
+      return;
+    }
+    QProcess taskset;  // its report of the old and new processors is not for the tables
+    taskset.start(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"),
+                                              QStringLiteral("-c"), processors, xServer});
+    if (!taskset.waitForFinished() || taskset.exitStatus() != QProcess::NormalExit ||
+        taskset.exitCode() != 0) {
       throw std::runtime_error("taskset could not pin the X server " + xServer.toStdString());
     }
   };

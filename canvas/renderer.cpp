@@ -666,17 +666,12 @@ struct Renderer::Impl {
   }
 
   /// Draws a small frame off screen with both programs and waits for it, so that the
-  /// driver's compilation of what a frame needs is done before the first real frame; into
-  /// a multisampled framebuffer resolved into a plain one, as a frame is.
+  /// driver's compilation of what a frame needs is done before the first real frame.
   void warmUp() {
     makeCurrent(offscreen, "off-screen surface");
-    const QSize size(16, 16);
-    QOpenGLFramebufferObject drawn(size, framebufferFormat(context.format().samples()));
-    QOpenGLFramebufferObject resolved(size, framebufferFormat(1));
-    if (!drawn.isValid() || !resolved.isValid() || !drawn.bind()) {
-      throw Error("OpenGL: could not make the framebuffers of a first frame (" +
-                  driver.toStdString() + ")");
-    }
+    // Into the surface's own framebuffer, of the window's format, so that the driver
+    // compiles what the window's frames need.
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     // Two boxes, the lamp's range reaching one of them: both programs draw.
     Root root;
     Mesh& box = root.CreateBox(1, 1, 1);
@@ -691,10 +686,8 @@ struct Renderer::Impl {
     light.SetRange(1);
     lamp.AddLight(light);
     Frame& camera = root.CreateFrame(root.sceneFrame());
-    draw(SceneView{root, camera, Viewport{}}, size);
-    QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    draw(SceneView{root, camera, Viewport{}}, QSize(16, 16));
     gl->glFinish();
-    QOpenGLFramebufferObject::bindDefault();
     kept = KeptScene{};  // the scene above is gone
     check("drawing a first frame off screen");
   }
