@@ -1,30 +1,51 @@
 // Tick benchmark: the real main window's tick (the airfield built by the program itself,
-// thrust given with Home so the aircraft rolls down the runway) against a bare loop that
-// only clears and presents a window of the same kind (a native OpenGL window in a widget
-// container), size and surface format, in the same process, alternating in segments. It
-// also measures the start-up (launch to the message box, Return to the first frame, with
-// a cold and a warm shader cache) and the peak resident memory, each in a fresh process.
+// thrust given with Home so the aircraft rolls down the runway) against the same-scene
+// floor: the cheapest renderer of the same pixels this benchmark knows. The floor builds
+// the airfield with the program's own BuildScenery, works out each face's colour (ambient
+// and sun) once, and draws every triangle from one static vertex buffer with a flat shader
+// in one draw, four samples a pixel, in a native OpenGL window in a widget container like
+// the canvas's. It comes in two kinds, both measured: into a window of four samples
+// (the driver resolves them as it presents), and into a four-sample framebuffer resolved
+// into a one-sample window, as the canvas does. The program and the floors alternate in
+// segments in the same process, with the program's sample count fixed at four; then the
+// program runs with the count it chooses, flat out and paced at 60 ticks a second. It also
+// measures the start-up (launch to the message box, Return to the first frame, with a
+// cold and a warm shader cache) and the peak resident memory, each in a fresh process.
 //
 //   tick_bench [segments [ticks a segment]]     (default 8 x 100; run under X, see
 //                                                scripts/bench.sh)
 // The program re-runs itself for each measurement: tick_bench --loop WxH SEGMENTS TICKS
-// and tick_bench --start-up WxH LAUNCH_NS.
+// and tick_bench --start-up WxH LAUNCH_NS; the run pinned to four processors is a --loop
+// run under taskset -c 0-3 (with the X server, when TARVOLO_BENCH_XSERVER_PID names it).
 #include "app/frm_main.h"
+#include "app/scenery.h"
 #include "canvas/renderer.h"
 #include "canvas/rm_canvas.h"
+#include "canvas/view_math.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QOpenGLBuffer>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QOpenGLVertexArrayObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
 #include <QWindow>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -44,8 +65,16 @@ namespace {
 
 using tarvolo::frmMain;
 
-constexpr QSize kSizes[] = {{651, 291}, {1280, 720}};
+constexpr QSize kSizes[] = {{651, 291}, {1280, 720}, {1920, 1080}};
+/// The run pinned to four processors (taskset -c 0-3).
+constexpr QSize kPinnedSize{1920, 1080};
+constexpr const char* kPinnedProcessors = "0-3";
 constexpr int kWarmUpTicks = 50;
+/// Ticks flown with the count the canvas chooses before it is read: enough for it to try
+/// four samples, then one, at any size.
+constexpr int kChoosingTicks = 150;
+/// Ticks measured with the chosen count.
+constexpr int kChosenTicks = 300;
 /// Home presses before measuring: thrust 0.03, slow enough to stay over the runway.
 constexpr int kHomePresses = 10;
 /// The paced run: ticks at 60 a second, as vsync gives on a 60 Hz display.
@@ -152,9 +181,11 @@ Segment measure(int frames, const std::function<void()>& frame) {
 
 /// The real main window, started with the message box replaced, its canvas `size` big,
 /// placed at the screen's top left corner.
-std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMessage, bool vsync) {
+std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMessage, bool vsync,
+                                      std::optional<int> samples = std::nullopt) {
   frmMain::Options options;
   options.canvas.vsync = vsync;
+  options.canvas.samples = samples;
   options.showStartMessage = std::move(startMessage);
   options.endProgram = [](int status) { std::exit(status); };
   auto form = std::make_unique<frmMain>(options);
@@ -177,42 +208,222 @@ void pressHome(frmMain& form) {
   }
 }
 
-/// A bare window of the canvas's kind: a native OpenGL window in a widget container,
-/// cleared and presented each frame.
-struct BareLoop {
+constexpr const char* kFloorVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;  // scene coordinates
+layout(location = 1) in vec3 aColor;     // the face's colour, lit
+uniform mat4 uClipFromWorld;
+flat out vec3 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uClipFromWorld * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kFloorFragmentShader = R"(#version 330 core
+flat in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+struct FloorVertex {
+  std::array<float, 3> position;
+  std::array<float, 3> color;
+};
+
+/// The airfield as the floor draws it: BuildScenery's boxes in scene order (those on the
+/// camera lie nearer than the front clipping distance and are left out), each triangle in
+/// scene coordinates with its face's colour under the ambient and the sun. The program's
+/// one point light reaches none of them.
+std::vector<FloorVertex> floorScene() {
+  canvas::Root root;
+  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  tarvolo::Scenery scenery;
+  tarvolo::BuildScenery(scenery, root, camera, [] {});
+  // The unit box of the canvas, two triangles a face, faces in the order of Mesh, each
+  // triangle clockwise on the screen seen from outside.
+  struct FaceAxes {
+    glm::vec3 normal, u;
+  };
+  const FaceAxes faces[] = {{{0, 0, -1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}},
+                            {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
+                            {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}};
+  const std::pair<float, float> corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  std::vector<FloorVertex> vertices;
+  for (const auto& frame : root.frames()) {
+    if (frame->parent() == &camera) {
+      continue;
+    }
+    const glm::mat4 worldFromLocal = frame->worldFromLocal();
+    for (const canvas::Mesh* mesh : frame->visuals()) {
+      const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
+      const glm::mat3 normalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+      for (int f = 0; f < canvas::Mesh::kFaceCount; ++f) {
+        const FaceAxes& axes = faces[f];
+        const glm::vec3 v = glm::cross(axes.normal, axes.u);
+        const glm::vec3 normal = glm::normalize(normalFromBox * axes.normal);
+        const float light = canvas::lighting::kAmbient +
+                            canvas::lighting::sunStrength() *
+                                std::max(glm::dot(normal, canvas::lighting::towardSun()), 0.0f);
+        const glm::vec3 color = glm::min(canvas::toGlm(mesh->face(f).color()) * light, 1.0f);
+        for (const auto& [su, sv] : corners) {
+          const glm::vec3 unit = 0.5f * axes.normal + 0.5f * su * axes.u + 0.5f * sv * v;
+          const glm::vec3 p(worldFromBox * glm::vec4(unit, 1.0f));
+          vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
+        }
+      }
+    }
+  }
+  return vertices;
+}
+
+/// The same-scene floor in a window of the canvas's kind: a native OpenGL window in a
+/// widget container. `windowSamples`: four, the driver resolving them as it presents; or
+/// none, drawn into a four-sample framebuffer and resolved into the window, as the canvas
+/// does.
+struct Floor {
   QWidget host;
   QWindow* window = new QWindow;
   QOpenGLContext context;
+  QOpenGLFunctions_3_3_Core* gl = nullptr;
+  QOpenGLShaderProgram program;
+  QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+  QOpenGLVertexArrayObject vertexArray;
+  std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+  GLint clipFromWorld = -1;
+  GLsizei vertexCount = 0;
+  QSize size;
 
-  BareLoop(QSize size, QPoint place) {
+  Floor(QSize pixels, QPoint place, bool windowSamples) : size(pixels) {
     host.move(place);
     host.resize(size);
     window->setSurfaceType(QSurface::OpenGLSurface);
-    window->setFormat(canvas::Renderer::requestedFormat(false));
+    QSurfaceFormat format = canvas::Renderer::requestedFormat(false);
+    format.setSamples(windowSamples ? 4 : 0);
+    window->setFormat(format);
     QWidget* container = QWidget::createWindowContainer(window, &host);
     container->setGeometry(QRect(QPoint(0, 0), size));
     host.show();
     if (!QTest::qWaitForWindowExposed(&host) ||
         !QTest::qWaitFor([&] { return window->isExposed(); })) {
-      throw std::runtime_error("the bare window was not exposed");
+      throw std::runtime_error("the floor's window was not exposed");
     }
     context.setFormat(window->requestedFormat());
     if (!context.create() || !context.makeCurrent(window)) {
-      throw std::runtime_error("no OpenGL context for the bare window");
+      throw std::runtime_error("no OpenGL context for the floor's window");
+    }
+    gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(&context);
+    if (gl == nullptr || !gl->initializeOpenGLFunctions() ||
+        !program.addShaderFromSourceCode(QOpenGLShader::Vertex, kFloorVertexShader) ||
+        !program.addShaderFromSourceCode(QOpenGLShader::Fragment, kFloorFragmentShader) ||
+        !program.link() || !vertexArray.create()) {
+      throw std::runtime_error("the floor's shader program or vertex array failed");
+    }
+    clipFromWorld = program.uniformLocation("uClipFromWorld");
+    const std::vector<FloorVertex> vertices = floorScene();
+    vertexCount = static_cast<GLsizei>(vertices.size());
+    vertexArray.bind();
+    if (!buffer.create() || !buffer.bind()) {
+      throw std::runtime_error("the floor's vertex buffer failed");
+    }
+    buffer.setUsagePattern(QOpenGLBuffer::StaticDraw);
+    buffer.allocate(vertices.data(), static_cast<int>(vertices.size() * sizeof(FloorVertex)));
+    for (GLuint at : {0u, 1u}) {
+      gl->glEnableVertexAttribArray(at);
+      gl->glVertexAttribPointer(
+          at, 3, GL_FLOAT, GL_FALSE, sizeof(FloorVertex),
+          reinterpret_cast<const void*>(at == 0 ? offsetof(FloorVertex, position)
+                                                : offsetof(FloorVertex, color)));
+    }
+    if (!windowSamples) {
+      QOpenGLFramebufferObjectFormat fbo;
+      fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+      fbo.setSamples(4);
+      fbo.setInternalTextureFormat(GL_RGBA8);
+      multisampled = std::make_unique<QOpenGLFramebufferObject>(size, fbo);
     }
   }
 
-  void frame() {
-    QCoreApplication::processEvents();
-    if (!context.makeCurrent(window)) {
-      throw std::runtime_error("makeCurrent failed on the bare window");
-    }
-    QOpenGLFunctions* gl = context.functions();
+  int triangles() const { return vertexCount / 3; }
+
+  /// Draws the view from `camera` (the program's camera frame) into `target`, bound.
+  void drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+    const glm::mat4 clip =
+        canvas::clipFromEye(static_cast<float>(size.width()), static_cast<float>(size.height()),
+                            viewport.front(), viewport.back()) *
+        canvas::eyeFromWorld(camera.worldFromLocal());
+    gl->glViewport(0, 0, size.width(), size.height());
     gl->glClearColor(0, 1, 1, 1);
     gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl->glEnable(GL_DEPTH_TEST);
+    gl->glDepthFunc(GL_LESS);
+    gl->glEnable(GL_CULL_FACE);
+    gl->glCullFace(GL_BACK);
+    gl->glFrontFace(GL_CW);
+    program.bind();
+    gl->glUniformMatrix4fv(clipFromWorld, 1, GL_FALSE, glm::value_ptr(clip));
+    vertexArray.bind();
+    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  }
+
+  void frame(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+    QCoreApplication::processEvents();
+    if (!context.makeCurrent(window)) {
+      throw std::runtime_error("makeCurrent failed on the floor's window");
+    }
+    if (multisampled) {
+      multisampled->bind();
+      drawScene(camera, viewport);
+      gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled->handle());
+      gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context.defaultFramebufferObject());
+      gl->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                            GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
+    } else {
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
+      drawScene(camera, viewport);
+    }
     context.swapBuffers(window);
   }
+
+  /// The floor's picture of the view from `camera`, drawn off screen as the canvas grabs.
+  QImage grab(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+    if (!context.makeCurrent(window)) {
+      throw std::runtime_error("makeCurrent failed on the floor's window");
+    }
+    QOpenGLFramebufferObjectFormat drawnFormat;
+    drawnFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    drawnFormat.setSamples(4);
+    drawnFormat.setInternalTextureFormat(GL_RGBA8);
+    QOpenGLFramebufferObject drawn(size, drawnFormat);
+    QOpenGLFramebufferObjectFormat resolvedFormat;
+    resolvedFormat.setInternalTextureFormat(GL_RGBA8);
+    QOpenGLFramebufferObject resolved(size, resolvedFormat);
+    drawn.bind();
+    drawScene(camera, viewport);
+    QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    QImage image = resolved.toImage().convertToFormat(QImage::Format_RGB32);
+    QOpenGLFramebufferObject::bindDefault();
+    return image;
+  }
 };
+
+/// Pixels of `a` and `b` (the same size) that differ at all, and by more than one step of
+/// a channel.
+std::pair<int, int> differingPixels(const QImage& a, const QImage& b) {
+  int any = 0;
+  int more = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+      any += d > 0 ? 1 : 0;
+      more += d > 1 ? 1 : 0;
+    }
+  }
+  return {any, more};
+}
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -220,26 +431,35 @@ double median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-/// One size: the program and the bare loop alternating in segments (the order swapped
-/// every other segment), then the program paced at 60 ticks a second. Prints one line of
-/// key=value figures for the parent to read.
+/// One size: the program (four samples) and the two floors alternating in segments (the
+/// order turned every segment), then the program with the sample count it chooses, flat
+/// out and paced at 60 ticks a second. Prints one line of key=value figures for the parent.
 void loopRun(QSize size, int segments, int ticks) {
   auto form = startProgram(
-      size, [] {}, false);
+      size, [] {}, false, 4);
   pressHome(*form);
-  BareLoop bare(size, QPoint(0, form->frameGeometry().bottom() + 20));
+  const QPoint below(0, form->frameGeometry().bottom() + 20);
+  Floor floorWindow(size, below, true);
+  Floor floorResolved(size, below + QPoint(0, size.height() + 40), false);
+  canvas::RMCanvas& canvas = form->canvasControl();
   auto programFrame = [&] {
     if (!form->tick()) {
       throw std::runtime_error("the main window closed");
     }
   };
-  auto bareFrame = [&] { bare.frame(); };
-  measure(kWarmUpTicks, programFrame);
-  measure(kWarmUpTicks, bareFrame);
+  std::array<std::function<void()>, 3> frames{
+      programFrame, [&] { floorWindow.frame(canvas.CameraFrame(), canvas.Viewport()); },
+      [&] { floorResolved.frame(canvas.CameraFrame(), canvas.Viewport()); }};
+  for (const auto& f : frames) {
+    measure(kWarmUpTicks, f);
+  }
+  // The same pixels: the program's picture and the floor's, from the same camera.
+  const auto [differing, differingMore] =
+      differingPixels(canvas.grabFrame().convertToFormat(QImage::Format_RGB32),
+                      floorWindow.grab(canvas.CameraFrame(), canvas.Viewport()));
 
-  Segment program;
-  Segment plain;
-  std::vector<double> ratios;
+  std::array<Segment, 3> totals{};
+  std::array<std::vector<double>, 2> ratios;  // program over each floor, a round each
   auto add = [](Segment& total, const Segment& s) {
     total.wallSeconds += s.wallSeconds;
     total.processCpuSeconds += s.processCpuSeconds;
@@ -247,40 +467,64 @@ void loopRun(QSize size, int segments, int ticks) {
     total.frames += s.frames;
   };
   for (int i = 0; i < segments; ++i) {
-    Segment p;
-    Segment b;
-    if (i % 2 == 0) {
-      p = measure(ticks, programFrame);
-      b = measure(ticks, bareFrame);
-    } else {
-      b = measure(ticks, bareFrame);
-      p = measure(ticks, programFrame);
+    std::array<Segment, 3> round{};
+    for (int k = 0; k < 3; ++k) {
+      const int which = (i + k) % 3;
+      round[which] = measure(ticks, frames[which]);
     }
-    ratios.push_back((p.frames / p.wallSeconds) / (b.frames / b.wallSeconds));
-    add(program, p);
-    add(plain, b);
+    for (int k = 0; k < 3; ++k) {
+      add(totals[k], round[k]);
+    }
+    auto fps = [](const Segment& s) { return s.frames / s.wallSeconds; };
+    ratios[0].push_back(fps(round[0]) / fps(round[1]));
+    ratios[1].push_back(fps(round[0]) / fps(round[2]));
   }
+  auto fpsOf = [](const Segment& s) { return s.frames / s.wallSeconds; };
+  auto msOf = [](double seconds, const Segment& s) { return 1000 * seconds / s.frames; };
 
+  // The program again, now with the count the canvas chooses.
+  const QPoint where = form->pos();
+  form.reset();
+  auto chosen = startProgram(
+      size, [] {}, false);
+  chosen->move(where);
+  pressHome(*chosen);
+  auto chosenFrame = [&] {
+    if (!chosen->tick()) {
+      throw std::runtime_error("the main window closed");
+    }
+  };
+  measure(kChoosingTicks, chosenFrame);
+  const Segment free = measure(kChosenTicks, chosenFrame);
+  const int samples = chosen->canvasControl().samples();
   // Paced: each tick starts on the next 1/60 s; the share is processor time over wall time.
   const auto period = std::chrono::duration<double>(1 / kPacedRate);
   auto next = std::chrono::steady_clock::now();
   const Segment paced = measure(kPacedTicks, [&] {
-    programFrame();
+    chosenFrame();
     next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
     std::this_thread::sleep_until(next);
   });
+  const int pacedSamples = chosen->canvasControl().samples();
 
-  const QImage grabbed = form->canvasControl().grabFrame();
   std::printf(
-      "LOOP fps=%.1f cpu=%.3f main=%.3f barefps=%.1f barecpu=%.3f baremain=%.3f "
-      "ratio=%.3f ratiomin=%.3f ratiomax=%.3f paced=%.3f pacedmain=%.3f z=%.1f grab=%dx%d\n",
-      program.frames / program.wallSeconds, 1000 * program.processCpuSeconds / program.frames,
-      1000 * program.mainCpuSeconds / program.frames, plain.frames / plain.wallSeconds,
-      1000 * plain.processCpuSeconds / plain.frames, 1000 * plain.mainCpuSeconds / plain.frames,
-      median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-      *std::max_element(ratios.begin(), ratios.end()), paced.processCpuSeconds / paced.wallSeconds,
-      paced.mainCpuSeconds / paced.wallSeconds, static_cast<double>(form->state().position.z),
-      grabbed.width(), grabbed.height());
+      "LOOP fps=%.1f cpu=%.3f main=%.3f floorfps=%.1f floorcpu=%.3f floormain=%.3f "
+      "rfps=%.1f rcpu=%.3f rmain=%.3f ratio=%.3f ratiomin=%.3f ratiomax=%.3f rratio=%.3f "
+      "rratiomin=%.3f rratiomax=%.3f differing=%d differingmore=%d triangles=%d "
+      "samples=%d chosenfps=%.1f chosencpu=%.3f chosenmain=%.3f paced=%.3f pacedmain=%.3f "
+      "pacedrate=%.1f pacedsamples=%d\n",
+      fpsOf(totals[0]), msOf(totals[0].processCpuSeconds, totals[0]),
+      msOf(totals[0].mainCpuSeconds, totals[0]), fpsOf(totals[1]),
+      msOf(totals[1].processCpuSeconds, totals[1]), msOf(totals[1].mainCpuSeconds, totals[1]),
+      fpsOf(totals[2]), msOf(totals[2].processCpuSeconds, totals[2]),
+      msOf(totals[2].mainCpuSeconds, totals[2]), median(ratios[0]),
+      *std::min_element(ratios[0].begin(), ratios[0].end()),
+      *std::max_element(ratios[0].begin(), ratios[0].end()), median(ratios[1]),
+      *std::min_element(ratios[1].begin(), ratios[1].end()),
+      *std::max_element(ratios[1].begin(), ratios[1].end()), differing, differingMore,
+      floorWindow.triangles(), samples, fpsOf(free), msOf(free.processCpuSeconds, free),
+      msOf(free.mainCpuSeconds, free), paced.processCpuSeconds / paced.wallSeconds,
+      paced.mainCpuSeconds / paced.wallSeconds, paced.frames / paced.wallSeconds, pacedSamples);
   std::fflush(stdout);
 }
 
@@ -336,7 +580,7 @@ void startUpRun(QSize size, double launchNs) {
 /// key=value pairs of its line that starts with `tag`.
 std::map<std::string, double> child(const QStringList& arguments,
                                     const std::vector<std::pair<QString, QString>>& environment,
-                                    const char* tag) {
+                                    const char* tag, const QString& processors = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const auto& [key, value] : environment) {
@@ -348,7 +592,13 @@ std::map<std::string, double> child(const QStringList& arguments,
   if (all.first() == QStringLiteral("--start-up")) {
     all << QString::number(nowNs(), 'f', 0);
   }
-  process.start(QCoreApplication::applicationFilePath(), all);
+  if (processors.isEmpty()) {
+    process.start(QCoreApplication::applicationFilePath(), all);
+  } else {
+    process.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), processors,
+                                                         QCoreApplication::applicationFilePath()} +
+                                                 all);
+  }
   if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit ||
       process.exitCode() != 0) {
     throw std::runtime_error("a measuring run failed: " + all.join(' ').toStdString());
@@ -396,20 +646,45 @@ void report(int segments, int ticks) {
       QDir::temp().filePath(QStringLiteral("tarvolo-bench-shader-cache-") +
                             QString::number(QCoreApplication::applicationPid()));
   std::printf(
-      "Tick benchmark: real main window (Home pressed, runway ahead) against a bare "
-      "clear-and-present window, %d alternating segments of %d ticks each, vsync off.\n",
-      segments, ticks);
+      "Tick benchmark: real main window (Home pressed, runway ahead), four samples, against "
+      "the same-scene floor (BuildScenery's boxes, colours worked out once, one static "
+      "vertex buffer, a flat shader, one draw, four samples) into a four-sample window and "
+      "into a four-sample framebuffer resolved into the window; %d rounds of %d ticks each "
+      "of the three, the order turned every round, vsync off. Then the program with the "
+      "sample count it chooses: %d ticks to choose, %d measured, then %d paced at 60 a "
+      "second.\n",
+      segments, ticks, kChoosingTicks, kChosenTicks, kPacedTicks);
   std::printf(
       "Start-up: %d runs each, message box up %lld ms; cold: MESA_SHADER_CACHE_DISABLE=true, "
       "warm: a filled shader cache.\n\n",
       kStartUpRuns, static_cast<long long>(kReadingTime.count()));
 
   std::vector<std::map<std::string, double>> loops;
+  auto loop = [&](QSize size, const QString& processors) {
+    return child({QStringLiteral("--loop"), sizeText(size), QString::number(segments),
+                  QString::number(ticks)},
+                 {}, "LOOP", processors);
+  };
   for (QSize size : kSizes) {
-    loops.push_back(child({QStringLiteral("--loop"), sizeText(size), QString::number(segments),
-                           QString::number(ticks)},
-                          {}, "LOOP"));
+    loops.push_back(loop(size, {}));
   }
+  // Pinned: the program, and the X server where its process id is known, on four processors.
+  const QString xServer = qEnvironmentVariable("TARVOLO_BENCH_XSERVER_PID");
+  auto pinXServer = [&](const QString& processors) {
+    if (xServer.isEmpty()) {
+      return;
+    }
+    QProcess taskset;  // its report of the old and new processors is not for the tables
+    taskset.start(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"),
+                                              QStringLiteral("-c"), processors, xServer});
+    if (!taskset.waitForFinished() || taskset.exitStatus() != QProcess::NormalExit ||
+        taskset.exitCode() != 0) {
+      throw std::runtime_error("taskset could not pin the X server " + xServer.toStdString());
+    }
+  };
+  pinXServer(QString::fromLatin1(kPinnedProcessors));
+  loops.push_back(loop(kPinnedSize, QString::fromLatin1(kPinnedProcessors)));
+  pinXServer(QStringLiteral("0-") + QString::number(std::thread::hardware_concurrency() - 1));
   auto startUps = [&](QSize size, const std::vector<std::pair<QString, QString>>& env, int runs) {
     std::vector<std::map<std::string, double>> all;
     for (int i = 0; i < runs; ++i) {
@@ -438,7 +713,10 @@ void report(int segments, int ticks) {
   const Range firstWarm = pick(warmRuns, "first");
   const double peaks[] = {pick(warmRuns, "peak").high, largeRun[0].at("peak")};
 
-  std::printf("| figure | 651 x 291 | 1280 x 720 |\n|---|---|---|\n");
+  std::printf(
+      "| figure | 651 x 291 | 1280 x 720 | 1920 x 1080 | 1920 x 1080 on processors %s%s "
+      "|\n|---|---|---|---|---|\n",
+      kPinnedProcessors, xServer.isEmpty() ? "" : " (and the X server)");
   auto row = [&](const char* name, const char* format, const char* key, double scale = 1) {
     std::printf("| %s |", name);
     for (const auto& l : loops) {
@@ -448,19 +726,37 @@ void report(int segments, int ticks) {
     }
     std::printf("\n");
   };
-  row("program, frames/s", "%.0f", "fps");
-  row("bare loop, frames/s", "%.0f", "barefps");
-  row("program, processor ms a frame, all threads", "%.2f", "cpu");
-  row("program, processor ms a frame, main thread", "%.2f", "main");
-  row("bare loop, processor ms a frame, all threads", "%.2f", "barecpu");
-  row("bare loop, processor ms a frame, main thread", "%.2f", "baremain");
-  std::printf("| ratio program / bare, median (min - max) |");
-  for (const auto& l : loops) {
-    std::printf(" %.3f (%.3f - %.3f) |", l.at("ratio"), l.at("ratiomin"), l.at("ratiomax"));
-  }
-  std::printf("\n");
+  row("program at 4 samples, frames/s", "%.0f", "fps");
+  row("floor, 4-sample window, frames/s", "%.0f", "floorfps");
+  row("floor, 4-sample framebuffer resolved into the window, frames/s", "%.0f", "rfps");
+  row("program at 4 samples, processor ms a frame, all threads", "%.2f", "cpu");
+  row("program at 4 samples, processor ms a frame, main thread", "%.2f", "main");
+  row("floor, 4-sample window, processor ms a frame, all threads", "%.2f", "floorcpu");
+  row("floor, 4-sample window, processor ms a frame, main thread", "%.2f", "floormain");
+  row("floor, resolved, processor ms a frame, all threads", "%.2f", "rcpu");
+  row("floor, resolved, processor ms a frame, main thread", "%.2f", "rmain");
+  auto ratioRow = [&](const char* name, const char* key) {
+    std::printf("| %s |", name);
+    for (const auto& l : loops) {
+      const std::string k = key;
+      std::printf(" %.3f (%.3f - %.3f) |", l.at(k), l.at(k + "min"), l.at(k + "max"));
+    }
+    std::printf("\n");
+  };
+  ratioRow("ratio program / floor (4-sample window), median (min - max) of rounds", "ratio");
+  ratioRow("ratio program / floor (resolved), median (min - max) of rounds", "rratio");
+  row("pixels in which the program's picture and the floor's differ", "%.0f", "differing");
+  row("the same, by more than 1 of 255", "%.0f", "differingmore");
+  row("floor's triangles", "%.0f", "triangles");
+  row("samples the canvas chose", "%.0f", "samples");
+  row("program with the chosen samples, frames/s", "%.0f", "chosenfps");
+  row("program with the chosen samples, processor ms a frame, all threads", "%.2f", "chosencpu");
+  row("program with the chosen samples, processor ms a frame, main thread", "%.2f", "chosenmain");
+  row("paced at 60 ticks/s: ticks a second reached", "%.1f", "pacedrate");
+  row("paced at 60 ticks/s: samples", "%.0f", "pacedsamples");
   row("share of one core at 60 ticks/s, all threads", "%.0f %%", "paced", 100);
   row("share of one core at 60 ticks/s, main thread", "%.0f %%", "pacedmain", 100);
+  std::printf("\n| memory | 651 x 291 | 1280 x 720 |\n|---|---|---|\n");
   std::printf("| peak resident memory after %d ticks | %.1f MB | %.1f MB |\n", kFlightTicks,
               peaks[0], peaks[1]);
   std::printf("| resident after %d ticks: Mesa and LLVM libraries | %.1f MB | %.1f MB |\n",

@@ -22,6 +22,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace canvas {
@@ -33,7 +35,12 @@ constexpr int kMaxLights = 8;
 // that adds the scene's point lights; the other leaves the loop out altogether, since a
 // loop over no lights still costs every fragment. The program with point lights takes a
 // box's transforms and colours as uniforms, a box a draw; the one without takes them as
-// instance attributes, so that a run of such boxes is one draw.
+// instance attributes, so that a run of such boxes is one draw. The instances are kept on
+// the driver's side between frames and loaded again only for boxes that moved or changed.
+// Only each box's clip transform follows the camera: it is the product of the camera's and
+// the box's kept transform, formed here in the same order as for the program with point
+// lights (so faces at equal depth meet the same way whichever program draws them), and
+// loaded for every frame, 64 bytes a box.
 constexpr const char* kPointLitVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -58,34 +65,31 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in int aFace;
 layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
-layout(location = WORLD_NORMAL_FROM_BOX) in mat3 aWorldNormalFromBox;
-layout(location = FACE_COLORS) in vec3 aFaceColors[FACE_COUNT];
-flat out vec3 vNormal;
+layout(location = FACE_COLORS) in vec3 aLitColors[FACE_COUNT];
 flat out vec3 vColor;
 void main() {
-  vNormal = normalize(aWorldNormalFromBox * aNormal);
-  vColor = aFaceColors[aFace];
+  vColor = aLitColors[aFace];
   gl_Position = aClipFromBox * vec4(aPosition, 1.0);
 }
 )";
 
 constexpr const char* kFragmentShader = R"(
-flat in vec3 vNormal;
 flat in vec3 vColor;
+out vec4 fragColor;
+#ifndef POINT_LIGHTS
+void main() { fragColor = vec4(vColor, 1.0); }
+#else
+flat in vec3 vNormal;
 uniform float uAmbient;
 uniform vec3 uTowardSun;
 uniform float uSunStrength;
-#ifdef POINT_LIGHTS
 in vec3 vWorldPosition;
 uniform int uLightCount;
 uniform vec3 uLightPositions[MAX_LIGHTS];
 uniform vec3 uLightColors[MAX_LIGHTS];
 uniform float uLightRanges[MAX_LIGHTS];
-#endif
-out vec4 fragColor;
 void main() {
   vec3 light = vec3(uAmbient + uSunStrength * max(dot(vNormal, uTowardSun), 0.0));
-#ifdef POINT_LIGHTS
   for (int i = 0; i < uLightCount; ++i) {
     vec3 toLight = uLightPositions[i] - vWorldPosition;
     float distance = length(toLight);
@@ -94,24 +98,24 @@ void main() {
       light += uLightColors[i] * facing;
     }
   }
-#endif
   fragColor = vec4(min(vColor * light, vec3(1.0)), 1.0);
 }
+#endif
 )";
 
-/// A box as the program without point lights gets it, one an instance: column-major
-/// matrices and the faces' colours in the face order of Mesh.
+/// A box as the program without point lights gets it, one an instance, but for its clip
+/// transform (a buffer of its own): a column-major matrix and the faces' colours in the
+/// face order of Mesh.
 struct BoxInstance {
-  std::array<float, 16> clipFromBox;
   std::array<float, 9> worldNormalFromBox;
   std::array<float, 3 * Mesh::kFaceCount> faceColors;
+  std::array<float, 3 * Mesh::kFaceCount> litColors;  // under the ambient and the sun
 };
 
 // Where the instance attributes lie: a mat4 takes four locations, a mat3 three and the
 // colours one a face, after the unit box's position, normal and face.
 constexpr GLuint kClipFromBoxLocation = 3;
-constexpr GLuint kWorldNormalFromBoxLocation = kClipFromBoxLocation + 4;
-constexpr GLuint kFaceColorsLocation = kWorldNormalFromBoxLocation + 3;
+constexpr GLuint kFaceColorsLocation = kClipFromBoxLocation + 4;
 constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
 // Every OpenGL 3.3 driver offers at least 16 vertex attributes.
 static_assert(kAttributeCount <= 16);
@@ -119,12 +123,11 @@ static_assert(kAttributeCount <= 16);
 /// A shader's source: the version, the array sizes and attribute locations from the
 /// constants that fill them, whether point lights are drawn, then `body`.
 QByteArray shaderSource(const char* body, bool pointLights) {
-  QByteArray source =
-      "#version 330 core\n#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
-      "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
-      QByteArray::number(kClipFromBoxLocation) + "\n#define WORLD_NORMAL_FROM_BOX " +
-      QByteArray::number(kWorldNormalFromBoxLocation) + "\n#define FACE_COLORS " +
-      QByteArray::number(kFaceColorsLocation) + "\n";
+  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
+                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
+                      QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
+                      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
+                      QByteArray::number(kFaceColorsLocation) + "\n";
   if (pointLights) {
     source += "#define POINT_LIGHTS\n";
   }
@@ -196,6 +199,34 @@ std::vector<BoxVertex> unitBox() {
   return vertices;
 }
 
+/// The outward normals of the unit box's faces, in the face order of Mesh.
+constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
+    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
+/// A box placed by `worldFromBox` with `mesh`'s colours.
+BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
+  BoxInstance box{};
+  const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+  std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
+              box.worldNormalFromBox.begin());
+  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+    const Color c = mesh.face(f).color();
+    const auto at = static_cast<std::size_t>(3 * f);
+    box.faceColors[at] = c.r;
+    box.faceColors[at + 1] = c.g;
+    box.faceColors[at + 2] = c.b;
+    const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
+    const float light =
+        lighting::kAmbient +
+        lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
+    const glm::vec3 lit = glm::min(toGlm(c) * light, 1.0f);
+    box.litColors[at] = lit.r;
+    box.litColors[at + 1] = lit.g;
+    box.litColors[at + 2] = lit.b;
+  }
+  return box;
+}
+
 std::string glErrorName(GLenum error) {
   switch (error) {
     case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
@@ -225,6 +256,36 @@ struct BoxProgram {
   GLint lightCount = -1, lightPositions = -1, lightColors = -1, lightRanges = -1;
 };
 
+/// A box of the scene as the renderer keeps it, in scene order (its instance has the same
+/// index).
+struct KeptBox {
+  const Mesh* mesh;
+  glm::mat4 worldFromBox;
+  bool lit;  // a point light may reach it
+};
+
+/// One draw: `count` boxes from box `first` on, with or without the point lights.
+struct Draw {
+  std::size_t first;
+  std::size_t count;
+  bool lit;
+};
+
+/// The scene as last drawn: the boxes' instances (on the driver's side too) and the draws,
+/// kept while nothing but frames' places changes; a moved frame makes only the boxes under
+/// it again.
+struct KeptScene {
+  const Root* root = nullptr;
+  std::uint64_t revision = 0;
+  std::vector<KeptBox> boxes;
+  std::vector<BoxInstance> instances;
+  std::vector<glm::mat4> clipFromBox;  // this frame's, by box
+  std::unordered_map<const Frame*, std::pair<std::size_t, std::size_t>> boxesOf;  // first, count
+  std::vector<const Frame*> lightFrames;  // frames that carry lights, in scene order
+  std::vector<Draw> draws;
+  std::size_t uploadedBoxes = 0;  // the buffer's size, boxes
+};
+
 struct Renderer::Impl {
   // The context goes after the surface, so it is destroyed before the surface it may be
   // current on.
@@ -236,9 +297,11 @@ struct Renderer::Impl {
   BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
   BoxProgram pointLit;  // and the scene's point lights
   QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
-  QOpenGLBuffer instanceBuffer{QOpenGLBuffer::VertexBuffer};  // the frame's BoxInstances
+  QOpenGLBuffer instanceBuffer{QOpenGLBuffer::VertexBuffer};  // the kept BoxInstances
+  QOpenGLBuffer clipBuffer{QOpenGLBuffer::VertexBuffer};      // the boxes' clip transforms
   std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
+  KeptScene kept;
 
   void makeCurrent(QSurface& surface, const char* purpose) {
     if (!context.makeCurrent(&surface)) {
@@ -299,9 +362,11 @@ struct Renderer::Impl {
     if (!program.bind()) {
       throw Error(std::string("OpenGL: the ") + name + " could not be bound");
     }
-    gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
-    gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
-    gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+    if (pointLights) {
+      gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
+      gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
+      gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+    }
     check(std::string("building the ") + name);
     return built;
   }
@@ -333,7 +398,12 @@ struct Renderer::Impl {
       throw Error("OpenGL: could not make the boxes' instance buffer (" + driver.toStdString() +
                   ")");
     }
-    instanceBuffer.setUsagePattern(QOpenGLBuffer::StreamDraw);
+    instanceBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+    if (!clipBuffer.create()) {
+      throw Error("OpenGL: could not make the boxes' clip transform buffer (" +
+                  driver.toStdString() + ")");
+    }
+    clipBuffer.setUsagePattern(QOpenGLBuffer::StreamDraw);
     for (GLuint at = kClipFromBoxLocation; at < kAttributeCount; ++at) {
       gl->glEnableVertexAttribArray(at);
       gl->glVertexAttribDivisor(at, 1);
@@ -341,6 +411,27 @@ struct Renderer::Impl {
     pointInstancesAt(0);
     vertexArray->release();
     check("loading the box geometry");
+  }
+
+  /// Points the instance attributes at box `first` of the instance and clip transform
+  /// buffers; the vertex array is bound.
+  void pointInstancesAt(std::size_t first) {
+    clipBuffer.bind();
+    for (GLuint c = 0; c < 4; ++c) {
+      gl->glVertexAttribPointer(
+          kClipFromBoxLocation + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+          reinterpret_cast<const void*>(first * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+    }
+    instanceBuffer.bind();
+    constexpr auto stride = static_cast<GLsizei>(sizeof(BoxInstance));
+    auto at = [&](std::size_t offset, GLuint column, std::size_t columnFloats) {
+      return reinterpret_cast<const void*>(first * sizeof(BoxInstance) + offset +
+                                           column * columnFloats * sizeof(float));
+    };
+    for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
+      gl->glVertexAttribPointer(kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
+                                at(offsetof(BoxInstance, litColors), f, 3));
+    }
   }
 
   /// Frees the OpenGL objects with the context current, as they were made; the context
@@ -357,6 +448,7 @@ struct Renderer::Impl {
     }
     vertexBuffer.destroy();
     instanceBuffer.destroy();
+    clipBuffer.destroy();
     context.doneCurrent();
   }
 
@@ -379,77 +471,9 @@ struct Renderer::Impl {
     }
   }
 
-  /// Points the instance attributes at the BoxInstance `first` of the instance buffer, which
-  /// is bound; the vertex array is bound.
-  void pointInstancesAt(std::size_t first) {
-    constexpr auto stride = static_cast<GLsizei>(sizeof(BoxInstance));
-    auto at = [&](std::size_t offset, GLuint column, std::size_t columnFloats) {
-      return reinterpret_cast<const void*>(first * sizeof(BoxInstance) + offset +
-                                           column * columnFloats * sizeof(float));
-    };
-    for (GLuint c = 0; c < 4; ++c) {
-      gl->glVertexAttribPointer(kClipFromBoxLocation + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, clipFromBox), c, 4));
-    }
-    for (GLuint c = 0; c < 3; ++c) {
-      gl->glVertexAttribPointer(kWorldNormalFromBoxLocation + c, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, worldNormalFromBox), c, 3));
-    }
-    for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
-      gl->glVertexAttribPointer(kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, faceColors), f, 3));
-    }
-  }
-
-  /// Loads `instances` into the instance buffer, for this frame's draws.
-  void loadInstances(const std::vector<BoxInstance>& instances) {
-    instanceBuffer.bind();
-    instanceBuffer.allocate(instances.data(),
-                            static_cast<int>(instances.size() * sizeof(BoxInstance)));
-  }
-
-  /// Draws `count` boxes from the BoxInstance `first` on with the program without point
-  /// lights, which is bound, in their order.
-  void drawSunOnly(std::size_t first, std::size_t count) {
-    pointInstancesAt(first);
-    gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount, static_cast<GLsizei>(count));
-  }
-
-  /// Draws `box` with the program with point lights, which is bound; `worldFromBox` for
-  /// the lights' distances.
-  void drawPointLit(const BoxInstance& box, const glm::mat4& worldFromBox) {
-    gl->glUniformMatrix4fv(pointLit.clipFromBox, 1, GL_FALSE, box.clipFromBox.data());
-    gl->glUniformMatrix4fv(pointLit.worldFromBox, 1, GL_FALSE, glm::value_ptr(worldFromBox));
-    gl->glUniformMatrix3fv(pointLit.worldNormalFromBox, 1, GL_FALSE, box.worldNormalFromBox.data());
-    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, box.faceColors.data());
-    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-  }
-
-  /// A box placed by `worldFromBox` with `mesh`'s colours, seen through `clipFromWorld`.
-  static BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox,
-                                const glm::mat4& clipFromWorld) {
-    BoxInstance box{};
-    const glm::mat4 clipFromBox = clipFromWorld * worldFromBox;
-    const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
-    std::copy_n(glm::value_ptr(clipFromBox), box.clipFromBox.size(), box.clipFromBox.begin());
-    std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
-                box.worldNormalFromBox.begin());
-    for (int f = 0; f < Mesh::kFaceCount; ++f) {
-      const Color c = mesh.face(f).color();
-      const auto at = static_cast<std::size_t>(3 * f);
-      box.faceColors[at] = c.r;
-      box.faceColors[at + 1] = c.g;
-      box.faceColors[at + 2] = c.b;
-    }
-    return box;
-  }
-
-  std::vector<SceneLight> lightsOf(const Root& root) {
+  std::vector<SceneLight> lightsOf(const std::vector<const Frame*>& frames) const {
     std::vector<SceneLight> lights;
-    for (const auto& frame : root.frames()) {
-      if (frame->lights().empty()) {
-        continue;
-      }
+    for (const Frame* frame : frames) {
       const glm::vec3 at = glm::vec3(frame->worldFromLocal()[3]);
       for (const Light* light : frame->lights()) {
         if (lights.size() == static_cast<std::size_t>(kMaxLights)) {
@@ -462,15 +486,139 @@ struct Renderer::Impl {
     return lights;
   }
 
+  /// Places the boxes of `frame`, which `worldFromLocal` maps into the scene, into the
+  /// kept vertices; true when a box's light changed.
+  bool placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal,
+                    const std::vector<SceneLight>& lights) {
+    const auto found = kept.boxesOf.find(&frame);
+    if (found == kept.boxesOf.end()) {
+      return false;
+    }
+    bool relit = false;
+    const auto [first, count] = found->second;
+    for (std::size_t b = first; b < first + count; ++b) {
+      KeptBox& box = kept.boxes[b];
+      const glm::mat4 worldFromBox = glm::scale(worldFromLocal, box.mesh->size());
+      box.worldFromBox = worldFromBox;
+      kept.instances[b] = instanceOf(*box.mesh, worldFromBox);
+      const bool lit = std::any_of(lights.begin(), lights.end(),
+                                   [&](const SceneLight& l) { return mayReach(l, worldFromBox); });
+      relit = relit || lit != box.lit;
+      box.lit = lit;
+    }
+    return relit;
+  }
+
+  /// Boxes are drawn in the scene's order whichever program draws them: where two faces
+  /// lie at the same depth, the first drawn stays. Each run of boxes that no light
+  /// reaches is one draw.
+  void makeDraws() {
+    kept.draws.clear();
+    for (std::size_t b = 0; b < kept.boxes.size(); ++b) {
+      const bool lit = kept.boxes[b].lit;
+      if (!lit && !kept.draws.empty() && !kept.draws.back().lit) {
+        ++kept.draws.back().count;
+      } else {
+        kept.draws.push_back({b, 1, lit});
+      }
+    }
+  }
+
+  /// Every box of `root` made anew, in scene order, and the whole buffer loaded.
+  void rebuild(const Root& root, const std::vector<SceneLight>& lights) {
+    kept.boxes.clear();
+    kept.boxesOf.clear();
+    for (const auto& frame : root.frames()) {
+      if (frame->visuals().empty()) {
+        continue;
+      }
+      kept.boxesOf[frame.get()] = {kept.boxes.size(), frame->visuals().size()};
+      for (const Mesh* mesh : frame->visuals()) {
+        kept.boxes.push_back({mesh, glm::mat4(1), false});
+      }
+    }
+    kept.instances.resize(kept.boxes.size());
+    kept.clipFromBox.resize(kept.boxes.size());
+    for (const auto& [frame, range] : kept.boxesOf) {
+      placeBoxesOf(*frame, frame->worldFromLocal(), lights);
+    }
+    makeDraws();
+    instanceBuffer.bind();
+    instanceBuffer.allocate(kept.instances.data(),
+                            static_cast<int>(kept.instances.size() * sizeof(BoxInstance)));
+    kept.uploadedBoxes = kept.boxes.size();
+  }
+
+  /// Brings the kept scene up to `root`: made anew when anything but a place changed (or a
+  /// light moved), else only the boxes under the frames that moved, and only those loaded.
+  void refresh(const Root& root) {
+    const std::vector<const Frame*> moved = root.takeMovedFrames();
+    const bool sameScene = kept.root == &root && kept.revision == root.revision();
+    if (!sameScene) {
+      kept.root = &root;
+      kept.revision = root.revision();
+      kept.lightFrames.clear();
+      for (const auto& frame : root.frames()) {
+        if (!frame->lights().empty()) {
+          kept.lightFrames.push_back(frame.get());
+        }
+      }
+      rebuild(root, lightsOf(kept.lightFrames));
+      return;
+    }
+    if (moved.empty()) {
+      return;
+    }
+    const std::vector<SceneLight> lights = lightsOf(kept.lightFrames);
+    // The frames under the moved ones, each with its transform into the scene.
+    std::vector<std::pair<const Frame*, glm::mat4>> pending;
+    for (const Frame* frame : moved) {
+      pending.emplace_back(frame, frame->worldFromLocal());
+    }
+    std::size_t low = kept.boxes.size();
+    std::size_t high = 0;
+    bool relit = false;
+    while (!pending.empty()) {
+      const auto [frame, worldFromLocal] = pending.back();
+      pending.pop_back();
+      if (!frame->lights().empty()) {
+        rebuild(root, lights);  // the boxes a light reaches may have changed
+        return;
+      }
+      if (const auto found = kept.boxesOf.find(frame); found != kept.boxesOf.end()) {
+        relit = placeBoxesOf(*frame, worldFromLocal, lights) || relit;
+        low = std::min(low, found->second.first);
+        high = std::max(high, found->second.first + found->second.second);
+      }
+      for (const Frame* child : frame->children()) {
+        pending.emplace_back(child, worldFromLocal * child->parentFromLocal());
+      }
+    }
+    if (relit) {
+      makeDraws();
+    }
+    if (low < high) {
+      instanceBuffer.bind();
+      instanceBuffer.write(static_cast<int>(low * sizeof(BoxInstance)), &kept.instances[low],
+                           static_cast<int>((high - low) * sizeof(BoxInstance)));
+    }
+  }
+
   void draw(const SceneView& view, QSize devicePixels) {
     const glm::mat4 clipFromWorld = clipFromEye(static_cast<float>(devicePixels.width()),
                                                 static_cast<float>(devicePixels.height()),
                                                 view.viewport.front(), view.viewport.back()) *
                                     eyeFromWorld(view.camera.worldFromLocal());
     beginFrame(devicePixels, view.root.background());
-
-    const std::vector<SceneLight> lights = lightsOf(view.root);
-    if (!lights.empty()) {
+    refresh(view.root);
+    check("loading the scene");
+    if (kept.boxes.empty()) {
+      return;
+    }
+    const bool anyLit =
+        std::any_of(kept.draws.begin(), kept.draws.end(), [](const Draw& d) { return d.lit; });
+    if (anyLit) {
+      const std::vector<SceneLight> lights = lightsOf(kept.lightFrames);
       std::array<glm::vec3, kMaxLights> positions{};
       std::array<glm::vec3, kMaxLights> colors{};
       std::array<float, kMaxLights> ranges{};
@@ -485,73 +633,76 @@ struct Renderer::Impl {
       gl->glUniform3fv(pointLit.lightColors, kMaxLights, glm::value_ptr(colors[0]));
       gl->glUniform1fv(pointLit.lightRanges, kMaxLights, ranges.data());
     }
+    for (std::size_t b = 0; b < kept.boxes.size(); ++b) {
+      kept.clipFromBox[b] = clipFromWorld * kept.boxes[b].worldFromBox;
+    }
+    clipBuffer.bind();
+    clipBuffer.allocate(kept.clipFromBox.data(),
+                        static_cast<int>(kept.clipFromBox.size() * sizeof(glm::mat4)));
+    bind(sunOnly);
+    bool sunOnlyBound = true;
+    for (const Draw& d : kept.draws) {
+      if (d.lit == sunOnlyBound) {
+        bind(d.lit ? pointLit : sunOnly);
+        sunOnlyBound = !d.lit;
+      }
+      if (d.lit) {
+        drawPointLit(kept.boxes[d.first], kept.instances[d.first], kept.clipFromBox[d.first]);
+      } else {
+        pointInstancesAt(d.first);
+        gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount, static_cast<GLsizei>(d.count));
+      }
+    }
+  }
 
-    // Boxes are drawn in the scene's order whichever program draws them: where two faces
-    // lie at the same depth, the first drawn stays. Each run of boxes that no light reaches
-    // is one draw, its instances in order.
-    std::vector<BoxInstance> instances;
-    std::vector<glm::mat4> litWorldFromBox;  // by instance; only the lit ones are read
-    std::vector<bool> lit;
-    for (const auto& frame : view.root.frames()) {
-      if (frame->visuals().empty()) {
-        continue;
-      }
-      const glm::mat4 worldFromLocal = frame->worldFromLocal();
-      for (const Mesh* mesh : frame->visuals()) {
-        const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
-        instances.push_back(instanceOf(*mesh, worldFromBox, clipFromWorld));
-        litWorldFromBox.push_back(worldFromBox);
-        lit.push_back(std::any_of(lights.begin(), lights.end(),
-                                  [&](const SceneLight& l) { return mayReach(l, worldFromBox); }));
-      }
-    }
-    if (instances.empty()) {
-      return;
-    }
-    loadInstances(instances);
-    for (std::size_t first = 0; first < instances.size();) {
-      if (lit[first]) {
-        bind(pointLit);
-        drawPointLit(instances[first], litWorldFromBox[first]);
-        ++first;
-        continue;
-      }
-      std::size_t end = first + 1;
-      while (end < instances.size() && !lit[end]) {
-        ++end;
-      }
-      bind(sunOnly);
-      drawSunOnly(first, end - first);
-      first = end;
-    }
+  /// Draws `box` with the program with point lights, which is bound.
+  void drawPointLit(const KeptBox& box, const BoxInstance& instance, const glm::mat4& clipFromBox) {
+    gl->glUniformMatrix4fv(pointLit.clipFromBox, 1, GL_FALSE, glm::value_ptr(clipFromBox));
+    gl->glUniformMatrix4fv(pointLit.worldFromBox, 1, GL_FALSE, glm::value_ptr(box.worldFromBox));
+    gl->glUniformMatrix3fv(pointLit.worldNormalFromBox, 1, GL_FALSE,
+                           instance.worldNormalFromBox.data());
+    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, instance.faceColors.data());
+    gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
   }
 
   /// Draws a small frame off screen with both programs and waits for it, so that the
   /// driver's compilation of what a frame needs is done before the first real frame.
   void warmUp() {
     makeCurrent(offscreen, "off-screen surface");
+    // Into the surface's own framebuffer, of the window's format, so that the driver
+    // compiles what the window's frames need.
     gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
-    beginFrame(QSize(16, 16), Color{0, 1, 1});
-    const glm::mat4 worldFromBox = glm::translate(glm::mat4(1), glm::vec3(0, 0, -2));
-    BoxInstance box{};
-    const glm::mat4 clipFromBox = glm::scale(glm::mat4(1), glm::vec3(0.5f)) * worldFromBox;
-    std::copy_n(glm::value_ptr(clipFromBox), box.clipFromBox.size(), box.clipFromBox.begin());
-    const glm::mat3 worldNormalFromBox(1);
-    std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
-                box.worldNormalFromBox.begin());
-    box.faceColors.fill(1);
-    loadInstances({box});
-    bind(pointLit);
-    gl->glUniform1i(pointLit.lightCount, 0);
-    drawPointLit(box, worldFromBox);
-    bind(sunOnly);
-    drawSunOnly(0, 1);
+    // Two boxes, the lamp's range reaching one of them: both programs draw.
+    Root root;
+    Mesh& box = root.CreateBox(1, 1, 1);
+    for (const float x : {-1.0f, 1.0f}) {
+      Frame& frame = root.CreateFrame(root.sceneFrame());
+      frame.SetPosition(nullptr, x, 0, 4);
+      frame.AddVisual(box);
+    }
+    Frame& lamp = root.CreateFrame(root.sceneFrame());
+    lamp.SetPosition(nullptr, 1, 0, 4);
+    Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
+    light.SetRange(1);
+    lamp.AddLight(light);
+    Frame& camera = root.CreateFrame(root.sceneFrame());
+    draw(SceneView{root, camera, Viewport{}}, QSize(16, 16));
     gl->glFinish();
+    kept = KeptScene{};  // the scene above is gone
     check("drawing a first frame off screen");
+  }
+
+  /// A framebuffer like the window's picture: colour and 24-bit depth, `samples` deep.
+  static QOpenGLFramebufferObjectFormat framebufferFormat(int samples) {
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(samples > 1 ? samples : 0);
+    format.setInternalTextureFormat(GL_RGBA8);
+    return format;
   }
 };
 
-QSurfaceFormat Renderer::requestedFormat(bool vsync) {
+QSurfaceFormat Renderer::requestedFormat(bool vsync, int samples) {
   QSurfaceFormat format;
   format.setRenderableType(QSurfaceFormat::OpenGL);
   format.setVersion(3, 3);
@@ -561,7 +712,8 @@ QSurfaceFormat Renderer::requestedFormat(bool vsync) {
   format.setGreenBufferSize(8);
   format.setBlueBufferSize(8);
   // Far runway stripes are thinner than a pixel; multisampling keeps them from flickering.
-  format.setSamples(4);
+  // (A count of 1 asks for none.)
+  format.setSamples(samples > 1 ? samples : 0);
   format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
   format.setSwapInterval(vsync ? 1 : 0);
   return format;
@@ -623,6 +775,7 @@ void Renderer::moveToThread(QThread* thread) {
     p->program->moveToThread(thread);
   }
   r.vertexArray->moveToThread(thread);
+  // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
 void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixels) {
@@ -638,20 +791,14 @@ void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixel
   r.check("presenting the frame");
 }
 
-QImage Renderer::grab(const SceneView& view, QSize devicePixels) {
+QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
   Impl& r = *impl_;
   r.makeCurrent(r.offscreen, "off-screen surface");
   const std::string size =
       std::to_string(devicePixels.width()) + " x " + std::to_string(devicePixels.height());
-  // Drawn like the window (same samples, 24-bit depth), then resolved into a plain one.
-  QOpenGLFramebufferObjectFormat drawnFormat;
-  drawnFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-  drawnFormat.setSamples(r.context.format().samples());
-  drawnFormat.setInternalTextureFormat(GL_RGBA8);
-  QOpenGLFramebufferObject drawn(devicePixels, drawnFormat);
-  QOpenGLFramebufferObjectFormat resolvedFormat;
-  resolvedFormat.setInternalTextureFormat(GL_RGBA8);
-  QOpenGLFramebufferObject resolved(devicePixels, resolvedFormat);
+  // Drawn like the window (the same samples and depth), then resolved into a plain one.
+  QOpenGLFramebufferObject drawn(devicePixels, Impl::framebufferFormat(samples));
+  QOpenGLFramebufferObject resolved(devicePixels, Impl::framebufferFormat(1));
   if (!drawn.isValid() || !resolved.isValid()) {
     r.check("making the " + size + " framebuffers for the frame grab");
     throw Error("OpenGL: could not make the " + size + " framebuffers for the frame grab (" +
@@ -674,6 +821,8 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels) {
 }
 
 QSize Renderer::maximumRenderSize() const { return impl_->maximumRenderSize; }
+
+void Renderer::forgetScene() { impl_->kept = KeptScene{}; }
 
 QSurfaceFormat Renderer::format() const { return impl_->context.format(); }
 

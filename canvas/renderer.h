@@ -25,25 +25,27 @@ struct SceneView {
 
 class Renderer {
  public:
-  /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, 4 samples,
-  /// swap interval 1 with `vsync`, else 0.
-  static QSurfaceFormat requestedFormat(bool vsync);
+  /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, `samples`
+  /// samples a pixel, swap interval 1 with `vsync`, else 0.
+  static QSurfaceFormat requestedFormat(bool vsync, int samples = 4);
 
-  /// Makes an OpenGL context of `format`, compiles the two shader programs (with and
-  /// without point lights) and loads the box geometry.
+  /// Makes an OpenGL context of `format` and compiles the two shader programs (with and
+  /// without point lights).
   /// Throws Error when there is no OpenGL 3.3 core context or the driver fails.
   explicit Renderer(const QSurfaceFormat& format);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Draws `view` into `window` (created, exposed, of the format above) at
-  /// `devicePixels` and presents it. Throws Error on any OpenGL failure.
+  /// Draws `view` into `window` (created, exposed, of the renderer's format) at
+  /// `devicePixels` and presents it. The scene is kept on the driver's side between
+  /// frames: only boxes that moved or changed are loaded again.
+  /// Throws Error on any OpenGL failure.
   void present(QWindow& window, const SceneView& view, QSize devicePixels);
 
-  /// Draws `view` off screen at `devicePixels`, with the window's sample count, and
+  /// Draws `view` off screen at `devicePixels` exactly as present does with `samples`, and
   /// returns the picture (top row first). Throws Error on any OpenGL failure.
-  QImage grab(const SceneView& view, QSize devicePixels);
+  QImage grab(const SceneView& view, QSize devicePixels, int samples);
 
   /// Draws a small frame off screen with each shader program and waits for it, so that
   /// the driver has compiled what the first frame needs. Throws Error on any failure.
@@ -55,6 +57,9 @@ class Renderer {
   /// The largest picture the driver can render, device pixels: GL_MAX_RENDERBUFFER_SIZE
   /// within GL_MAX_VIEWPORT_DIMS, as read when the context was made.
   QSize maximumRenderSize() const;
+  /// Drops the kept scene: the next frame loads it whole. For a renderer that did not draw
+  /// the frames before (another one consumed the scene's record of moved frames).
+  void forgetScene();
   /// The format of the context actually made (version, depth bits, samples).
   QSurfaceFormat format() const;
 

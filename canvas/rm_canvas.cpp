@@ -3,17 +3,22 @@
 #include "canvas/frame_rate.h"
 #include "canvas/key_codes.h"
 #include "canvas/renderer.h"
+#include "canvas/sample_choice.h"
 #include "canvas/x11_keyboard.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <future>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -109,9 +114,16 @@ struct RMCanvas::Impl {
   std::unique_ptr<Root> root;
   Frame* camera = nullptr;
   canvas::Viewport viewport;
-  std::unique_ptr<Renderer> renderer;
+  // A renderer for each sample count the view's window has had, each with a context of
+  // that format; the window's count is `windowSamples`.
+  std::map<int, std::unique_ptr<Renderer>> renderers;
+  int windowSamples = kSampleCounts.front();
+  std::string samplesError;                          // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
+  std::optional<int> fixedSamples;
+  std::optional<SampleChoice> choice;
+  std::optional<FrameRateMeter::Clock::time_point> lastFrame;  // the last tick rendered
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   bool focusTaken = false;
@@ -125,11 +137,62 @@ struct RMCanvas::Impl {
 
   SceneView view() const { return SceneView{*root, *camera, viewport}; }
 
+  int samples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
+
+  /// Reads the fixed sample count from the options or else the environment; a count the
+  /// canvas does not draw with is kept as the error StartCanvas reports.
+  void readFixedSamples() {
+    std::optional<int> asked = options.samples;
+    std::string source = "the canvas's sample count " + std::to_string(asked.value_or(0));
+    if (!asked) {
+      const char* text = std::getenv(kSamplesVariable);
+      if (text == nullptr || *text == '\0') {
+        return;
+      }
+      source = std::string(kSamplesVariable) + " (\"" + text + "\")";
+      char* end = nullptr;
+      const long value = std::strtol(text, &end, 10);
+      asked = *end == '\0' && value > 0 && value <= 64 ? static_cast<int>(value) : 0;
+    }
+    if (std::find(kSampleCounts.begin(), kSampleCounts.end(), *asked) == kSampleCounts.end()) {
+      samplesError = source + " is not a sample count the canvas draws with (4 or 1)";
+      return;
+    }
+    fixedSamples = asked;
+  }
+
+  /// Gives the view's window `count` samples a pixel: its native window is made again in
+  /// that format, drawn by a renderer of its own (made the first time), which loads the
+  /// whole scene at its next frame.
+  void giveWindowSamples(int count) {
+    auto& drawing = renderers[count];
+    if (!drawing) {
+      drawing = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
+    }
+    drawing->forgetScene();
+    const bool visible = window->isVisible();
+    window->destroy();
+    window->setFormat(Renderer::requestedFormat(options.vsync, count));
+    windowSamples = count;
+    if (visible) {
+      window->setVisible(true);
+    }
+  }
+
+  Renderer& renderer() const { return *renderers.at(windowSamples); }
+
+  /// The display's refresh interval, from the screen the view is on (none known: 0).
+  SampleChoice::Seconds refreshInterval(const QWidget& canvas) const {
+    const QScreen* screen = canvas.screen();
+    const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
+    return SampleChoice::Seconds(hertz > 1 ? 1 / hertz : 0);
+  }
+
   /// The view's window fills the canvas, as far as the driver can render a picture.
   void placeView(const QWidget& canvas) {
     QSize size = canvas.size();
-    if (renderer) {
-      const QSize limit = renderer->maximumRenderSize();
+    if (!renderers.empty()) {
+      const QSize limit = renderers.begin()->second->maximumRenderSize();
       const qreal ratio = canvas.devicePixelRatioF();
       size = size.boundedTo(
           QSize(static_cast<int>(limit.width() / ratio), static_cast<int>(limit.height() / ratio)));
@@ -141,9 +204,13 @@ struct RMCanvas::Impl {
 RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
     : QWidget(parent), impl_(std::make_unique<Impl>()) {
   impl_->options = options;
+  impl_->readFixedSamples();
+  if (impl_->fixedSamples) {
+    impl_->windowSamples = *impl_->fixedSamples;
+  }
   setFocusPolicy(Qt::StrongFocus);
   impl_->window = new CanvasWindow(*this);
-  impl_->window->setFormat(Renderer::requestedFormat(options.vsync));
+  impl_->window->setFormat(Renderer::requestedFormat(options.vsync, impl_->windowSamples));
   impl_->container = QWidget::createWindowContainer(impl_->window, this);
   impl_->container->setFocusPolicy(Qt::NoFocus);
   // When the window system focuses the view's own window, Qt focuses its container;
@@ -176,6 +243,9 @@ void RMCanvas::StartCanvas() {
   if (impl_->root) {
     throw Error("StartCanvas: the canvas has already been started");
   }
+  if (!impl_->samplesError.empty()) {
+    throw Error("StartCanvas: " + impl_->samplesError);
+  }
   auto renderer = impl_->preparing.valid()
                       ? impl_->preparing.get()
                       : std::make_unique<Renderer>(impl_->window->requestedFormat());
@@ -185,8 +255,10 @@ void RMCanvas::StartCanvas() {
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->sceneFrame());
   impl_->root = std::move(root);
-  impl_->renderer = std::move(renderer);
+  impl_->renderers[impl_->windowSamples] = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
+  impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
+                        impl_->refreshInterval(*this), impl_->options.vsync);
   impl_->placeView(*this);
 }
 
@@ -218,6 +290,9 @@ Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
 void RMCanvas::Update() {
   impl_->requireStarted("Update");
   impl_->root->Update();
+  if (impl_->samples() != impl_->windowSamples) {
+    impl_->giveWindowSamples(impl_->samples());
+  }
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   // The view's window is a child: unmapping its top-level (no window manager, another
@@ -227,12 +302,24 @@ void RMCanvas::Update() {
                     topLevel->isExposed() && !this->window()->isMinimized() &&
                     !devicePixels.isEmpty() && !size().isEmpty();
   if (!seen) {
+    impl_->lastFrame.reset();  // the wait is no tick's time
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer->present(window, impl_->view(), devicePixels);
+  impl_->renderer().present(window, impl_->view(), devicePixels);
   ++impl_->frames;
-  impl_->meter.frameRendered(FrameRateMeter::Clock::now());
+  const FrameRateMeter::Clock::time_point now = FrameRateMeter::Clock::now();
+  impl_->meter.frameRendered(now);
+  const auto done = impl_->options.tickClock ? impl_->options.tickClock() : now;
+  if (impl_->lastFrame) {
+    impl_->choice->tickTook(done - *impl_->lastFrame);
+  }
+  impl_->lastFrame = done;
+}
+
+int RMCanvas::samples() const {
+  impl_->requireStarted("samples");
+  return impl_->samples();
 }
 
 double RMCanvas::FPS() const {
@@ -250,7 +337,7 @@ QSize RMCanvas::viewSize() const { return impl_->container->size(); }
 
 QSize RMCanvas::maximumRenderSize() const {
   impl_->requireStarted("maximumRenderSize");
-  return impl_->renderer->maximumRenderSize();
+  return impl_->renderer().maximumRenderSize();
 }
 
 std::uint64_t RMCanvas::framesRendered() const {
@@ -266,7 +353,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer->grab(impl_->view(), devicePixels);
+  QImage image = impl_->renderer().grab(impl_->view(), devicePixels, impl_->windowSamples);
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -278,7 +365,7 @@ bool RMCanvas::detectableAutoRepeat() const {
 
 QSurfaceFormat RMCanvas::surfaceFormat() const {
   impl_->requireStarted("surfaceFormat");
-  return impl_->renderer->format();
+  return impl_->renderer().format();
 }
 
 void RMCanvas::raiseKey(std::int16_t keyCode, bool pressed) {
@@ -318,6 +405,9 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
 void RMCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   impl_->placeView(*this);
+  if (impl_->choice) {
+    impl_->choice->resized();
+  }
 }
 
 void RMCanvas::showEvent(QShowEvent* event) {

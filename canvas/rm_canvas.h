@@ -12,9 +12,12 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace canvas {
 
@@ -22,10 +25,22 @@ namespace canvas {
 /// refresh of a 60 Hz display.
 constexpr std::chrono::milliseconds kHiddenWait{16};
 
+/// The environment variable that fixes the sample count a pixel (4 or 1), instead of the
+/// canvas choosing it.
+constexpr const char* kSamplesVariable = "TARVOLO_SAMPLES";
+/// The sample counts a pixel the canvas draws with, the most first.
+constexpr std::array<int, 2> kSampleCounts{4, 1};
+
 /// Construction options of the canvas.
 struct CanvasOptions {
   /// Present with vsync (swap interval 1). Benchmarks turn it off.
   bool vsync = true;
+  /// Draw with this many samples a pixel always (one of kSampleCounts), before
+  /// TARVOLO_SAMPLES; unset: the canvas chooses (see SampleChoice).
+  std::optional<int> samples;
+  /// Where the sample choice reads the time each tick's frame is done; unset: the steady
+  /// clock. Tests hand in ticks of the length they need.
+  std::function<std::chrono::steady_clock::time_point()> tickClock;
 };
 
 class RMCanvas : public QWidget {
@@ -72,6 +87,12 @@ class RMCanvas : public QWidget {
   /// Sets the control's height, pixels, as SetWidth.
   void SetHeight(float pixels);
 
+  /// The samples a pixel the next frame is drawn with (after StartCanvas): fixed by the
+  /// options or TARVOLO_SAMPLES, else chosen from how long the ticks take: the most while a
+  /// tick fits the display's refresh interval with a margin, fewer where they do not. A
+  /// new count makes the view's native window again in a format of that many samples.
+  int samples() const;
+
   /// Frames actually rendered so far (not counting waits while hidden).
   std::uint64_t framesRendered() const;
   /// The size of the view's window, device-independent pixels: the control's size, within
@@ -81,9 +102,9 @@ class RMCanvas : public QWidget {
   QSize maximumRenderSize() const;
 
   /// Renders the camera's current view (without advancing the scene) off screen, exactly
-  /// as Update draws it, and returns it: the control's width and height in device pixels
-  /// (its size times the device pixel ratio, which the image carries), top row first.
-  /// Independent of what covers the window. Throws Error when the control has no area or
+  /// as Update last drew it (with as many samples), and returns it: the control's width and height
+  /// in device pixels (its size times the device pixel ratio, which the image carries), top row
+  /// first. Independent of what covers the window. Throws Error when the control has no area or
   /// OpenGL fails.
   QImage grabFrame();
 

@@ -75,6 +75,9 @@ double orthonormalityError(const glm::dvec3& x, const glm::dvec3& y, const glm::
 void Face::SetColorRGB(float r, float g, float b) {
   requireFinite("SetColorRGB", {r, g, b});
   color_ = {r, g, b};
+  if (root_ != nullptr) {
+    root_->changed();
+  }
 }
 
 Mesh::Mesh(const Root& root, float width, float height, float depth)
@@ -84,6 +87,9 @@ Mesh::Mesh(const Root& root, float width, float height, float depth)
       throw Error("CreateBox: box size " + std::to_string(width) + " x " + std::to_string(height) +
                   " x " + std::to_string(depth) + " is not positive and finite");
     }
+  }
+  for (Face& face : faces_) {
+    face.root_ = root_;
   }
 }
 
@@ -110,6 +116,7 @@ void Light::SetRange(float distance) {
     throw Error("SetRange: range " + std::to_string(distance) + " is negative");
   }
   range_ = distance;
+  root_->changed();
 }
 
 void Viewport::SetBack(float distance) {
@@ -134,6 +141,7 @@ void Frame::AddVisual(Mesh& mesh) {
     throw Error("AddVisual: mesh belongs to another scene");
   }
   visuals_.push_back(&mesh);
+  root_->changed();
 }
 
 void Frame::AddLight(Light& light) {
@@ -141,6 +149,7 @@ void Frame::AddLight(Light& light) {
     throw Error("AddLight: light belongs to another scene");
   }
   lights_.push_back(&light);
+  root_->changed();
 }
 
 glm::mat4 Frame::worldFromParent() const {
@@ -149,11 +158,22 @@ glm::mat4 Frame::worldFromParent() const {
 
 glm::mat4 Frame::worldFromLocal() const { return worldFromParent() * parentFromLocal_; }
 
-void Frame::setOrigin(glm::vec3 point) { parentFromLocal_[3] = glm::vec4(point, 1.0f); }
+void Frame::noteMoved() {
+  if (!listedMoved_) {
+    listedMoved_ = true;
+    root_->moved_.push_back(this);
+  }
+}
+
+void Frame::setOrigin(glm::vec3 point) {
+  parentFromLocal_[3] = glm::vec4(point, 1.0f);
+  noteMoved();
+}
 
 void Frame::turnAboutOwnAxis(float angleRad, glm::vec3 axis) {
   parentFromLocal_ = parentFromLocal_ * turn(angleRad, axis);
   orthonormalize();
+  noteMoved();
 }
 
 void Frame::turnAboutParentAxis(float angleRad, glm::vec3 axis) {
@@ -161,6 +181,7 @@ void Frame::turnAboutParentAxis(float angleRad, glm::vec3 axis) {
   parentFromLocal_ = turn(angleRad, axis) * parentFromLocal_;
   parentFromLocal_[3] = origin;
   orthonormalize();
+  noteMoved();
 }
 
 void Frame::orthonormalize() {
@@ -206,6 +227,7 @@ void Frame::AddTranslation(int combine, float x, float y, float z) {
   const glm::mat4 moved = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
   requireFiniteOrigin("AddTranslation", glm::vec3(moved[3]));
   parentFromLocal_ = moved;
+  noteMoved();
 }
 
 void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
@@ -248,7 +270,17 @@ Frame& Root::CreateFrame(Frame& parent) {
   frames_.push_back(std::make_unique<Frame>(*this, &parent));
   Frame& frame = *frames_.back();
   parent.children_.push_back(&frame);
+  changed();
   return frame;
+}
+
+std::vector<const Frame*> Root::takeMovedFrames() const {
+  std::vector<const Frame*> taken(moved_.begin(), moved_.end());
+  for (Frame* frame : moved_) {
+    frame->listedMoved_ = false;
+  }
+  moved_.clear();
+  return taken;
 }
 
 Light& Root::CreateLightRGB(int type, float r, float g, float b) {

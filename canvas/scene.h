@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,8 @@ class Face {
   Color color() const { return color_; }
 
  private:
+  friend class Mesh;
+  const Root* root_ = nullptr;
   Color color_{};
 };
 
@@ -176,6 +179,8 @@ class Frame {
   void turnAboutParentAxis(float angleRad, glm::vec3 axis);
   /// Brings the rotation part back to orthonormal axes once it has drifted from them.
   void orthonormalize();
+  /// Lists the frame among those moved since the renderer last looked (once).
+  void noteMoved();
 
   Root* root_;
   Frame* parent_;
@@ -184,6 +189,7 @@ class Frame {
   std::vector<Light*> lights_;
   glm::mat4 parentFromLocal_{1.0f};
   std::optional<Spin> spin_;
+  bool listedMoved_ = false;
 };
 
 /// The retained-mode root: makes frames, lights and box meshes, owns them all for its
@@ -215,11 +221,28 @@ class Root {
   const std::vector<std::unique_ptr<Mesh>>& meshes() const { return meshes_; }
   const std::vector<std::unique_ptr<Light>>& lights() const { return lights_; }
 
+  /// Counts the changes to what is drawn other than frames moving: frames made, meshes and
+  /// lights added to frames, face colours, light ranges. The renderer keeps what it built
+  /// while this stays the same.
+  std::uint64_t revision() const { return revision_; }
+  /// The frames moved or turned since the last call, each once, in the order they first
+  /// moved (their children moved with them). The one renderer that draws the scene calls it.
+  std::vector<const Frame*> takeMovedFrames() const;
+
  private:
+  friend class Frame;
+  friend class Face;
+  friend class Light;
+
+  void changed() const { ++revision_; }
+
   std::vector<std::unique_ptr<Frame>> frames_;
   std::vector<std::unique_ptr<Mesh>> meshes_;
   std::vector<std::unique_ptr<Light>> lights_;
   Color background_{0, 0, 0};
+  // What the renderer has yet to see; kept beside the scene, not part of it.
+  mutable std::uint64_t revision_ = 0;
+  mutable std::vector<Frame*> moved_;
 };
 
 }  // namespace canvas

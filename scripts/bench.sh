@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tick benchmark and runs it under a private Xvfb with Mesa's software OpenGL:
-# the program's tick against a bare loop at 651 x 291 and 1280 x 720, the start-up times
-# and the peak memory, printed as tables. Arguments go to the benchmark (segments and ticks
+# the program's tick against the same-scene floor at 651 x 291, 1280 x 720 and 1920 x 1080
+# (and at 1920 x 1080 with the program and the X server on four processors), the sample
+# count the canvas chooses, the start-up times and the peak memory, printed as tables. Arguments go to the benchmark (segments and ticks
 # a segment, default 8 100). BUILD_DIR chooses the build directory (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,9 @@ xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null || true' EXIT
 # shellcheck source=scripts/private-xvfb.sh
 source scripts/private-xvfb.sh
-start_private_xvfb 1600x1600x24 "$build_dir"
+# Room for a 1920 x 1080 view and, below it, the two floors' windows of the same size.
+start_private_xvfb 2100x3400x24 "$build_dir"
+export TARVOLO_BENCH_XSERVER_PID="$xvfb_pid"
 mkdir -p -m 700 "$build_dir/xdg-runtime"
 XDG_RUNTIME_DIR="$(cd "$build_dir/xdg-runtime" && pwd)"
 export XDG_RUNTIME_DIR

@@ -21,7 +21,8 @@ trap cleanup EXIT
 # shellcheck source=scripts/private-xvfb.sh
 source "$(dirname "$0")/private-xvfb.sh"
 start_private_xvfb 1280x1024x24 "$scratch" || { echo "start-view: no X server"; exit 1; }
-export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8
+# Four samples a pixel, as the program draws on any machine that keeps up at this size.
+export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8 TARVOLO_SAMPLES=4
 unset QT_SCALE_FACTOR
 
 "$binary" &

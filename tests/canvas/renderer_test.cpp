@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -83,7 +84,14 @@ class RendererTest : public ::testing::Test {
     return image;
   }
 
-  RMCanvas canvas_;
+  static CanvasOptions fourSamples() {
+    CanvasOptions options;
+    options.samples = 4;
+    return options;
+  }
+
+  // Four samples always: the pictures do not hang on how fast the machine is.
+  RMCanvas canvas_{nullptr, fourSamples()};
 };
 
 TEST_F(RendererTest, EmptySceneShowsTheBackground) {
@@ -378,6 +386,97 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   canvas_.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
   expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, kLitAway));
 }
+
+// The renderer keeps the scene between frames; whatever changes after a frame is drawn
+// shows in the next. Each case draws a frame, makes one change, and looks at the middle of
+// the view, where a box of size 4 at (0, 0, 10) shows its front face.
+struct ChangeCase {
+  const char* name;
+  std::function<void(RMCanvas&, Frame& scene)> before;  // made before the first frame
+  std::function<void(RMCanvas&)> change;                // made after it
+  std::optional<QColor> middle;                         // none: the background
+};
+void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
+
+class KeptSceneTest : public RendererTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+Frame* gMoved = nullptr;  // the frame a case moves or turns, made by its `before`
+Mesh* gBox = nullptr;
+
+const ChangeCase kChangeCases[] = {
+    {"AFrameMovedIntoTheView",
+     [](RMCanvas& c, Frame& scene) {
+       gMoved = &c.Factory().CreateFrame(scene);
+       gMoved->SetPosition(nullptr, -100, 0, 10);
+       gMoved->AddVisual(c.CreateBox(4, 4, 4));
+     },
+     [](RMCanvas&) { gMoved->SetPosition(nullptr, 0, 0, 10); }, expected({1, 1, 1}, kLitFront)},
+    {"AFrameMovedOutOfTheView",
+     [](RMCanvas& c, Frame& scene) {
+       gMoved = &c.Factory().CreateFrame(scene);
+       gMoved->SetPosition(nullptr, 0, 0, 10);
+       gMoved->AddVisual(c.CreateBox(4, 4, 4));
+     },
+     [](RMCanvas&) { gMoved->AddTranslation(1, 0, 0, -20); }, std::nullopt},
+    {"AParentMovedTakesItsChildsBox",
+     [](RMCanvas& c, Frame& scene) {
+       gMoved = &c.Factory().CreateFrame(scene);
+       gMoved->SetPosition(nullptr, -100, 0, 0);
+       Frame& child = c.Factory().CreateFrame(*gMoved);
+       child.SetPosition(nullptr, 0, 0, 10);
+       child.AddVisual(c.CreateBox(4, 4, 4));
+     },
+     [](RMCanvas&) { gMoved->SetPosition(nullptr, 0, 0, 0); }, expected({1, 1, 1}, kLitFront)},
+    {"AParentTurnedShowsTheChildsOtherFace",
+     [](RMCanvas& c, Frame& scene) {
+       gMoved = &c.Factory().CreateFrame(scene);
+       gMoved->SetPosition(nullptr, 0, 0, 10);
+       Frame& child = c.Factory().CreateFrame(*gMoved);
+       Mesh& box = c.CreateBox(4, 4, 4);
+       box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
+       child.AddVisual(box);
+     },
+     // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
+     [](RMCanvas&) { gMoved->AddRotation(1, 0, 1, 0, kHalfPi); }, expected({0, 1, 0}, kLitFront)},
+    {"AFaceRecoloured",
+     [](RMCanvas& c, Frame& scene) {
+       Frame& frame = c.Factory().CreateFrame(scene);
+       frame.SetPosition(nullptr, 0, 0, 10);
+       gBox = &c.CreateBox(4, 4, 4);
+       frame.AddVisual(*gBox);
+     },
+     [](RMCanvas&) { gBox->GetFace(0).SetColorRGB(1, 0, 0); }, expected({1, 0, 0}, kLitFront)},
+    {"ABoxAdded", [](RMCanvas&, Frame&) {},
+     [](RMCanvas& c) {
+       Frame& frame = c.Factory().CreateFrame(c.SceneFrame());
+       frame.SetPosition(nullptr, 0, 0, 10);
+       Mesh& box = c.CreateBox(4, 4, 4);
+       box.GetFace(0).SetColorRGB(0, 0, 1);
+       frame.AddVisual(box);
+     },
+     expected({0, 0, 1}, kLitFront)},
+    {"AFrameSpunByTheSceneStep",
+     [](RMCanvas& c, Frame& scene) {
+       gMoved = &c.Factory().CreateFrame(scene);
+       gMoved->SetPosition(nullptr, 0, 0, 10);
+       Mesh& box = c.CreateBox(4, 4, 4);
+       box.GetFace(3).SetColorRGB(1, 1, 0);  // +x
+       gMoved->AddVisual(box);
+     },
+     [](RMCanvas&) { gMoved->SetRotation(nullptr, 0, 1, 0, kHalfPi); },
+     expected({1, 1, 0}, kLitFront)},
+};
+
+TEST_P(KeptSceneTest, AChangeAfterAFrameShowsInTheNext) {
+  const ChangeCase& row = GetParam();
+  row.before(canvas_, canvas_.SceneFrame());
+  render();
+  row.change(canvas_);
+  expectPixel(render(), kWidth / 2, kHeight / 2, row.middle.value_or(kBackgroundGrey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, KeptSceneTest, ::testing::ValuesIn(kChangeCases),
+                         rowName<ChangeCase>);
 
 }  // namespace
 }  // namespace canvas

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -193,6 +194,131 @@ TEST(RMCanvas, ContextIsOpenGL33Core) {
   EXPECT_GE(std::make_pair(format.majorVersion(), format.minorVersion()), std::make_pair(3, 3));
   EXPECT_EQ(format.profile(), QSurfaceFormat::CoreProfile);
   EXPECT_GE(format.depthBufferSize(), 24);
+}
+
+/// Sets an environment variable for the life of the object, then puts back what was there.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) {
+      old_ = old;
+    }
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct SamplesRow {
+  const char* name;
+  std::optional<int> option;
+  const char* environment;  // TARVOLO_SAMPLES; null: unset
+  int expected;
+};
+
+const SamplesRow kSamplesRows[] = {
+    {"ChosenStartsWithFour", std::nullopt, nullptr, 4},
+    {"EmptyVariableLeavesTheChoice", std::nullopt, "", 4},
+    {"OneFromTheEnvironment", std::nullopt, "1", 1},
+    {"FourFromTheEnvironment", std::nullopt, "4", 4},
+    {"OneFromTheOptions", 1, nullptr, 1},
+    {"TheOptionsBeforeTheEnvironment", 4, "1", 4},
+};
+
+TEST(RMCanvas, SampleCountFixedByTheOptionsOrTheEnvironmentElseChosen) {
+  for (const SamplesRow& row : kSamplesRows) {
+    SCOPED_TRACE(row.name);
+    const ScopedEnvironment samples(kSamplesVariable, row.environment);
+    CanvasOptions options;
+    options.samples = row.option;
+    RMCanvas canvas(nullptr, options);
+    canvas.resize(64, 48);
+    canvas.StartCanvas();
+    EXPECT_EQ(canvas.samples(), row.expected);
+    // Whatever the count, a face keeps its colour: a white box straight ahead, its front
+    // face lit 0.725 (tests/canvas/renderer_test.cpp works it out).
+    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+    frame.SetPosition(nullptr, 0, 0, 10);
+    frame.AddVisual(canvas.CreateBox(4, 4, 4));
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.Update();
+    const QColor middle = canvas.grabFrame().pixelColor(32, 24);
+    EXPECT_NEAR(middle.red(), 185, kChannelTolerance);
+    EXPECT_EQ(middle.red(), middle.blue());
+  }
+}
+
+// Slow ticks (a clock that says each took 50 ms) drop the view to one sample; the view's
+// window is made again in that format and goes on showing the scene. A resize brings four
+// samples back, until the ticks have shown again that they are too slow.
+TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
+  auto tick = std::chrono::steady_clock::time_point{};
+  CanvasOptions options;
+  options.tickClock = [&] { return tick += std::chrono::milliseconds(50); };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  frame.SetPosition(nullptr, 0, 0, 10);
+  frame.AddVisual(canvas.CreateBox(4, 4, 4));
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_EQ(canvas.samples(), 4);
+  EXPECT_EQ(canvas.surfaceFormat().samples(), 4);
+  // A trial takes 35 rendered ticks; wait for the view to render with one sample.
+  const std::uint64_t before = canvas.framesRendered();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.samples() == 1 && canvas.framesRendered() > before + 40;
+      },
+      kWaitMs));
+  EXPECT_LE(canvas.surfaceFormat().samples(), 1);
+  QWindow* view = canvasWindow(canvas);
+  ASSERT_NE(view, nullptr);
+  EXPECT_LE(view->format().samples(), 1);
+  EXPECT_TRUE(view->isExposed());
+  const QColor middle = canvas.grabFrame().pixelColor(32, 24);
+  EXPECT_NEAR(middle.red(), 185, kChannelTolerance);
+  canvas.resize(80, 60);
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
+TEST(RMCanvas, ASampleCountTheCanvasDoesNotDrawWithIsAnError) {
+  for (const char* value : {"3", "0", "-4", "four", "4x", "1000"}) {
+    SCOPED_TRACE(value);
+    const ScopedEnvironment samples(kSamplesVariable, value);
+    RMCanvas canvas;
+    try {
+      canvas.StartCanvas();
+      ADD_FAILURE() << "StartCanvas accepted " << value;
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string("TARVOLO_SAMPLES (\"") + value + "\")"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  CanvasOptions options;
+  options.samples = 3;
+  RMCanvas canvas(nullptr, options);
+  EXPECT_THROW(canvas.StartCanvas(), Error);
 }
 
 struct PlacementRow {

@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace canvas {
 namespace {
@@ -480,6 +483,51 @@ TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
     }
     EXPECT_EQ(frame.parentFromLocal(), before);
   }
+}
+
+// What the renderer keeps between frames rests on these two: the frames moved since it last
+// looked, and a count of every other change to what is drawn.
+TEST(SceneChanges, TheMovedFramesAreListedOnceEachUntilTaken) {
+  Root root;
+  Frame& a = root.CreateFrame(root.sceneFrame());
+  Frame& b = root.CreateFrame(root.sceneFrame());
+  Frame& still = root.CreateFrame(root.sceneFrame());
+  still.SetRotation(nullptr, 0, 1, 0, 0);  // a spin of nothing moves nothing
+  root.takeMovedFrames();
+  b.AddRotation(1, 1, 0, 0, 0.1f);
+  a.SetPosition(nullptr, 1, 2, 3);
+  a.AddTranslation(1, 0, 0, 1);
+  b.SetPosition(&a, 0, 0, 1);
+  root.Update();
+  EXPECT_EQ(root.takeMovedFrames(), (std::vector<const Frame*>{&b, &a}));
+  EXPECT_TRUE(root.takeMovedFrames().empty());
+  a.SetRotation(nullptr, 0, 1, 0, 0.01f);
+  root.Update();
+  EXPECT_EQ(root.takeMovedFrames(), (std::vector<const Frame*>{&a}));
+}
+
+TEST(SceneChanges, EveryChangeButAMoveCounts) {
+  Root root;
+  Frame& frame = root.CreateFrame(root.sceneFrame());
+  Mesh& box = root.CreateBox(1, 1, 1);
+  Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"CreateFrame", [&] { root.CreateFrame(frame); }},
+      {"AddVisual", [&] { frame.AddVisual(box); }},
+      {"SetColorRGB", [&] { box.GetFace(3).SetColorRGB(0, 1, 0); }},
+      {"AddLight", [&] { frame.AddLight(light); }},
+      {"SetRange", [&] { light.SetRange(5); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    const std::uint64_t before = root.revision();
+    change();
+    EXPECT_NE(root.revision(), before);
+  }
+  const std::uint64_t before = root.revision();
+  frame.SetPosition(nullptr, 1, 1, 1);
+  frame.AddRotation(1, 0, 0, 1, 0.5f);
+  EXPECT_EQ(root.revision(), before);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "canvas/sample_choice.h"
+
+#include "canvas/error.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace canvas {
+namespace {
+
+constexpr SampleChoice::Seconds kSixtyHertz{1.0 / 60};
+
+}  // namespace
+
+SampleChoice::SampleChoice(std::vector<int> counts, Seconds displayInterval, bool vsync)
+    : counts_(std::move(counts)),
+      displayInterval_(displayInterval),
+      interval_(vsync && displayInterval.count() > 0 ? displayInterval : kSixtyHertz) {
+  if (counts_.empty() || std::any_of(counts_.begin(), counts_.end(), [](int c) { return c < 1; })) {
+    throw Error("SampleChoice: the sample counts must be at least 1, and there must be one");
+  }
+  std::sort(counts_.begin(), counts_.end(), std::greater<>());
+  counts_.erase(std::unique(counts_.begin(), counts_.end()), counts_.end());
+  medians_.assign(counts_.size(), 0);
+  window_.reserve(kWindowTicks);
+}
+
+void SampleChoice::resized() {
+  medians_.assign(counts_.size(), 0);
+  fewerGainNothing_ = false;
+  switchTo(0, true);
+  settling_ = kSettlingTicks;  // the driver makes its buffers anew at the new size
+}
+
+void SampleChoice::switchTo(std::size_t index, bool trying) {
+  if (index != current_) {
+    settling_ = kSettlingTicks;
+  }
+  steppedDown_ = trying && index == current_ + 1;
+  current_ = index;
+  trying_ = trying;
+  window_.clear();
+}
+
+void SampleChoice::tickTook(Seconds time) {
+  if (settling_ > 0) {
+    --settling_;
+    return;
+  }
+  window_.push_back(time.count());
+  if (window_.size() < static_cast<std::size_t>(kWindowTicks)) {
+    return;
+  }
+  std::vector<double> sorted = window_;
+  window_.clear();
+  std::nth_element(sorted.begin(), sorted.begin() + kWindowTicks / 2, sorted.end());
+  judge(sorted[kWindowTicks / 2]);
+}
+
+void SampleChoice::judge(double median) {
+  if (median < kUnpacedShare * displayInterval_.count()) {
+    interval_ = kSixtyHertz;  // nothing waits for the display
+  }
+  const double interval = interval_.count();
+  const std::size_t last = counts_.size() - 1;
+  if (trying_) {
+    medians_[current_] = median;
+    if (steppedDown_ && median > kGainShare * medians_[current_ - 1]) {
+      // Fewer samples gained nothing: the time goes elsewhere (vsync, a busy tick).
+      fewerGainNothing_ = true;
+      switchTo(current_ - 1, false);
+    } else if (median <= kFitShare * interval || current_ == last) {
+      // It fits with a margin, or it is the fewest there are.
+      switchTo(current_, false);
+    } else {
+      switchTo(current_ + 1, true);
+    }
+    return;
+  }
+  // Chosen: the ratio of the trial medians predicts what the count above would take now.
+  if (median > kMissShare * interval && current_ < last && !fewerGainNothing_) {
+    medians_[current_] = median;  // what it takes now, to compare the fewer samples with
+    switchTo(current_ + 1, true);
+  } else if (current_ > 0 && medians_[current_ - 1] > 0 &&
+             median * (medians_[current_ - 1] / medians_[current_]) <= kReturnShare * interval) {
+    switchTo(current_ - 1, true);
+  }
+}
+
+}  // namespace canvas

@@ -1,0 +1,199 @@
+#include "canvas/sample_choice.h"
+
+#include "canvas/error.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace canvas {
+namespace {
+
+using Seconds = SampleChoice::Seconds;
+
+constexpr double kSixtyHertz = 1.0 / 60;
+
+/// What a tick takes, in seconds, drawn with a given sample count; the tick's number lets a
+/// load change during a run.
+using Load = std::function<double(int samples, int tick)>;
+
+/// A load that depends on the sample count only: seconds by count.
+Load byCount(std::map<int, double> seconds) {
+  return [seconds](int samples, int) { return seconds.at(samples); };
+}
+
+struct Outcome {
+  int finalSamples;
+  int changes;  // how often the count changed
+};
+
+/// Feeds `ticks` ticks of `load` to `choice`, from tick number `first` on.
+Outcome fly(SampleChoice& choice, const Load& load, int ticks, int first = 0) {
+  int changes = 0;
+  for (int t = first; t < first + ticks; ++t) {
+    const int before = choice.samples();
+    choice.tickTook(Seconds(load(before, t)));
+    changes += choice.samples() != before ? 1 : 0;
+  }
+  return {choice.samples(), changes};
+}
+
+// Loads as milliseconds a tick against the 60 Hz interval (16.7 ms): the four-sample
+// figures of llvmpipe at the design size (3 ms) and at 1920 x 1080 on four cores (30 ms,
+// 9 ms with one sample), and the band between fitting with a margin and not fitting.
+struct ChoiceRow {
+  const char* name;
+  std::vector<int> counts;
+  std::map<int, double> load;
+  int expected;
+  int changes;
+};
+
+const ChoiceRow kChoiceRows[] = {
+    {"FastTicksKeepFour", {4, 1}, {{4, 0.003}, {1, 0.002}}, 4, 0},
+    {"SlowTicksDropToOne", {4, 1}, {{4, 0.030}, {1, 0.009}}, 1, 1},
+    {"FourWithoutMarginDropsToOne", {4, 1}, {{4, 0.014}, {1, 0.005}}, 1, 1},
+    {"MostThatFitsOfThree", {1, 4, 2}, {{4, 0.020}, {2, 0.012}, {1, 0.006}}, 2, 1},
+    {"TwoWithoutMarginGoesOnToOne", {4, 2, 1}, {{4, 0.030}, {2, 0.015}, {1, 0.008}}, 1, 2},
+    {"TooSlowEvenWithOneStaysAtOne", {4, 1}, {{4, 0.090}, {1, 0.040}}, 1, 1},
+    {"OnlyOneCountOffered", {1}, {{1, 0.050}}, 1, 0},
+};
+
+class SampleChoiceTable : public ::testing::TestWithParam<ChoiceRow> {};
+
+TEST_P(SampleChoiceTable, SettlesOnTheMostSamplesThatFitAndStays) {
+  const ChoiceRow& row = GetParam();
+  SampleChoice choice(row.counts, Seconds(kSixtyHertz), false);
+  const Outcome run = fly(choice, byCount(row.load), 3000);
+  EXPECT_EQ(run.finalSamples, row.expected);
+  EXPECT_EQ(run.changes, row.changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, SampleChoiceTable, ::testing::ValuesIn(kChoiceRows),
+                         [](const ::testing::TestParamInfo<ChoiceRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST(SampleChoice, StartsWithTheMostSamples) {
+  const SampleChoice choice({1, 4}, Seconds(kSixtyHertz), false);
+  EXPECT_EQ(choice.samples(), 4);
+}
+
+TEST(SampleChoice, SlowTicksNowAndThenChangeNothing) {
+  // Every fifth tick takes three intervals (another program's burst); the median stays low.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  const Outcome run = fly(
+      choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
+  EXPECT_EQ(run.finalSamples, 4);
+  EXPECT_EQ(run.changes, 0);
+}
+
+TEST(SampleChoice, NoBackAndForthUnderAJitteringLoadAtTheLimit) {
+  // Four samples about at the interval, each tick off by up to a fifth either way.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  unsigned state = 12345;
+  const Outcome run = fly(
+      choice,
+      [&](int samples, int) {
+        state = state * 1103515245u + 12345u;
+        const double jitter = 0.8 + 0.4 * static_cast<double>((state >> 16) % 1000) / 1000.0;
+        return (samples == 4 ? 0.016 : 0.0055) * jitter;
+      },
+      6000);
+  EXPECT_EQ(run.finalSamples, 1);
+  EXPECT_EQ(run.changes, 1);
+}
+
+TEST(SampleChoice, AResizeChoosesAgain) {
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  // Large: four samples cannot keep up.
+  ASSERT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 500).finalSamples, 1);
+  // Back at a small size: four samples again, and they stay.
+  choice.resized();
+  EXPECT_EQ(choice.samples(), 4);
+  const Outcome small = fly(choice, byCount({{4, 0.003}, {1, 0.002}}), 2000);
+  EXPECT_EQ(small.finalSamples, 4);
+  EXPECT_EQ(small.changes, 0);
+  // Large again: one sample again.
+  choice.resized();
+  EXPECT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 500).finalSamples, 1);
+}
+
+TEST(SampleChoice, ResizesInARowKeepFourWhileTheyLast) {
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  for (int i = 0; i < 100; ++i) {
+    choice.resized();
+    fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 10);
+    ASSERT_EQ(choice.samples(), 4) << "after resize " << i;
+  }
+}
+
+TEST(SampleChoice, FourSamplesComeBackWhenTheLoadGoesAway) {
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  // Other programs take the processors: four samples take 20 ms, one 6 ms.
+  ASSERT_EQ(fly(choice, byCount({{4, 0.020}, {1, 0.006}}), 1000).finalSamples, 1);
+  // They end: everything takes two fifths of that; four samples fit well.
+  const Outcome after = fly(choice, byCount({{4, 0.008}, {1, 0.0024}}), 1000);
+  EXPECT_EQ(after.finalSamples, 4);
+  EXPECT_EQ(after.changes, 1);
+}
+
+TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
+  // Four fitted with a margin; a later load brings it just under the interval: kept.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  ASSERT_EQ(fly(choice, byCount({{4, 0.005}, {1, 0.002}}), 500).finalSamples, 4);
+  const Outcome loaded = fly(choice, byCount({{4, 0.016}, {1, 0.005}}), 2000);
+  EXPECT_EQ(loaded.finalSamples, 4);
+  EXPECT_EQ(loaded.changes, 0);
+  // Beyond the interval it gives way.
+  EXPECT_EQ(fly(choice, byCount({{4, 0.025}, {1, 0.007}}), 500).finalSamples, 1);
+}
+
+TEST(SampleChoice, UnderVsyncEveryTickTakesTheIntervalAndFourStay) {
+  // Presenting waits for a 60 Hz display: a tick takes the interval whatever the count.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), true);
+  const Outcome run = fly(
+      choice, [](int, int) { return kSixtyHertz; }, 3000);
+  EXPECT_EQ(run.finalSamples, 4);
+  EXPECT_LE(run.changes, 2);  // one look at one sample, and back
+  EXPECT_EQ(fly(
+                choice, [](int, int) { return kSixtyHertz; }, 3000)
+                .changes,
+            0);
+}
+
+TEST(SampleChoice, UnderVsyncMissedRefreshesDropToOne) {
+  // Four samples miss every other refresh (two intervals a tick); one sample keeps up.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), true);
+  const Outcome run = fly(choice, byCount({{4, 2 * kSixtyHertz}, {1, kSixtyHertz}}), 3000);
+  EXPECT_EQ(run.finalSamples, 1);
+  EXPECT_EQ(run.changes, 1);
+}
+
+TEST(SampleChoice, WithoutVsyncTheIntervalIsSixtyHertz) {
+  EXPECT_EQ(SampleChoice({4, 1}, Seconds(1.0 / 144), false).interval().count(), kSixtyHertz);
+  EXPECT_EQ(SampleChoice({4, 1}, Seconds(1.0 / 144), true).interval().count(), 1.0 / 144);
+  EXPECT_EQ(SampleChoice({4, 1}, Seconds(0), true).interval().count(), kSixtyHertz);
+}
+
+TEST(SampleChoice, TicksFasterThanTheDisplayShowThatNothingWaitsForIt) {
+  // vsync asked for at 144 Hz, but ticks come every 3 ms: nothing paces them, so a tick
+  // has the 60 Hz interval to fit, and 10 ms ticks with four samples keep four.
+  SampleChoice choice({4, 1}, Seconds(1.0 / 144), true);
+  fly(choice, byCount({{4, 0.003}, {1, 0.002}}), 200);
+  EXPECT_EQ(choice.interval().count(), kSixtyHertz);
+  const Outcome run = fly(choice, byCount({{4, 0.010}, {1, 0.004}}), 2000);
+  EXPECT_EQ(run.finalSamples, 4);
+  EXPECT_EQ(run.changes, 0);
+}
+
+TEST(SampleChoice, RefusesNoCountsOrCountsBelowOne) {
+  EXPECT_THROW(SampleChoice({}, Seconds(kSixtyHertz), false), Error);
+  EXPECT_THROW(SampleChoice({4, 0}, Seconds(kSixtyHertz), false), Error);
+}
+
+}  // namespace
+}  // namespace canvas
