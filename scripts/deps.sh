@@ -4,11 +4,12 @@
 # "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libxcb-xkb-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libx11-dev libxcb-xkb-dev
           libwayland-dev libgtest-dev libgmock-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
 case "${1:-}" in
   test) packages+=(xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils appstream dpkg-dev file
-                   groff-base weston qt6-wayland xclip openbox imagemagick) ;;
+                   groff-base weston qt6-wayland xclip openbox imagemagick
+                   devscripts) ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac
