@@ -3,6 +3,7 @@
 // tick per refresh, and its native window destroyed by another client ends the program.
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
+#include "tests/e2e/window_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -30,37 +31,6 @@ constexpr double kUnseenCoreShare = 0.05;
 #endif
 constexpr int kUnseenTicks = 30;
 constexpr double kThrust = 0.5;
-
-/// openbox managing this process's X server until destroyed.
-class WindowManager {
- public:
-  WindowManager() {
-    process_.start(QStringLiteral("openbox"), {});
-    process_.waitForStarted();
-    // Ready once it has announced itself and set up its desktops.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!running_ && std::chrono::steady_clock::now() < deadline) {
-      // Qt reads what the window manager supports (_NET_SUPPORTED) when it connects.
-      running_ = output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-                     std::string::npos &&
-                 output("xprop -root _NET_SUPPORTED 2>/dev/null").find("_NET_WM_STATE_HIDDEN") !=
-                     std::string::npos &&
-                 std::atoi(output("xdotool get_num_desktops 2>/dev/null").c_str()) > 1;
-      if (!running_) {
-        QThread::msleep(20);
-      }
-    }
-  }
-  ~WindowManager() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool running() const { return running_; }
-
- private:
-  QProcess process_;
-  bool running_ = false;
-};
 
 struct WayToHide {
   const char* name;
