@@ -43,6 +43,11 @@ diff -u "$source_dir/tests/packaging/installed_files.txt" \
 dpkg -x "$deb" "$scratch/root"
 binary="$scratch/root/usr/bin/tarvolo"
 [ -x "$binary" ] || fail "no usr/bin/tarvolo in the package"
+# The packaged program is hardened as README's table says, as the built one is.
+fortified=--fortified
+grep -Eq '^(TARVOLO_SANITIZE:BOOL=ON|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build_dir/CMakeCache.txt" && fortified=""
+"$source_dir/tests/hardening/check_elf_hardening.sh" "$binary" "$source_dir/README.md" $fortified ||
+  fail "the packaged program is not hardened as README says"
 
 # shellcheck source=scripts/private-xvfb.sh
 source "$source_dir/scripts/private-xvfb.sh"
