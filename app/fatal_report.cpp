@@ -40,7 +40,11 @@ void writeAll(std::string_view text) {
 }
 
 void writeFormatted(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  writeAll((qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toStdString());
+  // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
+  const QString formatted = qFormatLogMessage(type, context, message);
+  if (!formatted.isNull()) {
+    writeAll((formatted + QLatin1Char('\n')).toStdString());
+  }
 }
 
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -60,7 +64,10 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
   {
     const std::lock_guard lock(heldMutex);
     if (holding) {
-      held.append(qFormatLogMessage(type, context, message));
+      const QString formatted = qFormatLogMessage(type, context, message);
+      if (!formatted.isNull()) {
+        held.append(formatted);
+      }
       return;
     }
   }
