@@ -1,7 +1,5 @@
 #include "app/heap_policy.h"
 
-#include "app/fatal_report.h"
-
 #include <malloc.h>
 
 namespace tarvolo {
@@ -15,9 +13,9 @@ constexpr int kMapThresholdBytes = 128 * 1024;
 }  // namespace
 
 void keepLargeBlocksReturnable() {
-  if (mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes) != 1) {
-    endWithOneLine("the C library refused a fixed threshold for mapped heap blocks");
-  }
+  // An allocator other than glibc's (AddressSanitizer's, a preloaded one) refuses the
+  // setting with 0; it manages its memory its own way, and the program runs on the same.
+  (void)mallopt(M_MMAP_THRESHOLD, kMapThresholdBytes);
 }
 
 }  // namespace tarvolo

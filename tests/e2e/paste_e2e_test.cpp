@@ -168,9 +168,13 @@ TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
     // Replaced by one typed letter, the text gives its memory back.
     ASSERT_EQ(live.runTicking("xdotool key ctrl+a x"), 0);
     ASSERT_TRUE(live.tickUntil([&] { return text.toPlainText() == QStringLiteral("x"); }));
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps freed memory in quarantine
     EXPECT_LT(residentBytes() - before, kPasteMemorySlack)
         << "resident memory " << before / (1 << 20) << " MiB before the paste, "
         << residentBytes() / (1 << 20) << " MiB after the text was replaced";
+#else
+    (void)before;
+#endif
   }
 }
 

@@ -69,6 +69,9 @@ std::string dragCommand(const std::string& window, QSize from, QSize to, int ste
 }
 
 TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   const QSize design = windowGeometry(program.window()).size();
