@@ -1,7 +1,6 @@
 #include "canvas/renderer.h"
 
 #include "canvas/driver_messages.h"
-
 #include "canvas/view_math.h"
 
 #include <QOffscreenSurface>
