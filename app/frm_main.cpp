@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tarvolo {
 
@@ -54,6 +56,26 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 /// Unwinds the scenery build when the window is closed in one of its dispatches.
 struct ClosedDuringBuild {};
+
+/// Calls `painted` once, from the event loop, after the first window of the process has
+/// been painted; for as long as it lives.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> painted) : painted_(std::move(painted)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_) {
+      QMetaObject::invokeMethod(this, std::exchange(painted_, nullptr), Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
+};
 
 }  // namespace
 
@@ -132,9 +154,16 @@ void frmMain::Form_Load() {
 
 bool frmMain::startUp() {
   state_.turnInput = 0;
-  // The canvas's OpenGL start-up is paid while the message waits for the user.
-  drmMain->beginStart();
-  options_.showStartMessage();
+  // The canvas's OpenGL start-up is paid while the message waits for the user, once the
+  // message is painted: begun beside the message's first picture, on the same X
+  // connection, the picture's shared memory sometimes failed (a warning from Qt).
+  {
+    const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
+    options_.showStartMessage();
+  }
+  if (pendingFailure_) {
+    std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
+  }
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size
   drmMain->Viewport().SetBack(kBackClipDistance);
