@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tarvolo {
 
@@ -87,6 +89,26 @@ class CentreOnceFramed : public QObject {
 
  private:
   QWidget& window_;
+};
+
+/// Calls `painted` once, from the event loop, after the first window of the process has
+/// been painted; for as long as it lives.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> painted) : painted_(std::move(painted)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_) {
+      QMetaObject::invokeMethod(this, std::exchange(painted_, nullptr), Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
 };
 
 }  // namespace
@@ -169,9 +191,16 @@ void frmMain::Form_Load() {
 
 bool frmMain::startUp() {
   state_.turnInput = 0;
-  // The canvas's OpenGL start-up is paid while the message waits for the user.
-  drmMain->beginStart();
-  options_.showStartMessage();
+  // The canvas's OpenGL start-up is paid while the message waits for the user, once the
+  // message is painted: begun beside the message's first picture, on the same X
+  // connection, the picture's shared memory sometimes failed (a warning from Qt).
+  {
+    const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
+    options_.showStartMessage();
+  }
+  if (pendingFailure_) {
+    std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
+  }
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {

@@ -2,7 +2,9 @@
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/fatal_report.h"
 #include "app/frm_main.h"
+#include "app/heap_policy.h"
 #include "app/program.h"
 #include "app/program_icon.h"
 
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
   if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr)) {
     return *status;  // --help, --version or a bad argument: no display is needed
   }
+  tarvolo::installFatalReport();
+  tarvolo::keepLargeBlocksReturnable();
   // Without a display Qt would abort; a platform without a screen would wait for ever on
   // the start-up message nobody sees.
   if (const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),
@@ -23,6 +27,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
+  tarvolo::platformStarted();
   // Wayland desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLO_APP_ID));
   QApplication::setWindowIcon(tarvolo::programIcon());

@@ -1,5 +1,6 @@
 #include "canvas/renderer.h"
 
+#include "canvas/driver_messages.h"
 #include "canvas/view_math.h"
 
 #include <QOffscreenSurface>
@@ -722,9 +723,14 @@ QSurfaceFormat Renderer::requestedFormat(bool vsync, int samples) {
 Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
   r.context.setFormat(format);
-  if (!r.context.create()) {
+  DriverMessages driverMessages;
+  const bool created = r.context.create();
+  const std::string reported = driverMessages.finish(created);
+  if (!created) {
     throw Error("OpenGL: could not make a context of version " + formatText(format) +
-                "; the window system offers none (an OpenGL 3.3 core driver is needed)");
+                (reported.empty()
+                     ? "; the window system offers none (an OpenGL 3.3 core driver is needed)"
+                     : "; the driver reported: " + reported));
   }
   const QSurfaceFormat made = r.context.format();
   if (made.renderableType() != QSurfaceFormat::OpenGL || made.version() < std::make_pair(3, 3) ||

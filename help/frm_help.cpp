@@ -1,5 +1,6 @@
 #include "help/frm_help.h"
 
+#include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
 #include "help/help_text.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QString>
+#include <QWindow>
 
 namespace tarvolo::help {
 
@@ -89,10 +91,26 @@ void HelpCommand::show() {
     // Forget the window at once: it is deleted only later, and the next command must
     // build a new one rather than show the discarded one.
     QObject::connect(window_, &frmHelp::discarding, window_, [this] { window_.clear(); });
+    // Destroyed by another client, the window is discarded as by its close button.
+    canvas::watchNativeDestruction(*window_, [this] {
+      if (window_) {
+        window_->deleteLater();
+        window_.clear();
+      }
+    });
   }
-  window_->show();
-  window_->raise();
-  window_->activateWindow();
+  frmHelp& help = *window_;
+  if (help.isMinimized()) {
+    help.setWindowState(help.windowState() & ~Qt::WindowMinimized);
+  } else if (help.isVisible() && help.windowHandle() != nullptr &&
+             !help.windowHandle()->isExposed()) {
+    // Unmapped by another client (or on another desktop), the window is still shown to Qt,
+    // which would do nothing: it is hidden first, so that showing maps it again.
+    help.hide();
+  }
+  help.show();
+  help.raise();
+  help.activateWindow();
 }
 
 }  // namespace tarvolo::help

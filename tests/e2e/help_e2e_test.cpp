@@ -1,5 +1,6 @@
 // The help window opened from the real main window with real X input.
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/window_manager.h"
 
 #include "help/frm_help.h"
 
@@ -10,6 +11,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWindow>
+
+#include <memory>
+#include <ostream>
 
 namespace tarvolo {
 
@@ -64,6 +69,84 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
   ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.form->state().thrust == 0.003; }));
 }
+
+/// What another client does to the open help window.
+struct WayToLose {
+  const char* name;
+  bool windowManager;
+  const char* command;  // xdotool command; %1 is the help window's id
+  bool destroys;        // the help window's native window is gone afterwards
+};
+
+const WayToLose kWaysToLose[] = {
+    {"DestroyedWithoutAWindowManager", false, "xdotool windowclose %1", true},
+    {"DestroyedUnderOpenbox", true, "xdotool windowclose %1", true},
+    {"UnmappedWithoutAWindowManager", false, "xdotool windowunmap --sync %1", false},
+    {"UnmappedUnderOpenbox", true, "xdotool windowunmap --sync %1", false},
+    {"MinimisedUnderOpenbox", true, "xdotool windowminimize --sync %1", false},
+};
+
+void PrintTo(const WayToLose& way, std::ostream* out) { *out << way.name; }
+
+bool viewable(const std::string& window) {
+  return output("xwininfo -id " + window + " 2>/dev/null | grep 'Map State'").find("IsViewable") !=
+         std::string::npos;
+}
+
+class HelpLostTest : public ::testing::TestWithParam<WayToLose> {};
+
+TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
+  const WayToLose& way = GetParam();
+  std::unique_ptr<WindowManager> manager;
+  if (way.windowManager) {
+    manager = std::make_unique<WindowManager>();
+    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
+  }
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  live.form->helpMenu().trigger();
+  help::frmHelp* help = live.form->help().window();
+  ASSERT_NE(help, nullptr);
+  const std::string first = std::to_string(help->winId());
+  ASSERT_TRUE(live.tickUntil([&] { return viewable(first); }));
+  const QString stored = help->Text1()->toPlainText();
+  help->Text1()->moveCursor(QTextCursor::Start);
+  help->Text1()->insertPlainText(QStringLiteral("Hello"));
+  help->Text1()->verticalScrollBar()->setValue(help->Text1()->verticalScrollBar()->maximum());
+
+  ASSERT_EQ(live.runTicking(
+                QString::fromLatin1(way.command).arg(QString::fromStdString(first)).toStdString()),
+            0);
+  if (way.destroys) {
+    ASSERT_TRUE(live.tickUntil([&] {
+      return output("xwininfo -id " + first + " >/dev/null 2>&1 || echo gone") == "gone";
+    }));
+  } else {
+    ASSERT_TRUE(live.tickUntil([&] { return !viewable(first); }));
+  }
+  live.ticks(5);
+
+  live.form->helpMenu().trigger();
+  help::frmHelp* shown = live.form->help().window();
+  ASSERT_NE(shown, nullptr);
+  const std::string id = std::to_string(shown->winId());
+  EXPECT_TRUE(live.tickUntil([&] { return viewable(id) && shown->windowHandle()->isExposed(); }))
+      << "the help command did not show the help window";
+  EXPECT_FALSE(shown->isMinimized());
+  if (way.destroys) {
+    // Built afresh, as after its close button: the stored text, scrolled to the top.
+    EXPECT_NE(id, first);
+    EXPECT_EQ(shown->Text1()->toPlainText(), stored);
+    EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), 0);
+  } else {
+    EXPECT_EQ(shown, help);
+    EXPECT_EQ(shown->Text1()->toPlainText(), QStringLiteral("Hello") + stored);
+  }
+  EXPECT_FALSE(live.endStatus.has_value()) << "the program ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(Help, HelpLostTest, ::testing::ValuesIn(kWaysToLose),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

@@ -2,21 +2,44 @@
 // that owns the clipboard and the primary selection.
 #include "tests/e2e/live_window.h"
 
+#include "app/heap_policy.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextDocument>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 namespace tarvolo {
 
 namespace {
+
+constexpr int kHugePasteBytes = 50 * 1000 * 1000;
+// A tick this long is a frozen flight, whatever the machine's load: a tick takes tens of
+// milliseconds, and laying out a 50 MB paste took over 4 s.
+constexpr std::chrono::seconds kFrozen{2};
+constexpr long long kPasteMemorySlack = 20LL << 20;  // 20 MiB
+
+long long residentBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmRSS:", 0) == 0) {
+      return std::stoll(line.substr(6)) * 1024;
+    }
+  }
+  return -1;
+}
 
 /// A real middle click at `fraction` of `widget`'s width and height. (xdotool's
 /// mousemove --sync waits for a move, so two clicks in a row need two places.)
@@ -36,14 +59,19 @@ class SelectionOwner {
                                              QString::fromLatin1(selection)});
     process_.waitForStarted();
     process_.write(text);
-    process_.waitForBytesWritten();
+    while (process_.bytesToWrite() > 0 && process_.waitForBytesWritten(10000)) {
+    }
     process_.closeWriteChannel();
-    const std::string read = "xclip -o -selection " + std::string(selection) + " 2>/dev/null";
+    // Compared by digest: the text may be megabytes long.
+    const std::string read =
+        "xclip -o -selection " + std::string(selection) + " 2>/dev/null | md5sum | cut -c1-32";
+    const std::string digest =
+        QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toStdString();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output(read) != text.toStdString() && std::chrono::steady_clock::now() < deadline) {
+    while (output(read) != digest && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    owning_ = output(read) == text.toStdString();
+    owning_ = output(read) == digest;
   }
   ~SelectionOwner() {
     process_.kill();
@@ -90,6 +118,64 @@ TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsT
   EXPECT_TRUE(live.tickUntil([&] { return text.toPlainText().size() == stored.size() + 9; }));
   EXPECT_EQ(text.toPlainText().count(QStringLiteral("abc")),
             stored.count(QStringLiteral("abc")) + 3);
+}
+
+TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
+  keepLargeBlocksReturnable();  // as the program's main does
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  live.form->help().show();
+  help::frmHelp* help = live.form->help().window();
+  ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
+  ASSERT_TRUE(live.focus(*help));
+  ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
+  QPlainTextEdit& text = *help->Text1();
+  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == &text; }));
+  const QString stored = text.toPlainText();
+  text.moveCursor(QTextCursor::Start);
+
+  {
+    // Lines of 99 letters, as a log or a text file might be.
+    const SelectionOwner clipboard(
+        "clipboard", QByteArray(99, 'a').append('\n').repeated(kHugePasteBytes / 100));
+    ASSERT_TRUE(clipboard.owning());
+    const long long before = residentBytes();
+    auto last = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    const int characters = text.document()->characterCount();
+    QProcess key;
+    key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (text.document()->characterCount() == characters &&
+           std::chrono::steady_clock::now() < deadline) {
+      live.form->tick();
+      const auto now = std::chrono::steady_clock::now();
+      longest = std::max(longest, now - last);
+      last = now;
+    }
+    key.waitForFinished();
+    EXPECT_LT(longest, kFrozen) << "the flight stood still for "
+                                << std::chrono::duration<double>(longest).count() << " s";
+
+    // The box is full at 1 MiB: the front of the paste, then the text that was there.
+    const QString now = text.toPlainText();
+    EXPECT_EQ(now.size(), 1048576);
+    EXPECT_TRUE(now.endsWith(stored));
+    EXPECT_TRUE(now.startsWith(QStringLiteral("aaaa")));
+    EXPECT_EQ(now.count(QLatin1Char('\n')) - stored.count(QLatin1Char('\n')),
+              (1048576 - stored.size()) / 100);
+
+    // Replaced by one typed letter, the text gives its memory back.
+    ASSERT_EQ(live.runTicking("xdotool key ctrl+a x"), 0);
+    ASSERT_TRUE(live.tickUntil([&] { return text.toPlainText() == QStringLiteral("x"); }));
+#if !defined(__SANITIZE_ADDRESS__)  // AddressSanitizer keeps freed memory in quarantine
+    EXPECT_LT(residentBytes() - before, kPasteMemorySlack)
+        << "resident memory " << before / (1 << 20) << " MiB before the paste, "
+        << residentBytes() / (1 << 20) << " MiB after the text was replaced";
+#else
+    (void)before;
+#endif
+  }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace tarvolo {
 
@@ -58,6 +61,28 @@ TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
   }
   EXPECT_EQ(filesUnder(home.path()), QStringList());
   EXPECT_EQ(filesUnder(work.path()), QStringList());
+}
+
+TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndStatusOne) {
+  // The program gets an X server of its own, which the test can end without ending its
+  // own connection.
+  auto server = std::make_unique<PrivateDisplay>();
+  const std::string testDisplay = std::getenv("DISPLAY");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server->name()));
+  setenv("DISPLAY", server->name().c_str(), 1);  // for the xdotool commands
+  RunningProgram program(environment, {}, true);
+  setenv("DISPLAY", testDisplay.c_str(), 1);
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+
+  server.reset();
+  ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs)) << "still running without its display";
+  EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+  EXPECT_EQ(program.process.exitCode(), 1);
+  const QString errors = QString::fromLocal8Bit(program.process.readAllStandardError());
+  EXPECT_TRUE(errors.startsWith(QStringLiteral("tarvolo: ")) &&
+              errors.count(QLatin1Char('\n')) == 1 && errors.endsWith(QLatin1Char('\n')))
+      << errors.toStdString() << "(" << errors.size() << " characters)";
 }
 
 }  // namespace

@@ -20,10 +20,13 @@ class RunningProgram {
   /// Starts the program (in `environment`, in `directory` when given) and dismisses its
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
+  /// With `readErrors`, what the program writes on standard error is kept for
+  /// process.readAllStandardError() instead of passing into the test's own.
   explicit RunningProgram(
       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-      const QString& directory = {}) {
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
+      const QString& directory = {}, bool readErrors = false) {
+    process.setProcessChannelMode(readErrors ? QProcess::ForwardedOutputChannel
+                                             : QProcess::ForwardedChannels);
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty()) {
       process.setWorkingDirectory(directory);

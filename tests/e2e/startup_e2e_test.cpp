@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace tarvolo {
 
@@ -70,15 +73,54 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   EXPECT_EQ(program.exitCode(), 0);
 }
 
-TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) {
+/// A start whose OpenGL driver fails: how it is made to fail, and what its one line says.
+struct DriverFailure {
+  const char* name;
+  const char* variable;  // set in the program's environment, with `value`
+  const char* value;
+  const char* limit;  // a shell `ulimit` before the program, or nothing
+  std::vector<const char*> says;
+};
+
+const DriverFailure kDriverFailures[] = {
+    {"AMissingOpenGLVersion", "MESA_GL_VERSION_OVERRIDE", "2.1", nullptr, {"OpenGL", "3.3"}},
+    // Too little address space for the driver's libraries: Mesa cannot load it, and the
+    // line says so rather than that no driver exists.
+    {"ADriverThatCannotBeLoaded",
+     nullptr,
+     nullptr,
+     "ulimit -v 400000",
+     {"OpenGL", "3.3", "the driver reported", "failed to load driver"}},
+};
+
+void PrintTo(const DriverFailure& failure, std::ostream* out) { *out << failure.name; }
+
+class DriverFailureTest : public ::testing::TestWithParam<DriverFailure> {};
+
+TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
+  const DriverFailure& failure = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (failure.limit != nullptr) {
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+  }
+#endif
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("MESA_GL_VERSION_OVERRIDE"), QStringLiteral("2.1"));
+  if (failure.variable != nullptr) {
+    environment.insert(QString::fromLatin1(failure.variable), QString::fromLatin1(failure.value));
+  }
   // The program returns from main here; in a sanitizer build the system libraries' leaks
   // would change its status.
   environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
   program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  const QString binary = QStringLiteral(TARVOLO_BINARY);
+  if (failure.limit != nullptr) {
+    program.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QString::fromLatin1(failure.limit) + QStringLiteral(" && exec \"$0\""), binary});
+  } else {
+    program.start(binary, {});
+  }
   ASSERT_TRUE(program.waitForStarted());
 
   const std::string box = waitForWindow("^Tarvolo$");
@@ -91,15 +133,22 @@ TEST(StartupEndToEnd, AMissingOpenGLVersionIsReportedAndEndsWithAFailureStatus) 
     program.waitForReadyRead(50);
     errors += program.readAllStandardError();
   }
-  EXPECT_TRUE(errors.contains("OpenGL")) << errors.toStdString();
-  EXPECT_TRUE(errors.contains("3.3")) << errors.toStdString();
   const std::string errorBox = waitForWindow("^Tarvolo$");
   ASSERT_FALSE(errorBox.empty()) << "no error message box";
   ASSERT_EQ(dismiss(errorBox), 0);
   ASSERT_TRUE(program.waitForFinished(5000));
+  errors += program.readAllStandardError();
+  EXPECT_TRUE(errors.startsWith("tarvolo: ") && errors.count('\n') == 1 && errors.endsWith('\n'))
+      << errors.toStdString();
+  for (const char* text : failure.says) {
+    EXPECT_TRUE(errors.contains(text)) << errors.toStdString();
+  }
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(StartupEndToEnd, DriverFailureTest, ::testing::ValuesIn(kDriverFailures),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

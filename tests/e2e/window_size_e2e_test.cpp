@@ -47,6 +47,61 @@ TEST(WindowSizeEndToEnd, AHugeResizeRequestKeepsMemoryBoundedAndTheLoopRunning) 
   EXPECT_EQ(program.process.exitCode(), 0);
 }
 
+// A drag of the window's corner is a stream of resizes; back at the design size, the
+// program holds about what it held before.
+constexpr long long kResizeMemorySlack = 20LL << 20;  // 20 MiB
+constexpr int kDragSteps = 200;
+constexpr int kDrags = 3;
+
+/// A shell loop that resizes `window` from `from` out to `to` and back in `steps` sizes
+/// each way, 10 ms apart, as a corner drag does.
+std::string dragCommand(const std::string& window, QSize from, QSize to, int steps) {
+  const auto size = [&](const std::string& i) {
+    return "$((" + std::to_string(from.width()) + " + " +
+           std::to_string(to.width() - from.width()) + " * " + i + " / " +
+           std::to_string(steps - 1) + ")) $((" + std::to_string(from.height()) + " + " +
+           std::to_string(to.height() - from.height()) + " * " + i + " / " +
+           std::to_string(steps - 1) + "))";
+  };
+  const std::string last = std::to_string(steps - 1);
+  return "for i in $(seq 0 " + last + ") $(seq " + last + " -1 0); do xdotool windowsize " +
+         window + " " + size("i") + "; sleep 0.01; done";
+}
+
+TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  const QSize design = windowGeometry(program.window()).size();
+  // A few frames at the design size before the memory it needs is read.
+  const std::string caption = output("xdotool getwindowname " + program.window());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return output("xdotool getwindowname " + program.window()) != caption; }, 10000));
+  const long long before = program.residentBytes();
+
+  // Out to nearly the whole 1280 x 1024 screen of the test server, and back.
+  for (int drag = 0; drag < kDrags; ++drag) {
+    ASSERT_EQ(run(dragCommand(program.window(), design, QSize(1270, 1000), kDragSteps)), 0);
+  }
+  ASSERT_EQ(program.process.state(), QProcess::Running);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
+  long long after = program.residentBytes();
+  // The last frames at the design size may still be on their way.
+  (void)QTest::qWaitFor(
+      [&] {
+        after = program.residentBytes();
+        return after - before < kResizeMemorySlack;
+      },
+      10000);
+  EXPECT_LT(after - before, kResizeMemorySlack)
+      << "resident memory " << before / (1 << 20) << " MiB before the drags, " << after / (1 << 20)
+      << " MiB after them";
+  requestClose(program.window());
+  ASSERT_TRUE(program.process.waitForFinished(5000));
+}
+
 TEST(WindowSizeEndToEnd, TheHelpWindowTakesItsFixedSizeBackAfterAHugeResizeRequest) {
   help::frmHelp help;
   help.show();

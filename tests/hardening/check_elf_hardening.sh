@@ -1,21 +1,17 @@
 #!/usr/bin/env bash
-# check_elf_hardening.sh PROGRAM [--fortified] [OBJECT_OR_ARCHIVE...]
-# Reads the program's ELF with readelf and fails, naming each, when a hardening feature is
-# missing: position independence, full RELRO (GNU_RELRO with BIND_NOW), a non-executable
-# stack, the stack protector, with --fortified the fortified libc calls, and, where there
-# is debug information, the stack-protector, stack-clash and CET options in each of our
-# compile units. CET's IBT and SHSTK properties are checked in the objects and archives
-# given: the linker keeps them in the program only when every input has them, and Debian
-# 12's own start files (Scrt1.o, crti.o) have none.
+# check_elf_hardening.sh PROGRAM README [--fortified]
+# Reads the linked program: fails, naming each, when a hardening feature is missing
+# (position independence, full RELRO: GNU_RELRO with BIND_NOW, a non-executable stack, the
+# stack protector, with --fortified the fortified libc calls, and, where there is debug
+# information, the stack-protector, stack-clash and CET options in each of our compile
+# units), and when README's hardening table says other than Debian's hardening-check says
+# of the program, feature by feature.
 set -euo pipefail
 export LC_ALL=C
 program="$1"
-shift
+readme="$2"
 fortified=no
-if [ "${1:-}" = --fortified ]; then
-  fortified=yes
-  shift
-fi
+[ "${3:-}" = --fortified ] && fortified=yes
 missing=()
 
 header="$(readelf -hW "$program")"
@@ -44,18 +40,26 @@ if [ -n "$producers" ]; then
   done
 fi
 
-for input in "$@"; do
-  # One "File:" line per archive member; each must be followed by IBT and SHSTK.
-  lacking="$(readelf -nW "$input" | awk '
-    /^File: / { if (file != "" && !cet) print file; file = $2; cet = 0 }
-    /x86 feature:.*IBT.*SHSTK/ { cet = 1 }
-    END { if (file == "") file = input; if (!cet) print file }' input="$input")"
-  [ -z "$lacking" ] || missing+=("CET properties (GNU_PROPERTY x86 IBT, SHSTK) in $(tr '\n' ' ' <<<"$lacking")")
-done
+# hardening-check's verdicts ("Stack protected: yes"), as "name: yes|no" lines, against the
+# README table's rows between its two markers ("| Stack protected | yes | ... |").
+verdicts="$( (hardening-check "$program" || true) | sed -n 's/^ \([^:]*\): \(yes\|no\).*/\1: \2/p')"
+[ -n "$verdicts" ] || missing+=("a verdict from hardening-check")
+if [ "$fortified" = no ]; then
+  # A build without _FORTIFY_SOURCE (sanitizers, Debug) is not the one README describes.
+  verdicts="$(grep -v '^Fortify Source functions:' <<<"$verdicts")"
+fi
+claims="$(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$readme" |
+  sed -n 's/^| \([A-Z][^|]*[^ |]\) *| \(yes\|no\)[ ,:|].*/\1: \2/p')"
+[ "$fortified" = no ] && claims="$(grep -v '^Fortify Source functions:' <<<"$claims")"
+if ! difference="$(diff <(sort <<<"$claims") <(sort <<<"$verdicts"))"; then
+  missing+=("README's hardening table as hardening-check says (< README, > hardening-check):"
+    "$difference")
+fi
 
 if [ ${#missing[@]} -ne 0 ]; then
   echo "$program lacks:"
   printf '  %s\n' "${missing[@]}"
   exit 1
 fi
-echo "$program: hardened"
+echo "$program: hardened as README says"
+sed 's/^/  /' <<<"$verdicts"

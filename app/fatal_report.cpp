@@ -1,0 +1,107 @@
+#include "app/fatal_report.h"
+
+#include <QByteArray>
+#include <QMessageLogContext>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <X11/Xlib.h>
+
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace tarvolo {
+
+namespace {
+
+// Qt reports a broken X or Wayland connection with such a warning and then calls exit(1),
+// which would run the destructors of a program in the middle of its loop.
+constexpr std::string_view kBrokenConnections[] = {"The X11 connection broke",
+                                                   "The Wayland connection broke"};
+
+std::mutex heldMutex;
+bool holding = true;
+QStringList held;  // formatted as Qt would write them
+
+std::string firstLine(const QString& text) {
+  return text.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+}
+
+void writeAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void writeFormatted(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
+  const QString formatted = qFormatLogMessage(type, context, message);
+  if (!formatted.isNull()) {
+    writeAll((formatted + QLatin1Char('\n')).toStdString());
+  }
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::string text = "Qt could not go on: " + firstLine(message);
+    const std::lock_guard lock(heldMutex);
+    for (const QString& line : std::as_const(held)) {
+      text += " (" + firstLine(line) + ")";
+    }
+    endWithOneLine(text);
+  }
+  for (const std::string_view broken : kBrokenConnections) {
+    if (message.startsWith(QLatin1String(broken.data(), static_cast<qsizetype>(broken.size())))) {
+      endWithOneLine("the connection to the display broke (" + firstLine(message) + ")");
+    }
+  }
+  {
+    const std::lock_guard lock(heldMutex);
+    if (holding) {
+      const QString formatted = qFormatLogMessage(type, context, message);
+      if (!formatted.isNull()) {
+        held.append(formatted);
+      }
+      return;
+    }
+  }
+  writeFormatted(type, context, message);
+}
+
+int handleXIOError(Display* display) {
+  const char* name = display != nullptr ? DisplayString(display) : nullptr;
+  endWithOneLine(std::string("the connection to the X display ") + (name ? name : "") +
+                 " broke (the X server went away or closed it)");
+}
+
+}  // namespace
+
+void endWithOneLine(std::string_view text) {
+  std::string line = "tarvolo: ";
+  line += text;
+  line += '\n';
+  writeAll(line);
+  ::_exit(1);
+}
+
+void installFatalReport() {
+  qInstallMessageHandler(handleMessage);
+  XSetIOErrorHandler(handleXIOError);
+}
+
+void platformStarted() {
+  const std::lock_guard lock(heldMutex);
+  holding = false;
+  for (const QString& line : std::as_const(held)) {
+    writeAll((line + QLatin1Char('\n')).toStdString());
+  }
+  held.clear();
+}
+
+}  // namespace tarvolo

@@ -1,0 +1,24 @@
+#pragma once
+// The ways the process ends on a fault that no exception reaches: Qt's fatal messages and
+// a broken connection to the X display. Each ends with one line "tarvolo: ..." on standard
+// error and status 1, without a core file.
+
+#include <string_view>
+
+namespace tarvolo {
+
+/// Writes "tarvolo: <text>" as one line on standard error and ends the process at once
+/// with status 1. Safe from any thread.
+[[noreturn]] void endWithOneLine(std::string_view text);
+
+/// Installs the handlers: Qt's messages (a fatal one ends the process as endWithOneLine
+/// does; Qt's report of a broken X connection too) and Xlib's I/O error handler. Until
+/// platformStarted, Qt's other messages are held: a failing start then reports them in
+/// its one line, a successful one passes them on. Call first in main.
+void installFatalReport();
+
+/// Passes the held messages on to standard error as Qt would have written them; later ones
+/// go there directly. Call once the application object exists.
+void platformStarted();
+
+}  // namespace tarvolo

@@ -1,0 +1,28 @@
+#pragma once
+// What the OpenGL driver writes on standard error while it is being loaded: Mesa reports a
+// driver it cannot load there ("failed to load driver: swrast") and then only offers no
+// context, so the canvas keeps those lines for its own one-line report.
+
+#include <string>
+
+namespace canvas {
+
+/// Takes what the process writes on standard error from construction until finish (or
+/// destruction, which hands it on unchanged).
+class DriverMessages {
+ public:
+  DriverMessages();
+  ~DriverMessages();
+  DriverMessages(const DriverMessages&) = delete;
+  DriverMessages& operator=(const DriverMessages&) = delete;
+
+  /// Gives standard error back and returns what was written meanwhile, its lines joined by
+  /// "; ". With `handOn`, the text is also written on standard error as it was written.
+  std::string finish(bool handOn);
+
+ private:
+  int capture_ = -1;
+  int saved_ = -1;
+};
+
+}  // namespace canvas
