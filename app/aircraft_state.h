@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The flight variables, shared by the tick loop, the key handlers and the instruments.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Places and colours of the airfield that more than one part of the program relies on.
 

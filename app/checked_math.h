@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checked arithmetic of the flight model and the readouts: a result that is infinite or
 // not a number, or that does not fit a single, is an error rather than a value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's own command line, read before Qt starts: --help and --version print their
 // text and end the program without a display; Qt's own options pass on to Qt; anything

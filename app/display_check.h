@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Before the application object exists: can the Qt platform that Qt would pick show a
 // window to a person, and can its display be reached? Qt itself aborts when its platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ways the process ends on a fault that no exception reaches: Qt's fatal messages and
 // a broken connection to the X display. Each ends with one line "tarvolo: ..." on standard

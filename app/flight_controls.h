@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The flight controls: the canvas's key events turned into AircraftState fields.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The flight model: what one tick does to the camera frame, in plain C++.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // frmMain: the main window. It lays out the canvas, the readouts and the radar, runs the
 // start-up and the endless tick loop, and wires key events, resize, help and close to the

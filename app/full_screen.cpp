@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/full_screen.h"
 
 #include "canvas/rm_canvas.h"

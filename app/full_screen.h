@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // F11 on the canvas puts the main window in full screen and back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/gamepad.h"
 
 #include "canvas/x11_keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Gamepads and joysticks through SDL 2: its joystick and game-controller subsystems only
 // (no SDL window, video or audio). Devices come and go while the program runs; each poll

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/heap_policy.h"
 
 #include <malloc.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/instruments.h"
 
 #include "app/airfield.h"

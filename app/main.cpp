@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tarvolo: a cockpit-view flight simulator over a flat airfield.
 
 #include "app/command_line.h"

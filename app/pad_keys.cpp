@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/pad_keys.h"
 
 #include "canvas/virtual_keys.h"

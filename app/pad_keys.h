@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Gamepads and joysticks as the flight keys: which key each control holds, and the key
 // events that follow when controls move, repeat or go away. Plain C++, no SDL and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The top level of the program: runs its whole life and reports a failure to the user.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window icon: the icon theme's, else the installed 64 px picture found beside the
 // binary, so the icon shows without the hicolor theme's index and from any prefix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The radar picture `picPos`: a picture box that keeps its drawing in an image, and the
 // radar drawing of one tick on it.

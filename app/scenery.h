@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The airfield: ground, base, runway with its stripes, paved strips, slab, block, marker
 // boxes, the sight cube on the camera and the light.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tick benchmark: the real main window's tick (the airfield built by the program itself,
 // thrust given with Home so the aircraft rolls down the runway) against the same-scene
 // floor: the cheapest renderer of the same pixels this benchmark knows. The floor builds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/driver_messages.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the OpenGL driver writes on standard error while it is being loaded: Mesa reports a
 // driver it cannot load there ("failed to load driver: swrast") and then only offers no

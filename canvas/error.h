@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one error type of the program: a failed operation, with a message that says what
 // failed and what the system reported.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/frame_rate.h"
 
 #include <algorithm>

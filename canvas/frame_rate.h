@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // FrameRateMeter: frames per second over the last second, from the times frames were
 // rendered.

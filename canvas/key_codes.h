@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard codes that the canvas reports: the window system's virtual-key codes
 // (the numbering of the classic desktop: 8 Backspace, 13 Return, 37 Left, 65 'A' ...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Renderer: draws a scene's camera view with OpenGL 3.3 core. It owns the OpenGL context;
 // every OpenGL call of the canvas is made here.

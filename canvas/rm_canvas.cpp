@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/rm_canvas.h"
 
 #include "canvas/frame_rate.h"

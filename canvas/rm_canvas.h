@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // RMCanvas: the 3D canvas control. It owns a retained-mode scene (root, scene frame,
 // camera frame, viewport), renders the camera's view with OpenGL into its rectangle and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SampleChoice: how many samples a pixel the canvas draws with, chosen from how long its
 // ticks take against the display's refresh interval. Plain C++: the canvas hands it the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The retained-mode scene: a tree of frames carrying box meshes and lights, a viewport
 // and the root that makes them. Plain C++: no window system, no OpenGL.

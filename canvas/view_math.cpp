@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/view_math.h"
 
 #include "canvas/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The camera's projection and the canvas's general lighting: the numbers the renderer
 // hands to OpenGL, kept apart so that their meaning can be checked without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The virtual-key codes of the keys that fly the aircraft, as the canvas's KeyDown and
 // KeyUp report them. Plain C++, so the flight controls need no window system.

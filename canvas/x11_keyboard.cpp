@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/x11_keyboard.h"
 
 #include "canvas/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/x11_window_watch.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Another X client may destroy a top-level window of ours outright (XDestroyWindow, as
 // `xdotool windowclose` does) instead of asking it to close. Qt does not report that; the

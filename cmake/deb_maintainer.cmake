@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Read by CPack when it makes the Debian package (CPACK_PROJECT_CONFIG_FILE): the
 # Maintainer, "Name <address>", from DEBFULLNAME and DEBEMAIL as Debian's own tools take
 # them (DEBEMAIL may hold "Name <address>" alone), else TARVOLO_DEB_MAINTAINER as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the Debian package's staged tree before it is packed
 # (CPACK_PRE_BUILD_SCRIPTS): the binary moves to /usr/games, where Debian puts games, and
 # usr/share/doc/tarvolo gets the machine-readable copyright file (from LICENSE) and the

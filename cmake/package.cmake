@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, made by CPack (scripts/package.sh): everything `cmake --install`
 # installs, under /usr, with the binary in /usr/games and the copyright file and the
 # changelog in /usr/share/doc/tarvolo (cmake/deb_tree.cmake). The dependencies on shared

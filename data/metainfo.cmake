@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Makes the installed software-centre description from data/*.metainfo.xml: the parts
 # marked @HOMEPAGE_BEGIN@ ... @HOMEPAGE_END@ and @SCREENSHOTS_BEGIN@ ... @SCREENSHOTS_END@
 # stay, with the address put in, only when their address is given; no address is made up.

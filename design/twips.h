@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Window designs give places and sizes in twips (1/1440 inch); both windows turn them into
 // Qt device-independent pixels (1/96 inch) here: 15 twips to the pixel. Qt's scaling

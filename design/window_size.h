@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The bound on a top-level window's size. Any X client may resize another client's window,
 // whatever its size hints say, and Qt then paints a window image of the full size

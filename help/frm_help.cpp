@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/frm_help.h"
 
 #include "canvas/x11_window_watch.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // frmHelp: the help window, a fixed dialog-style top-level window with the flying
 // instructions in Text1 and an OKButton that hides it. HelpCommand: the main window's help

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_text.h"
 
 namespace tarvolo::help {

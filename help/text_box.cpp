@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/text_box.h"
 
 #include <QMimeData>

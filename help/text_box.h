@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // TextBox: the help window's editable text box. Pasting takes the text of the clipboard or
 // the primary selection when it has some and inserts nothing otherwise: Qt 6.4 reads past

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tick benchmark and runs it under a private Xvfb with Mesa's software OpenGL:
 # the program's tick against the same-scene floor at 651 x 291, 1280 x 720 and 1920 x 1080
 # (and at 1920 x 1080 with the program and the X server on four processors), the sample

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Configures and builds. BUILD_DIR chooses the directory (default build/), BUILD_TYPE the
 # build type (default RelWithDebInfo: optimised, with debug info), TARVOLO_TESTS and
 # TARVOLO_BENCH (ON or OFF, default ON) whether the tests and the benchmarks are built,

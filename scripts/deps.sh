@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and running the program need and that are
 # missing, without the packages they only recommend; with "test" also what the tests and
 # benchmarks need (GoogleTest among them), with "package" what building the Debian package

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Formats the C++ sources with clang-format 14 and the settings in .clang-format.
 # With --check it changes nothing: it lists each file that the formatter would change,
 # shows the first differences and exits 1.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the program (no tests, no benchmarks) and the Debian package
 # tarvolo_VERSION_ARCH.deb with CPack, into the build directory (BUILD_DIR, default
 # build/), and prints its path. The Maintainer comes from DEBFULLNAME and DEBEMAIL, else

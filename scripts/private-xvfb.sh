@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced, not run: start_private_xvfb SCREEN DIR starts Xvfb (SCREEN such as 1280x1024x24,
 # 96 dots per inch, GLX, no TCP) on a free display, with Mesa's software OpenGL, so that
 # nothing touches the user's display. It sets xvfb_pid (the caller's cleanup kills it) and

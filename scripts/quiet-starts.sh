@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/quiet-starts.sh [STARTS] [WORKERS]: starts the built program STARTS times (default
 # 200) as a person would, each time: dismisses the start-up box with Return, flies about
 # 2 s with thrust, and closes the window with Alt+F4 under openbox. WORKERS (default 4)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # scripts/resize-memory.sh drag|storm|largest [PROGRAM]: the program's resident memory
 # through resizes made by another client, on a private 4096x3072 Xvfb: "drag" is three
 # corner drags out to 1555x710 and back (200 sizes each way, 10 ms apart), "storm" 1000

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what building and running the program need and is missing, builds only the
 # program (no tests, no benchmarks), and starts the simulator on the current display;
 # arguments go to the program (e.g. --help). BUILD_DIR, BUILD_TYPE and CMAKE_ARGS as for

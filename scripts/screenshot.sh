@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the README's and the software centre's picture of the start view,
 # docs/start-view.png (or the path given): installs what is missing, builds, and takes the
 # picture with scripts/start-view.sh. The test start_view_picture fails while the

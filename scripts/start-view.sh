@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes the picture of the start view: starts BINARY on a private Xvfb with Mesa's
 # software OpenGL, dismisses the start-up box with a real key press, waits until the main
 # window shows the same picture twice, and writes the window's client area and menu bar to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds, and runs every test; ends with CTest's summary and
 # exits non-zero when a test fails. Each GUI test process starts its own Xvfb with Mesa's
 # software OpenGL, so no display is needed and the user's is never touched. Arguments go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry of the GUI test executables: a private X server, so that focus, real key events
 // and screenshots never mix with tests running at the same time, then one QApplication
 // on it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when a source file of a layer includes a header of a layer above it. Each layer's
 # files are read as they are when the test runs, so new files are checked too.
 # Usage: cmake -DSOURCE_DIR=<repository> -P layers.cmake

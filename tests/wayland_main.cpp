@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry of the Wayland test executables: a private Weston compositor (headless backend),
 // then one QApplication on it with Qt's wayland platform and no X display at all.
 #include "tests/support/private_wayland.h"

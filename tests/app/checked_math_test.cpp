@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/checked_math.h"
 
 #include <gtest/gtest.h>

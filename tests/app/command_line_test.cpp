@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line before any display: our two options, Qt's options passed on, and one
 // line with status 2 for everything else.
 #include "app/command_line.h"

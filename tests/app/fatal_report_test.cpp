@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's fatal messages and its report of a broken display connection end the process with
 // one line and status 1; Qt's other messages during start-up wait for that line.
 #include "app/fatal_report.h"

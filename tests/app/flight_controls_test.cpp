@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/flight_controls.h"
 #include "canvas/virtual_keys.h"
 

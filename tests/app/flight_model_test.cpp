@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/flight_model.h"
 
 #include "app/airfield.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window and the help window on a high-density screen (QT_SCALE_FACTOR=2, in a
 // child process) beside the same checks at scale factor 1: the windows, the readouts and
 // the radar keep the design's proportions at twice the pixels, and the view is rendered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/number_text.h"
 
 #include "canvas/scene.h"

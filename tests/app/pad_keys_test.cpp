@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/pad_keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The top level as main runs it: what the user sees of the program's end.
 #include "app/program.h"
 

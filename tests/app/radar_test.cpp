@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/radar.h"
 
 #include "tests/support/private_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The airfield as the real main window renders it, compared pixel for pixel
 // with reference pictures kept in tests/app/data: the start view and views in
 // flight, at the design's canvas size and a larger one. The references were

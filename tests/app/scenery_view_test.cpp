@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the airfield looks like through the canvas: the real main window after start-up,
 // its camera's view grabbed off screen and sampled at pixels where known scene points
 // appear.

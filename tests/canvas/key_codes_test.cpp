@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/key_codes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas renders no larger picture than the OpenGL driver allows, however large the
 // control is made.
 #include "canvas/renderer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders real scenes through the canvas under the test X server and checks the pixels.
 #include "canvas/rm_canvas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas control as the program uses it: its members, its placement, its pacing, its
 // focus and its keys. Each test process has an X server of its own (tests/gui_main.cpp),
 // so real key events, the focus and the screen are the test's alone.

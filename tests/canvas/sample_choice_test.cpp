@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/sample_choice.h"
 
 #include "canvas/error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "canvas/scene.h"
 
 #include "tests/support/exact_pose.h"

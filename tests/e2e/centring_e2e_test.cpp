@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the main window opens under a window manager: its frame, title bar included,
 // centred on the screen.
 #include "tests/e2e/running_program.h"

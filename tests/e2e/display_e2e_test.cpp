@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program started where it cannot show a window: it ends at once with one line.
 #include "tests/support/private_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Full screen under a real window manager (openbox on the private Xvfb): F11, and openbox's
 // own full-screen action, put the main window in full screen with the view reaching the
 // screen's right edge; F11 brings back the size the window had.

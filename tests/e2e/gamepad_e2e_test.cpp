@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window flown with SDL's virtual joysticks: a standard gamepad (SDL gives it
 // the standard layout) and a plain two-axis flight stick with two buttons. Their controls
 // act exactly as the keys do, through the canvas, only while it has the keyboard focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window opened from the real main window with real X input.
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/window_manager.h"

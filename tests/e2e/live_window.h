@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real main window in this test process, on the private X server, ticking while real
 // X input from xdotool arrives.

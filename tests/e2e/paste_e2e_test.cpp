@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pasting into the help window's text box with real X input, with and without a program
 // that owns the clipboard and the primary selection.
 #include "tests/e2e/live_window.h"

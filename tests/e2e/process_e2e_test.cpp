@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the real program does as a process: a signal ends it at once, and it leaves no file
 // of its own behind.
 #include "tests/e2e/running_program.h"

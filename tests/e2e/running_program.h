@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real program started on this test process's X server, past its start-up message,
 // with what the resource tests read of it: resident memory and processor time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program from start to close, on a private X server.
 #include "tests/support/private_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window where nobody can see it: unmapped with no window manager, or on another
 // virtual desktop under openbox. The loop goes on stepping without rendering, at about one
 // tick per refresh, and its native window destroyed by another client ends the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // openbox on the test process's X server, for tests that need a window manager: frames,
 // title bars, virtual desktops.

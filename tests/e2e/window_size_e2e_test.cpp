@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Another X client resizes the real program's main window far beyond any screen.
 #include "help/frm_help.h"
 #include "tests/e2e/running_program.h"

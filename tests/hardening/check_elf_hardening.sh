@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check_elf_hardening.sh PROGRAM README [--fortified]
 # Reads the linked program: fails, naming each, when a hardening feature is missing
 # (position independence, full RELRO: GNU_RELRO with BIND_NOW, a non-executable stack, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/frm_help.h"
 
 #include "help/help_text.h"

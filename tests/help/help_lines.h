@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The stored help text split into its lines: the one place where the tests take its CR LF
 // line ends apart.

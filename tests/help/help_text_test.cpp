@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "help/help_text.h"
 #include "tests/help/help_lines.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short run of the main window that ends by returning from main, so that LeakSanitizer
 // checks the whole heap at exit (the program itself ends with _Exit, and the other GUI
 // tests turn the check off). Only the libraries named in lsan.supp may leave blocks behind.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Where the package's Maintainer comes from, as Debian's own tools take it: DEBFULLNAME
 # and DEBEMAIL when set (DEBEMAIL alone when it holds "Name <address>"), else the cache
 # variable TARVOLO_DEB_MAINTAINER; with neither no package is made, and CPack says why.

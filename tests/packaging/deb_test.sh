@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package CPack builds: its control fields (the Maintainer from DEBFULLNAME and
 # DEBEMAIL, dependencies from the binary's shared libraries, the recommended Wayland and
 # Mesa packages, section games), the files of `cmake --install` with the binary in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a scratch prefix: exactly the expected files in the usual places,
 # a stripped binary, a menu entry and a software-centre description that the freedesktop
 # and AppStream validators accept, an icon in both sizes and a manual page that groff and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Debian's package checker on the package CPack builds: any error (E:) or warning (W:)
 # fails; what it says besides (I:, P:, N:) is shown.
 # Arguments: the build directory.

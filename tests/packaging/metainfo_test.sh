@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The software-centre description as the build makes it (data/metainfo.cmake) for each
 # combination of TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL: appstreamcli's pedantic
 # check passes always, appstream-util's strict one with both addresses, and without a

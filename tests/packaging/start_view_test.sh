@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The committed picture of the start view (docs/start-view.png, in the README and the
 # software centre) is what the program shows now: a fresh one from scripts/start-view.sh
 # differs from it in no more pixels than the software renderer's rounding can explain.

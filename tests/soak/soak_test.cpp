@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long flight with random key presses and releases, keys outside the six among them,
 // and the help window taking the focus now and then (so releases reach it instead of the
 // canvas). Afterwards the state is sound and memory has stayed flat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Turns and poses worked out in double precision, independently of the scene's own
 // single-precision arithmetic, for tests to compare frames with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private X server for end-to-end tests, so that real key events, focus and screenshots
 // never mix with other tests running at the same time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A private Wayland compositor for tests: Weston's headless backend, with a runtime
 // directory of its own, so that Wayland tests never touch the user's session.

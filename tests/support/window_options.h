@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The main window as tests make it: nothing waits for a person, nothing ends the process.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on a real Wayland compositor (headless Weston), in this process: the
 // canvas starts and presents, the sky is cyan, keys act, held keys repeat KeyDown and
 // release once, the caption shows the frame rate, a hidden or minimised window renders
