@@ -153,9 +153,9 @@ TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
     }
     key.waitForFinished();
     // Reported, not asserted: what bounds the tick is the limit checked below.
-    RecordProperty("longest_tick_ms",
-                   static_cast<int>(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+    RecordProperty(
+        "longest_tick_ms",
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
     // The flight goes on after the paste: the caption's frame rate is set again.
     const QString caption = live.form->windowTitle();
     EXPECT_TRUE(live.tickUntil([&] { return live.form->windowTitle() != caption; }));
