@@ -3,21 +3,17 @@
 // own full-screen action, put the main window in full screen with the view reaching the
 // screen's right edge; F11 brings back the size the window had.
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/window_manager.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QWindowStateChangeEvent>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -37,43 +33,6 @@ constexpr const char* kOpenboxSettings = R"(<?xml version="1.0" encoding="UTF-8"
   </keyboard>
 </openbox_config>
 )";
-
-/// openbox managing this process's X server until destroyed.
-class Openbox {
- public:
-  Openbox() {
-    QFile settings(directory_.filePath(QStringLiteral("rc.xml")));
-    if (!settings.open(QIODevice::WriteOnly) || settings.write(kOpenboxSettings) < 0) {
-      return;
-    }
-    settings.close();
-    process_.start(QStringLiteral("openbox"),
-                   {QStringLiteral("--config-file"), settings.fileName()});
-    process_.waitForStarted();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!running_ && std::chrono::steady_clock::now() < deadline) {
-      // Qt reads what the window manager supports (_NET_SUPPORTED) when it connects.
-      running_ =
-          output("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-              std::string::npos &&
-          output("xprop -root _NET_SUPPORTED 2>/dev/null").find("_NET_WM_STATE_FULLSCREEN") !=
-              std::string::npos;
-      if (!running_) {
-        QThread::msleep(20);
-      }
-    }
-  }
-  ~Openbox() {
-    process_.terminate();
-    process_.waitForFinished();
-  }
-  bool running() const { return running_; }
-
- private:
-  QTemporaryDir directory_;
-  QProcess process_;
-  bool running_ = false;
-};
 
 bool fullScreenState(const std::string& window) {
   return output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
@@ -100,7 +59,7 @@ class FullScreenTest : public ::testing::TestWithParam<WayIn> {};
 
 TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
   const WayIn& way = GetParam();
-  Openbox openbox;
+  WindowManager openbox(kOpenboxSettings);
   ASSERT_TRUE(openbox.running()) << "openbox did not start";
   LiveWindow live;
   ASSERT_TRUE(live.start());
@@ -159,7 +118,7 @@ bool maximisedState(const std::string& window) {
 
 // Out of full screen the window comes back to the state it had: maximised stays maximised.
 TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
-  Openbox openbox;
+  WindowManager openbox(kOpenboxSettings);
   ASSERT_TRUE(openbox.running()) << "openbox did not start";
   LiveWindow live;
   ASSERT_TRUE(live.start());
@@ -209,7 +168,7 @@ class FullScreenChanges : public QObject {
 
 // A held F11 repeats its KeyDown; the window goes to full screen once, not back and forth.
 TEST(FullScreenEndToEnd, AHeldF11TogglesOnce) {
-  Openbox openbox;
+  WindowManager openbox(kOpenboxSettings);
   ASSERT_TRUE(openbox.running()) << "openbox did not start";
   LiveWindow live;
   FullScreenChanges changes(*live.form);
