@@ -14,7 +14,6 @@
 #include <QScrollBar>
 #include <QWindow>
 
-#include <memory>
 #include <ostream>
 
 namespace tarvolo {
@@ -94,15 +93,10 @@ bool viewable(const std::string& window) {
          std::string::npos;
 }
 
-class HelpLostTest : public ::testing::TestWithParam<WayToLose> {};
+class HelpLostTest : public MaybeUnderOpenbox<WayToLose> {};
 
 TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   const WayToLose& way = GetParam();
-  std::unique_ptr<WindowManager> manager;
-  if (way.windowManager) {
-    manager = std::make_unique<WindowManager>();
-    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
-  }
   LiveWindow live;
   ASSERT_TRUE(live.start());
   live.form->helpMenu().trigger();

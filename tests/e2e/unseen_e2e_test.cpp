@@ -15,7 +15,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -78,15 +77,10 @@ double zReadout(const QLabel& label) {
   return z;
 }
 
-class UnseenTest : public ::testing::TestWithParam<WayToHide> {};
+class UnseenTest : public MaybeUnderOpenbox<WayToHide> {};
 
 TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
   const WayToHide& way = GetParam();
-  std::unique_ptr<WindowManager> manager;
-  if (way.windowManager) {
-    manager = std::make_unique<WindowManager>();
-    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
-  }
   LiveWindow live;
   ASSERT_TRUE(live.start());
   const std::string window = std::to_string(live.form->winId());
@@ -115,11 +109,6 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
 
 TEST_P(UnseenTest, TheProgramUsesLittleProcessorTime) {
   const WayToHide& way = GetParam();
-  std::unique_ptr<WindowManager> manager;
-  if (way.windowManager) {
-    manager = std::make_unique<WindowManager>();
-    ASSERT_TRUE(manager->running()) << "openbox did not start with several desktops";
-  }
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   ASSERT_EQ(run(command(way.hide, program.window())), 0);
