@@ -6,6 +6,7 @@
 #include "app/heap_policy.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/resident_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -28,16 +28,6 @@ namespace {
 
 constexpr int kHugePasteBytes = 50 * 1000 * 1000;
 constexpr long long kPasteMemorySlack = 20LL << 20;  // 20 MiB
-
-long long residentBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stoll(line.substr(6)) * 1024;
-    }
-  }
-  return -1;
-}
 
 /// A real middle click at `fraction` of `widget`'s width and height. (xdotool's
 /// mousemove --sync waits for a move, so two clicks in a row need two places.)
@@ -82,16 +72,24 @@ class SelectionOwner {
   bool owning_ = false;
 };
 
-TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsText) {
-  LiveWindow live;
+/// Starts `live`, shows its help window and puts the keyboard focus in the help text box
+/// with a real Tab; `text` is that box.
+void focusHelpText(LiveWindow& live, QPlainTextEdit*& text) {
   ASSERT_TRUE(live.start());
   live.form->help().show();
   help::frmHelp* help = live.form->help().window();
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   ASSERT_TRUE(live.focus(*help));
   ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
-  QPlainTextEdit& text = *help->Text1();
-  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == &text; }));
+  text = help->Text1();
+  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == text; }));
+}
+
+TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsText) {
+  LiveWindow live;
+  QPlainTextEdit* box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(focusHelpText(live, box));
+  QPlainTextEdit& text = *box;
   const QString stored = text.toPlainText();
 
   // On this fresh X server nobody has ever owned the clipboard or the primary selection.
@@ -121,14 +119,9 @@ TEST(PasteEndToEnd, PasteWithNoSelectionOwnerInsertsNothingAndWithOneInsertsItsT
 TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
   keepLargeBlocksReturnable();  // as the program's main does
   LiveWindow live;
-  ASSERT_TRUE(live.start());
-  live.form->help().show();
-  help::frmHelp* help = live.form->help().window();
-  ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
-  ASSERT_TRUE(live.focus(*help));
-  ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
-  QPlainTextEdit& text = *help->Text1();
-  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == &text; }));
+  QPlainTextEdit* box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(focusHelpText(live, box));
+  QPlainTextEdit& text = *box;
   const QString stored = text.toPlainText();
   text.moveCursor(QTextCursor::Start);
 

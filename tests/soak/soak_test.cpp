@@ -7,6 +7,7 @@
 #include "app/frm_main.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -44,16 +44,6 @@ const Qt::Key kKeys[] = {Qt::Key_Home,   Qt::Key_End,  Qt::Key_Left,  Qt::Key_Up
 long soakTicks() {
   const char* text = std::getenv("TARVOLO_SOAK_TICKS");
   return text != nullptr ? std::atol(text) : kDefaultTicks;
-}
-
-long long residentBytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) {
-      return std::stoll(line.substr(6)) * 1024;
-    }
-  }
-  return -1;
 }
 
 // Thrust is a rounded thousandth plus or minus 0.003 in double precision: a whole number
