@@ -4,6 +4,7 @@
 # nothing touches the user's display. It sets xvfb_pid (the caller's cleanup kills it) and
 # exports DISPLAY, QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1; the server's display
 # number and messages go to DIR/xvfb.display and DIR/xvfb.log. Fails when Xvfb does not start.
+# wait_for_window NAME prints the id of the first visible window whose name matches NAME.
 start_private_xvfb() {
   local screen="$1" dir="$2"
   Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 +extension GLX -nolisten tcp -noreset \
@@ -20,4 +21,16 @@ start_private_xvfb() {
   fi
   export DISPLAY=":$(head -n1 "$dir/xvfb.display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
   unset WAYLAND_DISPLAY
+}
+
+# The first visible window whose name matches $1, waiting up to 20 s. (xdotool's own
+# --sync search ends with an X error when a window goes away while it looks.)
+wait_for_window() {
+  local id
+  for _ in $(seq 400); do
+    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" || id=""
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
 }

@@ -15,18 +15,6 @@ binary="$(pwd)/${BUILD_DIR:-build}/app/tarvolo"
 scratch="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$scratch"' EXIT
 
-# The first visible window whose name matches $1, waiting up to 20 s. (xdotool's own
-# --sync search ends with an X error when a window goes away while it looks.)
-wait_for_window() {
-  local id
-  for _ in $(seq 400); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" || id=""
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-
 # One start on this worker's display; its stderr goes to $1.err, its outcome to $1.result.
 one_start() {
   local out="$1" pid box window status

@@ -20,14 +20,6 @@ start_private_xvfb 4096x3072x24 "$scratch"
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 
-wait_for_window() {
-  for _ in $(seq 400); do
-    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)" || id=""
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
 resident_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 
 "$program" &
