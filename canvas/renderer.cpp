@@ -456,14 +456,7 @@ struct Renderer::Impl {
 
   /// Clears to `sky` and sets the state every box is drawn with.
   void beginFrame(QSize devicePixels, Color sky) {
-    gl->glViewport(0, 0, devicePixels.width(), devicePixels.height());
-    gl->glClearColor(sky.r, sky.g, sky.b, 1.0f);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glDepthFunc(GL_LESS);
-    gl->glEnable(GL_CULL_FACE);
-    gl->glCullFace(GL_BACK);
-    gl->glFrontFace(GL_CW);
+    beginBoxFrame(*gl, devicePixels, sky);
     vertexArray->bind();
   }
 
@@ -703,6 +696,17 @@ struct Renderer::Impl {
     return format;
   }
 };
+
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky) {
+  gl.glViewport(0, 0, devicePixels.width(), devicePixels.height());
+  gl.glClearColor(sky.r, sky.g, sky.b, 1.0f);
+  gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl.glEnable(GL_DEPTH_TEST);
+  gl.glDepthFunc(GL_LESS);
+  gl.glEnable(GL_CULL_FACE);
+  gl.glCullFace(GL_BACK);
+  gl.glFrontFace(GL_CW);
+}
 
 QSurfaceFormat Renderer::requestedFormat(bool vsync, int samples) {
   QSurfaceFormat format;

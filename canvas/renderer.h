@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class QOpenGLFunctions_3_3_Core;
 class QThread;
 class QWindow;
 
@@ -23,6 +24,11 @@ struct SceneView {
   const Frame& camera;
   const Viewport& viewport;
 };
+
+/// Sets the viewport to `devicePixels`, clears to `sky` and sets the depth test and the
+/// face culling every box is drawn with (its triangles clockwise seen from outside), in
+/// the current context of `gl`.
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky);
 
 class Renderer {
  public:
