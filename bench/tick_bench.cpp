@@ -203,6 +203,13 @@ std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMes
   return form;
 }
 
+/// One tick of the program; throws when it closed the window.
+void tickOrThrow(frmMain& form) {
+  if (!form.tick()) {
+    throw std::runtime_error("the main window closed");
+  }
+}
+
 void pressHome(frmMain& form) {
   for (int i = 0; i < kHomePresses; ++i) {
     QTest::keyClick(&form.canvasControl(), Qt::Key_Home);
@@ -336,15 +343,20 @@ struct Floor {
                                                 : offsetof(FloorVertex, color)));
     }
     if (!windowSamples) {
-      QOpenGLFramebufferObjectFormat fbo;
-      fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-      fbo.setSamples(4);
-      fbo.setInternalTextureFormat(GL_RGBA8);
-      multisampled = std::make_unique<QOpenGLFramebufferObject>(size, fbo);
+      multisampled = std::make_unique<QOpenGLFramebufferObject>(size, fourSamples());
     }
   }
 
   int triangles() const { return vertexCount / 3; }
+
+  /// A framebuffer of four samples a pixel with depth, as the canvas draws into.
+  static QOpenGLFramebufferObjectFormat fourSamples() {
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(4);
+    format.setInternalTextureFormat(GL_RGBA8);
+    return format;
+  }
 
   /// Draws the view from `camera` (the program's camera frame) into `target`, bound.
   void drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport) {
@@ -352,14 +364,7 @@ struct Floor {
         canvas::clipFromEye(static_cast<float>(size.width()), static_cast<float>(size.height()),
                             viewport.front(), viewport.back()) *
         canvas::eyeFromWorld(camera.worldFromLocal());
-    gl->glViewport(0, 0, size.width(), size.height());
-    gl->glClearColor(0, 1, 1, 1);
-    gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl->glEnable(GL_DEPTH_TEST);
-    gl->glDepthFunc(GL_LESS);
-    gl->glEnable(GL_CULL_FACE);
-    gl->glCullFace(GL_BACK);
-    gl->glFrontFace(GL_CW);
+    canvas::beginBoxFrame(*gl, size, {0, 1, 1});
     program.bind();
     gl->glUniformMatrix4fv(clipFromWorld, 1, GL_FALSE, glm::value_ptr(clip));
     vertexArray.bind();
@@ -391,11 +396,7 @@ struct Floor {
     if (!context.makeCurrent(window)) {
       throw std::runtime_error("makeCurrent failed on the floor's window");
     }
-    QOpenGLFramebufferObjectFormat drawnFormat;
-    drawnFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    drawnFormat.setSamples(4);
-    drawnFormat.setInternalTextureFormat(GL_RGBA8);
-    QOpenGLFramebufferObject drawn(size, drawnFormat);
+    QOpenGLFramebufferObject drawn(size, fourSamples());
     QOpenGLFramebufferObjectFormat resolvedFormat;
     resolvedFormat.setInternalTextureFormat(GL_RGBA8);
     QOpenGLFramebufferObject resolved(size, resolvedFormat);
@@ -432,6 +433,14 @@ double median(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+struct Range {
+  double median, low, high;
+};
+
+Range rangeOf(std::vector<double> v) {
+  return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
 /// One size: the program (four samples) and the two floors alternating in segments (the
 /// order turned every segment), then the program with the sample count it chooses, flat
 /// out and paced at 60 ticks a second. Prints one line of key=value figures for the parent.
@@ -443,13 +452,9 @@ void loopRun(QSize size, int segments, int ticks) {
   Floor floorWindow(size, below, true);
   Floor floorResolved(size, below + QPoint(0, size.height() + 40), false);
   canvas::RMCanvas& canvas = form->canvasControl();
-  auto programFrame = [&] {
-    if (!form->tick()) {
-      throw std::runtime_error("the main window closed");
-    }
-  };
   std::array<std::function<void()>, 3> frames{
-      programFrame, [&] { floorWindow.frame(canvas.CameraFrame(), canvas.Viewport()); },
+      [&] { tickOrThrow(*form); },
+      [&] { floorWindow.frame(canvas.CameraFrame(), canvas.Viewport()); },
       [&] { floorResolved.frame(canvas.CameraFrame(), canvas.Viewport()); }};
   for (const auto& f : frames) {
     measure(kWarmUpTicks, f);
@@ -459,6 +464,7 @@ void loopRun(QSize size, int segments, int ticks) {
       differingPixels(canvas.grabFrame().convertToFormat(QImage::Format_RGB32),
                       floorWindow.grab(canvas.CameraFrame(), canvas.Viewport()));
 
+  auto fpsOf = [](const Segment& s) { return s.frames / s.wallSeconds; };
   std::array<Segment, 3> totals{};
   std::array<std::vector<double>, 2> ratios;  // program over each floor, a round each
   auto add = [](Segment& total, const Segment& s) {
@@ -476,11 +482,9 @@ void loopRun(QSize size, int segments, int ticks) {
     for (int k = 0; k < 3; ++k) {
       add(totals[k], round[k]);
     }
-    auto fps = [](const Segment& s) { return s.frames / s.wallSeconds; };
-    ratios[0].push_back(fps(round[0]) / fps(round[1]));
-    ratios[1].push_back(fps(round[0]) / fps(round[2]));
+    ratios[0].push_back(fpsOf(round[0]) / fpsOf(round[1]));
+    ratios[1].push_back(fpsOf(round[0]) / fpsOf(round[2]));
   }
-  auto fpsOf = [](const Segment& s) { return s.frames / s.wallSeconds; };
   auto msOf = [](double seconds, const Segment& s) { return 1000 * seconds / s.frames; };
 
   // The program again, now with the count the canvas chooses.
@@ -490,11 +494,7 @@ void loopRun(QSize size, int segments, int ticks) {
       size, [] {}, false);
   chosen->move(where);
   pressHome(*chosen);
-  auto chosenFrame = [&] {
-    if (!chosen->tick()) {
-      throw std::runtime_error("the main window closed");
-    }
-  };
+  auto chosenFrame = [&] { tickOrThrow(*chosen); };
   measure(kChoosingTicks, chosenFrame);
   const Segment free = measure(kChosenTicks, chosenFrame);
   const int samples = chosen->canvasControl().samples();
@@ -508,24 +508,40 @@ void loopRun(QSize size, int segments, int ticks) {
   });
   const int pacedSamples = chosen->canvasControl().samples();
 
-  std::printf(
-      "LOOP fps=%.1f cpu=%.3f main=%.3f floorfps=%.1f floorcpu=%.3f floormain=%.3f "
-      "rfps=%.1f rcpu=%.3f rmain=%.3f ratio=%.3f ratiomin=%.3f ratiomax=%.3f rratio=%.3f "
-      "rratiomin=%.3f rratiomax=%.3f differing=%d differingmore=%d triangles=%d "
-      "samples=%d chosenfps=%.1f chosencpu=%.3f chosenmain=%.3f paced=%.3f pacedmain=%.3f "
-      "pacedrate=%.1f pacedsamples=%d\n",
-      fpsOf(totals[0]), msOf(totals[0].processCpuSeconds, totals[0]),
-      msOf(totals[0].mainCpuSeconds, totals[0]), fpsOf(totals[1]),
-      msOf(totals[1].processCpuSeconds, totals[1]), msOf(totals[1].mainCpuSeconds, totals[1]),
-      fpsOf(totals[2]), msOf(totals[2].processCpuSeconds, totals[2]),
-      msOf(totals[2].mainCpuSeconds, totals[2]), median(ratios[0]),
-      *std::min_element(ratios[0].begin(), ratios[0].end()),
-      *std::max_element(ratios[0].begin(), ratios[0].end()), median(ratios[1]),
-      *std::min_element(ratios[1].begin(), ratios[1].end()),
-      *std::max_element(ratios[1].begin(), ratios[1].end()), differing, differingMore,
-      floorWindow.triangles(), samples, fpsOf(free), msOf(free.processCpuSeconds, free),
-      msOf(free.mainCpuSeconds, free), paced.processCpuSeconds / paced.wallSeconds,
-      paced.mainCpuSeconds / paced.wallSeconds, paced.frames / paced.wallSeconds, pacedSamples);
+  std::string line = "LOOP";
+  auto put = [&](const std::string& key, const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    line += " " + key + "=" + text;
+  };
+  // The program, the floor into a four-sample window and the resolved floor.
+  const char* const kinds[] = {"", "floor", "r"};
+  for (int k = 0; k < 3; ++k) {
+    put(std::string(kinds[k]) + "fps", "%.1f", fpsOf(totals[k]));
+    put(std::string(kinds[k]) + "cpu", "%.3f", msOf(totals[k].processCpuSeconds, totals[k]));
+    put(std::string(kinds[k]) + "main", "%.3f", msOf(totals[k].mainCpuSeconds, totals[k]));
+  }
+  // The program over each floor, a round each.
+  const char* const ratioKeys[] = {"ratio", "rratio"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string key = ratioKeys[k];
+    const Range range = rangeOf(ratios[k]);
+    put(key, "%.3f", range.median);
+    put(key + "min", "%.3f", range.low);
+    put(key + "max", "%.3f", range.high);
+  }
+  put("differing", "%.0f", differing);
+  put("differingmore", "%.0f", differingMore);
+  put("triangles", "%.0f", floorWindow.triangles());
+  put("samples", "%.0f", samples);
+  put("chosenfps", "%.1f", fpsOf(free));
+  put("chosencpu", "%.3f", msOf(free.processCpuSeconds, free));
+  put("chosenmain", "%.3f", msOf(free.mainCpuSeconds, free));
+  put("paced", "%.3f", paced.processCpuSeconds / paced.wallSeconds);
+  put("pacedmain", "%.3f", paced.mainCpuSeconds / paced.wallSeconds);
+  put("pacedrate", "%.1f", paced.frames / paced.wallSeconds);
+  put("pacedsamples", "%.0f", pacedSamples);
+  std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }
 
@@ -634,14 +650,6 @@ QSize parseSize(const QString& text) {
   return {parts[0].toInt(), parts[1].toInt()};
 }
 
-struct Range {
-  double median, low, high;
-};
-
-Range rangeOf(std::vector<double> v) {
-  return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
-}
-
 void report(int segments, int ticks) {
   const QString cacheDir =
       QDir::temp().filePath(QStringLiteral("tarvolo-bench-shader-cache-") +
@@ -718,14 +726,21 @@ void report(int segments, int ticks) {
       "| figure | 651 x 291 | 1280 x 720 | 1920 x 1080 | 1920 x 1080 on processors %s%s "
       "|\n|---|---|---|---|---|\n",
       kPinnedProcessors, xServer.isEmpty() ? "" : " (and the X server)");
-  auto row = [&](const char* name, const char* format, const char* key, double scale = 1) {
+  // A row of the table: `cell` prints each size's cell.
+  auto tableRow = [&](const char* name,
+                      const std::function<void(const std::map<std::string, double>&)>& cell) {
     std::printf("| %s |", name);
     for (const auto& l : loops) {
+      cell(l);
+    }
+    std::printf("\n");
+  };
+  auto row = [&](const char* name, const char* format, const char* key, double scale = 1) {
+    tableRow(name, [&](const std::map<std::string, double>& l) {
       std::printf(" ");
       std::printf(format, l.at(key) * scale);
       std::printf(" |");
-    }
-    std::printf("\n");
+    });
   };
   row("program at 4 samples, frames/s", "%.0f", "fps");
   row("floor, 4-sample window, frames/s", "%.0f", "floorfps");
@@ -737,12 +752,10 @@ void report(int segments, int ticks) {
   row("floor, resolved, processor ms a frame, all threads", "%.2f", "rcpu");
   row("floor, resolved, processor ms a frame, main thread", "%.2f", "rmain");
   auto ratioRow = [&](const char* name, const char* key) {
-    std::printf("| %s |", name);
-    for (const auto& l : loops) {
+    tableRow(name, [&](const std::map<std::string, double>& l) {
       const std::string k = key;
       std::printf(" %.3f (%.3f - %.3f) |", l.at(k), l.at(k + "min"), l.at(k + "max"));
-    }
-    std::printf("\n");
+    });
   };
   ratioRow("ratio program / floor (4-sample window), median (min - max) of rounds", "ratio");
   ratioRow("ratio program / floor (resolved), median (min - max) of rounds", "rratio");
@@ -777,11 +790,12 @@ void report(int segments, int ticks) {
   }
   std::printf("\n| start-up (651 x 291), median (min - max) of %d runs | ms |\n|---|---|\n",
               kStartUpRuns);
-  std::printf("| launch to message box | %.0f (%.0f - %.0f) |\n", box.median, box.low, box.high);
-  std::printf("| Return to first frame, cold shader cache | %.0f (%.0f - %.0f) |\n",
-              firstCold.median, firstCold.low, firstCold.high);
-  std::printf("| Return to first frame, warm shader cache | %.0f (%.0f - %.0f) |\n",
-              firstWarm.median, firstWarm.low, firstWarm.high);
+  auto startUpRow = [](const char* name, const Range& range) {
+    std::printf("| %s | %.0f (%.0f - %.0f) |\n", name, range.median, range.low, range.high);
+  };
+  startUpRow("launch to message box", box);
+  startUpRow("Return to first frame, cold shader cache", firstCold);
+  startUpRow("Return to first frame, warm shader cache", firstWarm);
   std::fflush(stdout);
 }
 
