@@ -34,6 +34,44 @@ constexpr const char* kOpenboxSettings = R"(<?xml version="1.0" encoding="UTF-8"
 </openbox_config>
 )";
 
+/// Counts the widget's changes into and out of full screen.
+class FullScreenChanges : public QObject {
+ public:
+  explicit FullScreenChanges(QWidget& widget) { widget.installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+      const QWidget* widget = static_cast<QWidget*>(watched);
+      if (change->oldState().testFlag(Qt::WindowFullScreen) != widget->isFullScreen()) {
+        ++count;
+      }
+    }
+    return false;
+  }
+};
+
+/// openbox with Super+F for its own full-screen action, and the main window started with
+/// the keyboard focus on its canvas; `changes` counts the window's changes into and out of
+/// full screen from before its start.
+template <typename Base>
+class UnderOpenbox : public Base {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(openbox.running()) << "openbox did not start";
+    ASSERT_TRUE(live.start());
+    ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+    window = std::to_string(live.form->winId());
+  }
+
+  WindowManager openbox{kOpenboxSettings};
+  LiveWindow live;
+  FullScreenChanges changes{*live.form};
+  std::string window;
+};
+
 bool fullScreenState(const std::string& window) {
   return output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
          std::string::npos;
@@ -55,16 +93,10 @@ const WayIn kWaysIn[] = {
     {"OpenboxsOwnAction", "super+f", false},
 };
 
-class FullScreenTest : public ::testing::TestWithParam<WayIn> {};
+class FullScreenTest : public UnderOpenbox<::testing::TestWithParam<WayIn>> {};
 
 TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
   const WayIn& way = GetParam();
-  WindowManager openbox(kOpenboxSettings);
-  ASSERT_TRUE(openbox.running()) << "openbox did not start";
-  LiveWindow live;
-  ASSERT_TRUE(live.start());
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
-  const std::string window = std::to_string(live.form->winId());
   live.ticks(3);
   const QRect before = windowGeometry(window);
   const QSize clientBefore = live.form->clientArea().size();
@@ -117,13 +149,9 @@ bool maximisedState(const std::string& window) {
 }
 
 // Out of full screen the window comes back to the state it had: maximised stays maximised.
-TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
-  WindowManager openbox(kOpenboxSettings);
-  ASSERT_TRUE(openbox.running()) << "openbox did not start";
-  LiveWindow live;
-  ASSERT_TRUE(live.start());
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
-  const std::string window = std::to_string(live.form->winId());
+class FullScreenEndToEnd : public UnderOpenbox<::testing::Test> {};
+
+TEST_F(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
   live.form->showMaximized();
   ASSERT_TRUE(live.tickUntil([&] { return maximisedState(window); }));
   ASSERT_TRUE(live.focus(*live.form));
@@ -147,34 +175,8 @@ TEST(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
       << (live.form->isMaximized() ? ", maximised" : "");
 }
 
-/// Counts the widget's changes into and out of full screen.
-class FullScreenChanges : public QObject {
- public:
-  explicit FullScreenChanges(QWidget& widget) { widget.installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WindowStateChange) {
-      const auto* change = static_cast<QWindowStateChangeEvent*>(event);
-      const QWidget* widget = static_cast<QWidget*>(watched);
-      if (change->oldState().testFlag(Qt::WindowFullScreen) != widget->isFullScreen()) {
-        ++count;
-      }
-    }
-    return false;
-  }
-};
-
 // A held F11 repeats its KeyDown; the window goes to full screen once, not back and forth.
-TEST(FullScreenEndToEnd, AHeldF11TogglesOnce) {
-  WindowManager openbox(kOpenboxSettings);
-  ASSERT_TRUE(openbox.running()) << "openbox did not start";
-  LiveWindow live;
-  FullScreenChanges changes(*live.form);
-  ASSERT_TRUE(live.start());
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
-  const std::string window = std::to_string(live.form->winId());
+TEST_F(FullScreenEndToEnd, AHeldF11TogglesOnce) {
   ASSERT_EQ(live.runTicking("xdotool keydown F11"), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[kF11] >= 4; }));
   ASSERT_EQ(live.runTicking("xdotool keyup F11"), 0);
