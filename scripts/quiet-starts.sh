@@ -13,7 +13,7 @@ workers="${2:-4}"
 binary="$(pwd)/${BUILD_DIR:-build}/app/tarvolo"
 [ -x "$binary" ] || { echo "no $binary: run scripts/build.sh first"; exit 1; }
 scratch="$(mktemp -d)"
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 # One start on this worker's display; its stderr goes to $1.err, its outcome to $1.result.
 one_start() {

@@ -13,7 +13,7 @@ mode="$1"
 program="${2:-$(pwd)/${BUILD_DIR:-build}/app/tarvolo}"
 scratch="$(mktemp -d)"
 pid="" sampler=""
-trap 'kill $pid $sampler ${xvfb_pid:-} 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'kill $pid $sampler ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$scratch"' EXIT
 # shellcheck source=scripts/private-xvfb.sh
 source scripts/private-xvfb.sh
 start_private_xvfb 4096x3072x24 "$scratch"
