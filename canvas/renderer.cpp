@@ -833,8 +833,6 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
 
 QSize Renderer::maximumRenderSize() const { return impl_->maximumRenderSize; }
 
-void Renderer::forgetScene() { impl_->kept = KeptScene{}; }
-
 QSurfaceFormat Renderer::format() const { return impl_->context.format(); }
 
 }  // namespace canvas

@@ -64,9 +64,6 @@ class Renderer {
   /// The largest picture the driver can render, device pixels: GL_MAX_RENDERBUFFER_SIZE
   /// within GL_MAX_VIEWPORT_DIMS, as read when the context was made.
   QSize maximumRenderSize() const;
-  /// Drops the kept scene: the next frame loads it whole. For a renderer that did not draw
-  /// the frames before (another one consumed the scene's record of moved frames).
-  void forgetScene();
   /// The format of the context actually made (version, depth bits, samples).
   QSurfaceFormat format() const;
 

@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <future>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,9 +114,9 @@ struct RMCanvas::Impl {
   std::unique_ptr<Root> root;
   Frame* camera = nullptr;
   canvas::Viewport viewport;
-  // A renderer for each sample count the view's window has had, each with a context of
-  // that format; the window's count is `windowSamples`.
-  std::map<int, std::unique_ptr<Renderer>> renderers;
+  // The renderer of the view's window, with a context of its format: `windowSamples`
+  // samples a pixel.
+  std::unique_ptr<Renderer> drawing;
   int windowSamples = kSampleCounts.front();
   std::string samplesError;                          // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
@@ -163,24 +162,22 @@ struct RMCanvas::Impl {
   }
 
   /// Gives the view's window `count` samples a pixel: its native window is made again in
-  /// that format, drawn by a renderer of its own (made the first time), which loads the
-  /// whole scene at its next frame.
+  /// that format, drawn by a new renderer, which loads the whole scene at its next frame.
+  /// The old renderer goes first: its context would keep the buffers of the last picture
+  /// it drew (about 100 MB for a 4000 x 3000 window) for as long as it lived.
   void giveWindowSamples(int count) {
-    auto& drawing = renderers[count];
-    if (!drawing) {
-      drawing = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
-    }
-    drawing->forgetScene();
+    drawing.reset();
     const bool visible = window->isVisible();
     window->destroy();
     window->setFormat(Renderer::requestedFormat(options.vsync, count));
+    drawing = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
     windowSamples = count;
     if (visible) {
       window->setVisible(true);
     }
   }
 
-  Renderer& renderer() const { return *renderers.at(windowSamples); }
+  Renderer& renderer() const { return *drawing; }
 
   /// The display's refresh interval, from the screen the view is on (none known: 0).
   SampleChoice::Seconds refreshInterval(const QWidget& canvas) const {
@@ -192,8 +189,8 @@ struct RMCanvas::Impl {
   /// The view's window fills the canvas, as far as the driver can render a picture.
   void placeView(const QWidget& canvas) {
     QSize size = canvas.size();
-    if (!renderers.empty()) {
-      const QSize limit = renderers.begin()->second->maximumRenderSize();
+    if (drawing) {
+      const QSize limit = drawing->maximumRenderSize();
       const qreal ratio = canvas.devicePixelRatioF();
       size = size.boundedTo(
           QSize(static_cast<int>(limit.width() / ratio), static_cast<int>(limit.height() / ratio)));
@@ -256,7 +253,7 @@ void RMCanvas::StartCanvas() {
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->sceneFrame());
   impl_->root = std::move(root);
-  impl_->renderers[impl_->windowSamples] = std::move(renderer);
+  impl_->drawing = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
                         impl_->refreshInterval(*this), impl_->options.vsync);

@@ -103,6 +103,56 @@ TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
   ASSERT_TRUE(program.process.waitForFinished(5000));
 }
 
+// A window too large for four samples to keep up is drawn with one; back at the design
+// size it is drawn with four again, and what the one-sample view held must go with it.
+TEST(WindowSizeEndToEnd, AViewDrawnWithOneSampleWhileLargeGivesItsMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "3200x2400x24"}});
+    return;
+  }
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  const QSize design = windowGeometry(program.window()).size();
+  const std::string caption = output("xdotool getwindowname " + program.window());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return output("xdotool getwindowname " + program.window()) != caption; }, 10000));
+  const long long before = program.residentBytes();
+
+  // At 3000 x 2250 four samples' colour and depth take 216 MB, one sample's 54 MB: the
+  // memory rises with the four, then falls when the canvas has gone over to one.
+  ASSERT_EQ(run("xdotool windowsize " + program.window() + " 3000 2250"), 0);
+  bool fourSamplesSeen = false;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const long long now = program.residentBytes() - before;
+        fourSamplesSeen = fourSamplesSeen || now > (150LL << 20);
+        return fourSamplesSeen && now < (100LL << 20);
+      },
+      60000))
+      << "at 3000 x 2250 the memory never fell back to one sample's: "
+      << (program.residentBytes() - before) / (1 << 20) << " MiB above the design size's";
+
+  ASSERT_EQ(run("xdotool windowsize " + program.window() + " " + std::to_string(design.width()) +
+                " " + std::to_string(design.height())),
+            0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
+  long long after = program.residentBytes();
+  (void)QTest::qWaitFor(
+      [&] {
+        after = program.residentBytes();
+        return after - before < kResizeMemorySlack;
+      },
+      10000);
+  EXPECT_LT(after - before, kResizeMemorySlack)
+      << "resident memory " << before / (1 << 20) << " MiB before, " << after / (1 << 20)
+      << " MiB back at the design size";
+  requestClose(program.window());
+  ASSERT_TRUE(program.process.waitForFinished(5000));
+}
+
 TEST(WindowSizeEndToEnd, TheHelpWindowTakesItsFixedSizeBackAfterAHugeResizeRequest) {
   help::frmHelp help;
   help.show();
