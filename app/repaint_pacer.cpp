@@ -5,6 +5,9 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <utility>
+
 namespace tarvolo {
 
 RepaintPacer::RepaintPacer(QWidget& window, std::chrono::nanoseconds interval, Clock clock)
