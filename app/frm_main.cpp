@@ -8,6 +8,7 @@
 #include "app/gamepad.h"
 #include "app/instruments.h"
 #include "app/radar.h"
+#include "app/repaint_pacer.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
@@ -130,6 +131,9 @@ frmMain::frmMain(Options options)
   if (!options_.endProgram) {
     options_.endProgram = endProcess;
   }
+  if (!options_.clock) {
+    options_.clock = [] { return std::chrono::steady_clock::now(); };
+  }
 
   setWindowTitle(QString::fromUtf8(kDesignCaption));
   mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
@@ -168,6 +172,13 @@ frmMain::frmMain(Options options)
   new FullScreenKey(*this, *drmMain);
   // Pads and joysticks act as the flight keys, through the canvas (app/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
+  // Ticks come faster than the display refreshes where there is no vsync: the readouts and
+  // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
+  // what the last tick set.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double hertz = screen != nullptr && screen->refreshRate() >= 1 ? screen->refreshRate() : 60;
+  pacer_ = new RepaintPacer(*this, std::chrono::nanoseconds(static_cast<long long>(1e9 / hertz)),
+                            options_.clock);
 
   // The client area is the design's size; the menu bar comes on top of it.
   designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),
@@ -239,6 +250,7 @@ bool frmMain::tick() {
   Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
   Label3->setText(qtext(zText(state_.position.z, decimalSeparator_)));
   drawRadar(*picPos, state_.position);
+  pacer_->poll();
   return true;
 }
 

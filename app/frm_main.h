@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ namespace tarvolo {
 
 class Gamepad;
 class PictureBox;
+class RepaintPacer;
 namespace help {
 class HelpCommand;
 }
@@ -38,6 +40,9 @@ class frmMain : public QMainWindow {
     std::function<void()> showStartMessage;
     /// Ends the process with this status, at once.
     std::function<void(int)> endProgram;
+    /// The clock that paces the repaints of the readouts and the radar (at most one a
+    /// display refresh interval); tests drive their own.
+    std::function<std::chrono::steady_clock::time_point()> clock;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -108,6 +113,7 @@ class frmMain : public QMainWindow {
   QAction* mnuHelp = nullptr;
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
+  RepaintPacer* pacer_ = nullptr;
 };
 
 }  // namespace tarvolo

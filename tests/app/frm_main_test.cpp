@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -40,6 +41,9 @@ class FrmMainTest : public ::testing::Test {
       windowVisibleDuringMessage = form->isVisible();
     };
     options.endProgram = [this](int status) { endStatus = status; };
+    // Unless a test stops it, the repaint clock moves a second at each reading, so that a
+    // repaint is never held back.
+    options.clock = [this] { return clockRuns ? now += std::chrono::seconds(1) : now; };
     form = std::make_unique<frmMain>(options);
   }
 
@@ -52,6 +56,8 @@ class FrmMainTest : public ::testing::Test {
 
   QRect canvasRect() { return form->canvasControl().geometry(); }
 
+  std::chrono::steady_clock::time_point now{};
+  bool clockRuns = true;
   int messagesShown = 0;
   bool windowVisibleDuringMessage = true;
   std::optional<int> endStatus;
@@ -186,6 +192,56 @@ TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
   EXPECT_EQ(watched[1].paints, 0) << "altitude on the runway";
   EXPECT_GE(watched[2].paints, 10) << "z while rolling";
   EXPECT_EQ(watched[3].paints, 0) << "radar while rolling 0.06 units";
+}
+
+// Ticks faster than the display: the readouts are painted at most once a refresh interval.
+// While the clock stands, the Z readout changes every tick and is not painted again; once
+// the clock has moved on, it is painted with the last text set, without another tick.
+TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  QCoreApplication::processEvents();
+
+  class PaintedText : public QObject {
+   public:
+    explicit PaintedText(QLabel& label) : label_(label) { label.installEventFilter(this); }
+    int paints = 0;
+    QString text;
+
+   protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+      if (object == &label_ && event->type() == QEvent::Paint) {
+        ++paints;
+        text = label_.text();
+      }
+      return false;
+    }
+
+   private:
+    QLabel& label_;
+  } z(form->zLabel());
+
+  clockRuns = false;
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  QString firstText;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(form->tick());
+    if (i == 0) {
+      firstText = form->zLabel().text();
+    }
+  }
+  QCoreApplication::processEvents();
+  ASSERT_NE(form->zLabel().text(), firstText) << "the aircraft rolls";
+  EXPECT_EQ(z.paints, 0) << "painted while the clock stood";
+
+  now += std::chrono::seconds(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return z.paints > 0; })) << "never painted";
+  EXPECT_EQ(z.paints, 1);
+  EXPECT_EQ(z.text, form->zLabel().text());
 }
 
 TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
