@@ -69,27 +69,20 @@ std::string dragCommand(const std::string& window, QSize from, QSize to, int ste
          window + " " + size("i") + "; sleep 0.01; done";
 }
 
-TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
-#endif
-  RunningProgram program;
-  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
-  const QSize design = windowGeometry(program.window()).size();
-  // A few frames at the design size before the memory it needs is read.
+/// Resident memory once the program has drawn a few frames at its design size: the caption's
+/// frame rate has been set again.
+long long residentAtTheDesignSize(RunningProgram& program) {
   const std::string caption = output("xdotool getwindowname " + program.window());
-  ASSERT_TRUE(QTest::qWaitFor(
+  EXPECT_TRUE(QTest::qWaitFor(
       [&] { return output("xdotool getwindowname " + program.window()) != caption; }, 10000));
-  const long long before = program.residentBytes();
+  return program.residentBytes();
+}
 
-  // Out to nearly the whole 1280 x 1024 screen of the test server, and back.
-  for (int drag = 0; drag < kDrags; ++drag) {
-    ASSERT_EQ(run(dragCommand(program.window(), design, QSize(1270, 1000), kDragSteps)), 0);
-  }
-  ASSERT_EQ(program.process.state(), QProcess::Running);
+/// Once the window is back at `design`, resident memory comes back within the slack of
+/// `before` (the last frames at the design size may still be on their way).
+void expectMemoryBackAtTheDesignSize(RunningProgram& program, QSize design, long long before) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
   long long after = program.residentBytes();
-  // The last frames at the design size may still be on their way.
   (void)QTest::qWaitFor(
       [&] {
         after = program.residentBytes();
@@ -97,8 +90,25 @@ TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
       },
       10000);
   EXPECT_LT(after - before, kResizeMemorySlack)
-      << "resident memory " << before / (1 << 20) << " MiB before the drags, " << after / (1 << 20)
-      << " MiB after them";
+      << "resident memory " << before / (1 << 20) << " MiB before the resizes, "
+      << after / (1 << 20) << " MiB back at the design size";
+}
+
+TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+#endif
+  RunningProgram program;
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  const QSize design = windowGeometry(program.window()).size();
+  const long long before = residentAtTheDesignSize(program);
+
+  // Out to nearly the whole 1280 x 1024 screen of the test server, and back.
+  for (int drag = 0; drag < kDrags; ++drag) {
+    ASSERT_EQ(run(dragCommand(program.window(), design, QSize(1270, 1000), kDragSteps)), 0);
+  }
+  ASSERT_EQ(program.process.state(), QProcess::Running);
+  expectMemoryBackAtTheDesignSize(program, design, before);
   requestClose(program.window());
   ASSERT_TRUE(program.process.waitForFinished(5000));
 }
@@ -116,10 +126,7 @@ TEST(WindowSizeEndToEnd, AViewDrawnWithOneSampleWhileLargeGivesItsMemoryBack) {
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   const QSize design = windowGeometry(program.window()).size();
-  const std::string caption = output("xdotool getwindowname " + program.window());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return output("xdotool getwindowname " + program.window()) != caption; }, 10000));
-  const long long before = program.residentBytes();
+  const long long before = residentAtTheDesignSize(program);
 
   // At 3000 x 2250 four samples' colour and depth take 216 MB, one sample's 54 MB: the
   // memory rises with the four, then falls when the canvas has gone over to one.
@@ -138,17 +145,7 @@ TEST(WindowSizeEndToEnd, AViewDrawnWithOneSampleWhileLargeGivesItsMemoryBack) {
   ASSERT_EQ(run("xdotool windowsize " + program.window() + " " + std::to_string(design.width()) +
                 " " + std::to_string(design.height())),
             0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
-  long long after = program.residentBytes();
-  (void)QTest::qWaitFor(
-      [&] {
-        after = program.residentBytes();
-        return after - before < kResizeMemorySlack;
-      },
-      10000);
-  EXPECT_LT(after - before, kResizeMemorySlack)
-      << "resident memory " << before / (1 << 20) << " MiB before, " << after / (1 << 20)
-      << " MiB back at the design size";
+  expectMemoryBackAtTheDesignSize(program, design, before);
   requestClose(program.window());
   ASSERT_TRUE(program.process.waitForFinished(5000));
 }
