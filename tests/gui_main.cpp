@@ -8,7 +8,13 @@
 
 #include <QApplication>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt, D-Bus and Mesa keep allocations until the process ends, some of them in modules
@@ -27,5 +33,18 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // Once in several hundred runs on a loaded machine, a process whose tests had all passed
+  // never finished its teardown (Qt, the OpenGL driver's threads, the X server), until
+  // CTest's time-out. The teardown still runs, and a crash in it still shows; a hang is
+  // named and ends with the tests' own result.
+  const pid_t server = display.pid();
+  std::thread([result, server] {
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    std::fprintf(stderr, "gui_main: the teardown after the tests hung for 20 s; ending it\n");
+    std::fflush(nullptr);
+    kill(server, SIGKILL);
+    _exit(result);
+  }).detach();
+  return result;
 }

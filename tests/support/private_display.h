@@ -29,6 +29,8 @@ class PrivateDisplay {
 
   /// The display name, e.g. ":12".
   const std::string& name() const { return name_; }
+  /// The X server's process.
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
