@@ -175,11 +175,9 @@ frmMain::frmMain(Options options)
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
   // what the last tick set.
-  const QScreen* primary = QGuiApplication::primaryScreen();
-  const double hertz =
-      primary != nullptr && primary->refreshRate() >= 1 ? primary->refreshRate() : 60;
-  pacer_ = new RepaintPacer(*this, std::chrono::nanoseconds(static_cast<long long>(1e9 / hertz)),
-                            options_.clock);
+  pacer_ = new RepaintPacer(
+      *this, std::chrono::duration_cast<std::chrono::nanoseconds>(drmMain->refreshInterval()),
+      options_.clock);
 
   // The client area is the design's size; the menu bar comes on top of it.
   designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),

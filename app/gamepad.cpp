@@ -89,36 +89,32 @@ void Gamepad::poll(const std::function<void(const PadKeyEvent&)>& raise) {
       case SDL_JOYDEVICEADDED: open(event.jdevice.which); break;
       case SDL_JOYDEVICEREMOVED: close(event.jdevice.which, at); break;
       case SDL_CONTROLLERAXISMOTION: {
-        const auto found = devices_.find(event.caxis.which);
         const auto axis = controllerAxis(event.caxis.axis);
-        if (found != devices_.end() && found->second.controller != nullptr && axis) {
+        if (axis && openAs(event.caxis.which, true)) {
           keys_.setAxis(event.caxis.which, *axis, event.caxis.value, at);
         }
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
-        const auto found = devices_.find(event.cbutton.which);
         const auto button = controllerButton(event.cbutton.button);
-        if (found != devices_.end() && found->second.controller != nullptr && button) {
+        if (button && openAs(event.cbutton.which, true)) {
           keys_.setButton(event.cbutton.which, *button, event.cbutton.state == SDL_PRESSED, at);
         }
         break;
       }
       case SDL_JOYAXISMOTION: {
         // A gamepad's joystick reports its raw axes too; only plain joysticks count here.
-        const auto found = devices_.find(event.jaxis.which);
         const auto axis = joystickAxis(event.jaxis.axis);
-        if (found != devices_.end() && found->second.controller == nullptr && axis) {
+        if (axis && openAs(event.jaxis.which, false)) {
           keys_.setAxis(event.jaxis.which, *axis, event.jaxis.value, at);
         }
         break;
       }
       case SDL_JOYBUTTONDOWN:
       case SDL_JOYBUTTONUP: {
-        const auto found = devices_.find(event.jbutton.which);
         const auto button = joystickButton(event.jbutton.button);
-        if (found != devices_.end() && found->second.controller == nullptr && button) {
+        if (button && openAs(event.jbutton.which, false)) {
           keys_.setButton(event.jbutton.which, *button, event.jbutton.state == SDL_PRESSED, at);
         }
         break;
@@ -190,6 +186,11 @@ void Gamepad::open(int index) {
       }
     }
   }
+}
+
+bool Gamepad::openAs(int instance, bool gamepad) const {
+  const auto found = devices_.find(instance);
+  return found != devices_.end() && (found->second.controller != nullptr) == gamepad;
 }
 
 void Gamepad::close(int instance, PadTime at) {

@@ -41,6 +41,9 @@ class Gamepad {
   void open(int index);
   /// Closes the device with SDL's instance id `instance`, gone at `at`.
   void close(int instance, PadTime at);
+  /// True when the device with SDL's instance id `instance` is open, as a gamepad when
+  /// `gamepad`, else as a plain joystick.
+  bool openAs(int instance, bool gamepad) const;
 
   /// An open device: a gamepad (with its joystick) or a plain joystick.
   struct Device {

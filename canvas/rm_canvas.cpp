@@ -116,7 +116,7 @@ struct RMCanvas::Impl {
   canvas::Viewport viewport;
   // The renderer of the view's window, with a context of its format: `windowSamples`
   // samples a pixel.
-  std::unique_ptr<Renderer> drawing;
+  std::unique_ptr<Renderer> renderer;
   int windowSamples = kSampleCounts.front();
   std::string samplesError;                          // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
@@ -166,31 +166,22 @@ struct RMCanvas::Impl {
   /// The old renderer goes first: its context would keep the buffers of the last picture
   /// it drew (about 100 MB for a 4000 x 3000 window) for as long as it lived.
   void giveWindowSamples(int count) {
-    drawing.reset();
+    renderer.reset();
     const bool visible = window->isVisible();
     window->destroy();
     window->setFormat(Renderer::requestedFormat(options.vsync, count));
-    drawing = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
+    renderer = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
     windowSamples = count;
     if (visible) {
       window->setVisible(true);
     }
   }
 
-  Renderer& renderer() const { return *drawing; }
-
-  /// The display's refresh interval, from the screen the view is on (none known: 0).
-  SampleChoice::Seconds refreshInterval(const QWidget& canvas) const {
-    const QScreen* screen = canvas.screen();
-    const qreal hertz = screen != nullptr ? screen->refreshRate() : 0;
-    return SampleChoice::Seconds(hertz > 1 ? 1 / hertz : 0);
-  }
-
   /// The view's window fills the canvas, as far as the driver can render a picture.
   void placeView(const QWidget& canvas) {
     QSize size = canvas.size();
-    if (drawing) {
-      const QSize limit = drawing->maximumRenderSize();
+    if (renderer) {
+      const QSize limit = renderer->maximumRenderSize();
       const qreal ratio = canvas.devicePixelRatioF();
       size = size.boundedTo(
           QSize(static_cast<int>(limit.width() / ratio), static_cast<int>(limit.height() / ratio)));
@@ -253,10 +244,10 @@ void RMCanvas::StartCanvas() {
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->sceneFrame());
   impl_->root = std::move(root);
-  impl_->drawing = std::move(renderer);
+  impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
-                        impl_->refreshInterval(*this), impl_->options.vsync);
+                        refreshInterval(), impl_->options.vsync);
   impl_->placeView(*this);
 }
 
@@ -304,7 +295,7 @@ void RMCanvas::Update() {
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer().present(window, impl_->view(), devicePixels);
+  impl_->renderer->present(window, impl_->view(), devicePixels);
   ++impl_->frames;
   const FrameRateMeter::Clock::time_point now = FrameRateMeter::Clock::now();
   impl_->meter.frameRendered(now);
@@ -318,6 +309,12 @@ void RMCanvas::Update() {
 int RMCanvas::samples() const {
   impl_->requireStarted("samples");
   return impl_->samples();
+}
+
+std::chrono::duration<double> RMCanvas::refreshInterval() const {
+  const QScreen* shown = screen();
+  const qreal hertz = shown != nullptr ? shown->refreshRate() : 0;
+  return std::chrono::duration<double>(hertz >= 1 ? 1 / hertz : 1.0 / 60);
 }
 
 double RMCanvas::FPS() const {
@@ -335,7 +332,7 @@ QSize RMCanvas::viewSize() const { return impl_->container->size(); }
 
 QSize RMCanvas::maximumRenderSize() const {
   impl_->requireStarted("maximumRenderSize");
-  return impl_->renderer().maximumRenderSize();
+  return impl_->renderer->maximumRenderSize();
 }
 
 std::uint64_t RMCanvas::framesRendered() const {
@@ -351,7 +348,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer().grab(impl_->view(), devicePixels, impl_->windowSamples);
+  QImage image = impl_->renderer->grab(impl_->view(), devicePixels, impl_->windowSamples);
   image.setDevicePixelRatio(ratio);
   return image;
 }
@@ -363,7 +360,7 @@ bool RMCanvas::detectableAutoRepeat() const {
 
 QSurfaceFormat RMCanvas::surfaceFormat() const {
   impl_->requireStarted("surfaceFormat");
-  return impl_->renderer().format();
+  return impl_->renderer->format();
 }
 
 void RMCanvas::raiseKey(std::int16_t keyCode, bool pressed) {

@@ -79,6 +79,9 @@ class RMCanvas : public QWidget {
   void Update();
   /// Frames rendered per second, measured over about the last second.
   double FPS() const;
+  /// The refresh interval of the display the canvas is on, seconds; that of 60 Hz where the
+  /// screen does not say.
+  std::chrono::duration<double> refreshInterval() const;
 
   /// The control's left edge in the parent window, pixels.
   int Left() const;
