@@ -33,7 +33,9 @@ void RepaintPacer::poll() {
   }
   const auto now = clock_();
   if (!due(now)) {
-    waitForDue(now);
+    if (!timer_.isActive()) {
+      waitForDue(now);  // the timer came before the clock said so: wait again
+    }
     return;
   }
   holding_ = false;
