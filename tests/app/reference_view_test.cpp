@@ -46,7 +46,7 @@ struct Pose {
 };
 
 struct View {
-  const char *name;
+  const char* name;
   QSize canvasPixels;
   std::optional<Pose> pose;  // none: the place start-up leaves the camera in
 };
@@ -68,9 +68,9 @@ const View kViews[] = {
     {"back_651x291", kDesignCanvas, Pose{0, -45, 60, kPi - 0.3f, 0.2f, 0}},
 };
 
-std::string viewName(const ::testing::TestParamInfo<View> &info) { return info.param.name; }
+std::string viewName(const ::testing::TestParamInfo<View>& info) { return info.param.name; }
 
-void PrintTo(const View &view, std::ostream *os) { *os << view.name; }
+void PrintTo(const View& view, std::ostream* os) { *os << view.name; }
 
 class ReferenceViewTest : public ::testing::TestWithParam<View> {
  protected:
@@ -81,7 +81,7 @@ class ReferenceViewTest : public ::testing::TestWithParam<View> {
 
   /// Gives the window the client area that makes the canvas `canvasPixels` big.
   void sizeCanvas(QSize canvasPixels) {
-    canvas::RMCanvas &canvas = form->canvasControl();
+    canvas::RMCanvas& canvas = form->canvasControl();
     const QSize client(canvas.Left() + canvasPixels.width(), canvasPixels.height());
     form->resize(form->size() - form->clientArea().size() + client);
     QCoreApplication::processEvents();
@@ -93,11 +93,11 @@ class ReferenceViewTest : public ::testing::TestWithParam<View> {
 };
 
 TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
-  const View &view = GetParam();
+  const View& view = GetParam();
   sizeCanvas(view.canvasPixels);
-  canvas::Frame &camera = form->canvasControl().CameraFrame();
+  canvas::Frame& camera = form->canvasControl().CameraFrame();
   if (view.pose) {
-    const Pose &p = *view.pose;
+    const Pose& p = *view.pose;
     camera.SetPosition(nullptr, p.x, p.y, p.z);
     camera.AddRotation(1, 0, 1, 0, p.headingRad);
     camera.AddRotation(1, 1, 0, 0, p.pitchRad);
@@ -108,7 +108,7 @@ TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
   ASSERT_EQ(image.size(), view.canvasPixels);
   const QString file = QString::fromLatin1(view.name) + QStringLiteral(".png");
 
-  if (const char *out = std::getenv("TARVOLO_WRITE_REFERENCE_VIEWS")) {
+  if (const char* out = std::getenv("TARVOLO_WRITE_REFERENCE_VIEWS")) {
     ASSERT_TRUE(image.save(QString::fromLocal8Bit(out) + QStringLiteral("/") + file));
     GTEST_SKIP() << "wrote " << file.toStdString() << " instead of comparing";
   }
@@ -121,8 +121,8 @@ TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
   int largest = 0;
   QPoint first(-1, -1);
   for (int y = 0; y < image.height(); ++y) {
-    const auto *got = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    const auto *want = reinterpret_cast<const QRgb *>(reference.constScanLine(y));
+    const auto* got = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const auto* want = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const int d = std::max({std::abs(qRed(got[x]) - qRed(want[x])),
                               std::abs(qGreen(got[x]) - qGreen(want[x])),
