@@ -4,6 +4,7 @@
 #include "canvas/driver_messages.h"
 #include "canvas/view_math.h"
 
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -42,68 +43,8 @@ constexpr int kMaxLights = 8;
 // Only each box's clip transform follows the camera: it is the product of the camera's and
 // the box's kept transform, formed here in the same order as for the program with point
 // lights (so faces at equal depth meet the same way whichever program draws them), and
-// loaded for every frame, 64 bytes a box.
-constexpr const char* kPointLitVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in int aFace;
-uniform mat4 uClipFromBox;
-uniform mat3 uWorldNormalFromBox;
-uniform vec3 uFaceColors[FACE_COUNT];
-uniform mat4 uWorldFromBox;
-out vec3 vWorldPosition;
-flat out vec3 vNormal;
-flat out vec3 vColor;
-void main() {
-  vWorldPosition = (uWorldFromBox * vec4(aPosition, 1.0)).xyz;
-  vNormal = normalize(uWorldNormalFromBox * aNormal);
-  vColor = uFaceColors[aFace];
-  gl_Position = uClipFromBox * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kSunOnlyVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in int aFace;
-layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
-layout(location = FACE_COLORS) in vec3 aLitColors[FACE_COUNT];
-flat out vec3 vColor;
-void main() {
-  vColor = aLitColors[aFace];
-  gl_Position = aClipFromBox * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-flat in vec3 vColor;
-out vec4 fragColor;
-#ifndef POINT_LIGHTS
-void main() { fragColor = vec4(vColor, 1.0); }
-#else
-flat in vec3 vNormal;
-uniform float uAmbient;
-uniform vec3 uTowardSun;
-uniform float uSunStrength;
-in vec3 vWorldPosition;
-uniform int uLightCount;
-uniform vec3 uLightPositions[MAX_LIGHTS];
-uniform vec3 uLightColors[MAX_LIGHTS];
-uniform float uLightRanges[MAX_LIGHTS];
-void main() {
-  vec3 light = vec3(uAmbient + uSunStrength * max(dot(vNormal, uTowardSun), 0.0));
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 toLight = uLightPositions[i] - vWorldPosition;
-    float distance = length(toLight);
-    if (uLightRanges[i] < 0.0 || distance <= uLightRanges[i]) {
-      float facing = distance > 0.0 ? max(dot(vNormal, toLight / distance), 0.0) : 1.0;
-      light += uLightColors[i] * facing;
-    }
-  }
-  fragColor = vec4(min(vColor * light, vec3(1.0)), 1.0);
-}
-#endif
-)";
+// loaded for every frame, 64 bytes a box. The shaders are files of the canvas's resources
+// (canvas/shaders/).
 
 /// A box as the program without point lights gets it, one an instance, but for its clip
 /// transform (a buffer of its own): a column-major matrix and the faces' colours in the
@@ -122,18 +63,26 @@ constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
 // Every OpenGL 3.3 driver offers at least 16 vertex attributes.
 static_assert(kAttributeCount <= 16);
 
-/// A shader's source: the version, the array sizes and attribute locations from the
-/// constants that fill them, whether point lights are drawn, then `body`.
-QByteArray shaderSource(const char* body, bool pointLights) {
-  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
-                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
-                      QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
-                      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
-                      QByteArray::number(kFaceColorsLocation) + "\n";
-  if (pointLights) {
-    source += "#define POINT_LIGHTS\n";
+/// A shader's source: the file `name` of the canvas's shaders with, after its version line,
+/// the array sizes and attribute locations from the constants that fill them and whether
+/// point lights are drawn. Throws Error when the program carries no such file.
+QByteArray shaderSource(const char* name, bool pointLights) {
+  QFile file(QStringLiteral(":/canvas/shaders/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Error("OpenGL: could not read the shader " + file.fileName().toStdString() +
+                " from the program's resources (" + file.errorString().toStdString() + ")");
   }
-  return source + body;
+  QByteArray source = file.readAll();
+  QByteArray definitions = "#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
+                           "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) +
+                           "\n#define CLIP_FROM_BOX " + QByteArray::number(kClipFromBoxLocation) +
+                           "\n#define FACE_COLORS " + QByteArray::number(kFaceColorsLocation) +
+                           "\n";
+  if (pointLights) {
+    definitions += "#define POINT_LIGHTS\n";
+  }
+  // Nothing but comments may come before the version line.
+  return source.insert(source.indexOf('\n') + 1, definitions);
 }
 
 /// A point light as the shader gets it: scene coordinates; a negative range reaches
@@ -328,18 +277,15 @@ struct Renderer::Impl {
     BoxProgram built;
     built.program = std::make_unique<QOpenGLShaderProgram>();
     QOpenGLShaderProgram& program = *built.program;
-    if (!program.addShaderFromSourceCode(
-            QOpenGLShader::Vertex,
-            shaderSource(pointLights ? kPointLitVertexShader : kSunOnlyVertexShader,
-                         pointLights))) {
-      throw Error(std::string("OpenGL: the vertex shader of the ") + name +
-                  " did not compile: " + program.log().toStdString());
-    }
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                         shaderSource(kFragmentShader, pointLights))) {
-      throw Error(std::string("OpenGL: the fragment shader of the ") + name +
-                  " did not compile: " + program.log().toStdString());
-    }
+    auto add = [&](QOpenGLShader::ShaderType type, const char* stage, const char* file) {
+      if (!program.addShaderFromSourceCode(type, shaderSource(file, pointLights))) {
+        throw Error(std::string("OpenGL: the ") + stage + " shader of the " + name +
+                    " did not compile: " + program.log().toStdString());
+      }
+    };
+    add(QOpenGLShader::Vertex, "vertex",
+        pointLights ? "box_point_lit.vert.glsl" : "box_sun_only.vert.glsl");
+    add(QOpenGLShader::Fragment, "fragment", "box.frag.glsl");
     if (!program.link()) {
       throw Error(std::string("OpenGL: the ") + name +
                   " did not link: " + program.log().toStdString());
