@@ -117,26 +117,21 @@ struct BoxVertex {
   std::int32_t face;
 };
 
+/// The outward normals of the unit box's faces, in the face order of Mesh.
+constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
+    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
 // The unit box, two triangles a face, in the face order of Mesh: -z, +z, -x, +x, +y, -y.
 // Each triangle (a, b, c) has (b - a) x (c - a) along the face's outward normal in the
 // scene's coordinates; the view's turn of z makes them run clockwise on the screen.
 std::vector<BoxVertex> unitBox() {
-  struct FaceAxes {
-    glm::vec3 normal;
-    glm::vec3 u;
-  };
-  const std::array<FaceAxes, Mesh::kFaceCount> faces{{
-      {{0, 0, -1}, {1, 0, 0}},
-      {{0, 0, 1}, {1, 0, 0}},
-      {{-1, 0, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {0, 1, 0}},
-      {{0, 1, 0}, {0, 0, 1}},
-      {{0, -1, 0}, {0, 0, 1}},
-  }};
+  // A first axis in each face's plane; the second is normal x u.
+  constexpr std::array<glm::vec3, Mesh::kFaceCount> faceU{
+      {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}}};
   std::vector<BoxVertex> vertices;
   for (int face = 0; face < Mesh::kFaceCount; ++face) {
-    const glm::vec3 n = faces[static_cast<std::size_t>(face)].normal;
-    const glm::vec3 u = faces[static_cast<std::size_t>(face)].u;
+    const glm::vec3 n = kFaceNormals[static_cast<std::size_t>(face)];
+    const glm::vec3 u = faceU[static_cast<std::size_t>(face)];
     const glm::vec3 v = glm::cross(n, u);  // so that u x v == n
     auto corner = [&](float su, float sv) {
       const glm::vec3 p = 0.5f * n + 0.5f * su * u + 0.5f * sv * v;
@@ -150,10 +145,6 @@ std::vector<BoxVertex> unitBox() {
   return vertices;
 }
 
-/// The outward normals of the unit box's faces, in the face order of Mesh.
-constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
-    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
-
 /// A box placed by `worldFromBox` with `mesh`'s colours.
 BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   BoxInstance box{};
@@ -161,19 +152,14 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
               box.worldNormalFromBox.begin());
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    const Color c = mesh.face(f).color();
-    const auto at = static_cast<std::size_t>(3 * f);
-    box.faceColors[at] = c.r;
-    box.faceColors[at + 1] = c.g;
-    box.faceColors[at + 2] = c.b;
+    const glm::vec3 color = toGlm(mesh.face(f).color());
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
     const float light =
         lighting::kAmbient +
         lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
-    const glm::vec3 lit = glm::min(toGlm(c) * light, 1.0f);
-    box.litColors[at] = lit.r;
-    box.litColors[at + 1] = lit.g;
-    box.litColors[at + 2] = lit.b;
+    const glm::vec3 lit = glm::min(color * light, 1.0f);
+    std::copy_n(glm::value_ptr(color), 3, box.faceColors.begin() + 3 * f);
+    std::copy_n(glm::value_ptr(lit), 3, box.litColors.begin() + 3 * f);
   }
   return box;
 }
