@@ -4,6 +4,7 @@
 #include "canvas/driver_messages.h"
 #include "canvas/view_math.h"
 
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -42,68 +43,8 @@ constexpr int kMaxLights = 8;
 // Only each box's clip transform follows the camera: it is the product of the camera's and
 // the box's kept transform, formed here in the same order as for the program with point
 // lights (so faces at equal depth meet the same way whichever program draws them), and
-// loaded for every frame, 64 bytes a box.
-constexpr const char* kPointLitVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in int aFace;
-uniform mat4 uClipFromBox;
-uniform mat3 uWorldNormalFromBox;
-uniform vec3 uFaceColors[FACE_COUNT];
-uniform mat4 uWorldFromBox;
-out vec3 vWorldPosition;
-flat out vec3 vNormal;
-flat out vec3 vColor;
-void main() {
-  vWorldPosition = (uWorldFromBox * vec4(aPosition, 1.0)).xyz;
-  vNormal = normalize(uWorldNormalFromBox * aNormal);
-  vColor = uFaceColors[aFace];
-  gl_Position = uClipFromBox * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kSunOnlyVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in int aFace;
-layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
-layout(location = FACE_COLORS) in vec3 aLitColors[FACE_COUNT];
-flat out vec3 vColor;
-void main() {
-  vColor = aLitColors[aFace];
-  gl_Position = aClipFromBox * vec4(aPosition, 1.0);
-}
-)";
-
-constexpr const char* kFragmentShader = R"(
-flat in vec3 vColor;
-out vec4 fragColor;
-#ifndef POINT_LIGHTS
-void main() { fragColor = vec4(vColor, 1.0); }
-#else
-flat in vec3 vNormal;
-uniform float uAmbient;
-uniform vec3 uTowardSun;
-uniform float uSunStrength;
-in vec3 vWorldPosition;
-uniform int uLightCount;
-uniform vec3 uLightPositions[MAX_LIGHTS];
-uniform vec3 uLightColors[MAX_LIGHTS];
-uniform float uLightRanges[MAX_LIGHTS];
-void main() {
-  vec3 light = vec3(uAmbient + uSunStrength * max(dot(vNormal, uTowardSun), 0.0));
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 toLight = uLightPositions[i] - vWorldPosition;
-    float distance = length(toLight);
-    if (uLightRanges[i] < 0.0 || distance <= uLightRanges[i]) {
-      float facing = distance > 0.0 ? max(dot(vNormal, toLight / distance), 0.0) : 1.0;
-      light += uLightColors[i] * facing;
-    }
-  }
-  fragColor = vec4(min(vColor * light, vec3(1.0)), 1.0);
-}
-#endif
-)";
+// loaded for every frame, 64 bytes a box. The shaders are files of the canvas's resources
+// (canvas/shaders/).
 
 /// A box as the program without point lights gets it, one an instance, but for its clip
 /// transform (a buffer of its own): a column-major matrix and the faces' colours in the
@@ -122,18 +63,26 @@ constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
 // Every OpenGL 3.3 driver offers at least 16 vertex attributes.
 static_assert(kAttributeCount <= 16);
 
-/// A shader's source: the version, the array sizes and attribute locations from the
-/// constants that fill them, whether point lights are drawn, then `body`.
-QByteArray shaderSource(const char* body, bool pointLights) {
-  QByteArray source = "#version 330 core\n#define FACE_COUNT " +
-                      QByteArray::number(Mesh::kFaceCount) + "\n#define MAX_LIGHTS " +
-                      QByteArray::number(kMaxLights) + "\n#define CLIP_FROM_BOX " +
-                      QByteArray::number(kClipFromBoxLocation) + "\n#define FACE_COLORS " +
-                      QByteArray::number(kFaceColorsLocation) + "\n";
-  if (pointLights) {
-    source += "#define POINT_LIGHTS\n";
+/// A shader's source: the file `name` of the canvas's shaders with, after its version line,
+/// the array sizes and attribute locations from the constants that fill them and whether
+/// point lights are drawn. Throws Error when the program carries no such file.
+QByteArray shaderSource(const char* name, bool pointLights) {
+  QFile file(QStringLiteral(":/canvas/shaders/") + QLatin1String(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw Error("OpenGL: could not read the shader " + file.fileName().toStdString() +
+                " from the program's resources (" + file.errorString().toStdString() + ")");
   }
-  return source + body;
+  QByteArray source = file.readAll();
+  QByteArray definitions = "#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
+                           "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) +
+                           "\n#define CLIP_FROM_BOX " + QByteArray::number(kClipFromBoxLocation) +
+                           "\n#define FACE_COLORS " + QByteArray::number(kFaceColorsLocation) +
+                           "\n";
+  if (pointLights) {
+    definitions += "#define POINT_LIGHTS\n";
+  }
+  // Nothing but comments may come before the version line.
+  return source.insert(source.indexOf('\n') + 1, definitions);
 }
 
 /// A point light as the shader gets it: scene coordinates; a negative range reaches
@@ -168,26 +117,21 @@ struct BoxVertex {
   std::int32_t face;
 };
 
+/// The outward normals of the unit box's faces, in the face order of Mesh.
+constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
+    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
 // The unit box, two triangles a face, in the face order of Mesh: -z, +z, -x, +x, +y, -y.
 // Each triangle (a, b, c) has (b - a) x (c - a) along the face's outward normal in the
 // scene's coordinates; the view's turn of z makes them run clockwise on the screen.
 std::vector<BoxVertex> unitBox() {
-  struct FaceAxes {
-    glm::vec3 normal;
-    glm::vec3 u;
-  };
-  const std::array<FaceAxes, Mesh::kFaceCount> faces{{
-      {{0, 0, -1}, {1, 0, 0}},
-      {{0, 0, 1}, {1, 0, 0}},
-      {{-1, 0, 0}, {0, 1, 0}},
-      {{1, 0, 0}, {0, 1, 0}},
-      {{0, 1, 0}, {0, 0, 1}},
-      {{0, -1, 0}, {0, 0, 1}},
-  }};
+  // A first axis in each face's plane; the second is normal x u.
+  constexpr std::array<glm::vec3, Mesh::kFaceCount> faceU{
+      {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}}};
   std::vector<BoxVertex> vertices;
   for (int face = 0; face < Mesh::kFaceCount; ++face) {
-    const glm::vec3 n = faces[static_cast<std::size_t>(face)].normal;
-    const glm::vec3 u = faces[static_cast<std::size_t>(face)].u;
+    const glm::vec3 n = kFaceNormals[static_cast<std::size_t>(face)];
+    const glm::vec3 u = faceU[static_cast<std::size_t>(face)];
     const glm::vec3 v = glm::cross(n, u);  // so that u x v == n
     auto corner = [&](float su, float sv) {
       const glm::vec3 p = 0.5f * n + 0.5f * su * u + 0.5f * sv * v;
@@ -201,10 +145,6 @@ std::vector<BoxVertex> unitBox() {
   return vertices;
 }
 
-/// The outward normals of the unit box's faces, in the face order of Mesh.
-constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
-    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
-
 /// A box placed by `worldFromBox` with `mesh`'s colours.
 BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   BoxInstance box{};
@@ -212,19 +152,14 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
               box.worldNormalFromBox.begin());
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    const Color c = mesh.face(f).color();
-    const auto at = static_cast<std::size_t>(3 * f);
-    box.faceColors[at] = c.r;
-    box.faceColors[at + 1] = c.g;
-    box.faceColors[at + 2] = c.b;
+    const glm::vec3 color = toGlm(mesh.face(f).color());
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
     const float light =
         lighting::kAmbient +
         lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
-    const glm::vec3 lit = glm::min(toGlm(c) * light, 1.0f);
-    box.litColors[at] = lit.r;
-    box.litColors[at + 1] = lit.g;
-    box.litColors[at + 2] = lit.b;
+    const glm::vec3 lit = glm::min(color * light, 1.0f);
+    std::copy_n(glm::value_ptr(color), 3, box.faceColors.begin() + 3 * f);
+    std::copy_n(glm::value_ptr(lit), 3, box.litColors.begin() + 3 * f);
   }
   return box;
 }
@@ -328,18 +263,15 @@ struct Renderer::Impl {
     BoxProgram built;
     built.program = std::make_unique<QOpenGLShaderProgram>();
     QOpenGLShaderProgram& program = *built.program;
-    if (!program.addShaderFromSourceCode(
-            QOpenGLShader::Vertex,
-            shaderSource(pointLights ? kPointLitVertexShader : kSunOnlyVertexShader,
-                         pointLights))) {
-      throw Error(std::string("OpenGL: the vertex shader of the ") + name +
-                  " did not compile: " + program.log().toStdString());
-    }
-    if (!program.addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                         shaderSource(kFragmentShader, pointLights))) {
-      throw Error(std::string("OpenGL: the fragment shader of the ") + name +
-                  " did not compile: " + program.log().toStdString());
-    }
+    auto add = [&](QOpenGLShader::ShaderType type, const char* stage, const char* file) {
+      if (!program.addShaderFromSourceCode(type, shaderSource(file, pointLights))) {
+        throw Error(std::string("OpenGL: the ") + stage + " shader of the " + name +
+                    " did not compile: " + program.log().toStdString());
+      }
+    };
+    add(QOpenGLShader::Vertex, "vertex",
+        pointLights ? "box_point_lit.vert.glsl" : "box_sun_only.vert.glsl");
+    add(QOpenGLShader::Fragment, "fragment", "box.frag.glsl");
     if (!program.link()) {
       throw Error(std::string("OpenGL: the ") + name +
                   " did not link: " + program.log().toStdString());

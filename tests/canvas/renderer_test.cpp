@@ -16,6 +16,11 @@
 #include <ostream>
 #include <string>
 
+// Takes the canvas's shaders out of the program's resources, and puts them back (the
+// registration functions live outside any namespace).
+static void withdrawCanvasShaders() { Q_CLEANUP_RESOURCE(canvas_shaders); }
+static void restoreCanvasShaders() { Q_INIT_RESOURCE(canvas_shaders); }
+
 namespace canvas {
 namespace {
 
@@ -94,6 +99,27 @@ class RendererTest : public ::testing::Test {
   // Four samples always: the pictures do not hang on how fast the machine is.
   RMCanvas canvas_{nullptr, fourSamples()};
 };
+
+// A program without the canvas's shaders stops at StartCanvas, naming the file it missed,
+// instead of showing an empty view.
+TEST(RendererShaders, AShaderMissingFromTheResourcesStopsStartCanvasWithItsName) {
+  withdrawCanvasShaders();
+  {
+    RMCanvas canvas;
+    try {
+      canvas.StartCanvas();
+      ADD_FAILURE() << "StartCanvas did not fail";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(
+                    "could not read the shader :/canvas/shaders/box_sun_only.vert.glsl"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  restoreCanvasShaders();
+  RMCanvas canvas;
+  EXPECT_NO_THROW(canvas.StartCanvas());
+}
 
 TEST_F(RendererTest, EmptySceneShowsTheBackground) {
   const QImage image = render();

@@ -18,7 +18,7 @@ skipped=()
 checked=0
 for file in "${files[@]}"; do
   case "$file" in
-    *.cpp | *.h | *.sh | *.cmake | CMakeLists.txt | */CMakeLists.txt | .ci/run | scripts/*)
+    *.cpp | *.h | *.glsl | *.sh | *.cmake | CMakeLists.txt | */CMakeLists.txt | .ci/run | scripts/*)
       checked=$((checked + 1))
       head -n5 "$file" | grep -q 'SPDX-License-Identifier: MIT' || missing+=("$file") ;;
     *) skipped+=("$file") ;;
