@@ -81,7 +81,7 @@ QByteArray shaderSource(const char* name, bool pointLights) {
   if (pointLights) {
     definitions += "#define POINT_LIGHTS\n";
   }
-  // Nothing but comments may come before the version line.
+  // GLSL allows only comments before the version line, so the definitions follow it.
   return source.insert(source.indexOf('\n') + 1, definitions);
 }
 
