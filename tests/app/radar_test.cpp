@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
