@@ -7,6 +7,7 @@
 #include "app/full_screen.h"
 #include "app/gamepad.h"
 #include "app/instruments.h"
+#include "app/picture_box.h"
 #include "app/radar.h"
 #include "app/repaint_pacer.h"
 #include "canvas/x11_window_watch.h"

@@ -1,13 +1,16 @@
 # SPDX-License-Identifier: MIT
 # Fails when a source file of a layer includes a header of a layer above it. Each layer's
-# files are read as they are when the test runs, so new files are checked too.
+# files are read as they are when the test runs, so new files are checked too. A layer is a
+# folder or one file pair (a path without its ending); so is what lies above it.
 # Usage: cmake -DSOURCE_DIR=<repository> -P layers.cmake
 
-# Each layer, then the folders its files must not include.
+# Each layer, then the folders or file pairs its files must not include. The picture box
+# knows nothing of what the radar draws on it.
 set(kLayers
     "design:app,help,canvas"
     "canvas:app,help"
-    "help:app")
+    "help:app"
+    "app/picture_box:app/radar,app/instruments,app/frm_main")
 
 set(offences "")
 foreach(rule IN LISTS kLayers)
@@ -16,10 +19,12 @@ foreach(rule IN LISTS kLayers)
   list(GET parts 1 above)
   string(REPLACE "," "|" above "${above}")
   file(GLOB_RECURSE files "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  file(GLOB pair "${SOURCE_DIR}/${layer}.h" "${SOURCE_DIR}/${layer}.cpp")
+  list(APPEND files ${pair})
   foreach(file IN LISTS files)
-    # Quoted or angled, from the root or climbing out with "../".
+    # Quoted or angled, from the root or climbing out with "../"; a folder's header or a pair's.
     file(STRINGS "${file}" includes
-         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([.][.]/)*(${above})/")
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([.][.]/)*(${above})[/.]")
     foreach(line IN LISTS includes)
       file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
       string(APPEND offences "  ${name}: ${line}\n")

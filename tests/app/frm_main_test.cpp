@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/frm_main.h"
 
-#include "app/radar.h"
+#include "app/picture_box.h"
 #include "canvas/scene.h"
 #include "tests/support/private_display.h"
 #include "tests/support/window_options.h"

@@ -6,7 +6,7 @@
 // than being an enlarged picture. Everything is read off the X server's screen.
 #include "app/frm_main.h"
 
-#include "app/radar.h"
+#include "app/picture_box.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
 #include "tests/support/window_options.h"

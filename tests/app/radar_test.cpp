@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/radar.h"
 
+#include "tests/support/pictures.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QRect>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,45 +37,14 @@ const QRect kAirportMark(QPoint(49, 44), QPoint(50, 52));
 /// the pixel `point` in black.
 QImage expectedPicture(const std::optional<QRect>& box, const QColor& boxColor,
                        const std::optional<QPoint>& point) {
-  QImage image(kWidthPixels, kHeightPixels, QImage::Format_RGB32);
-  for (int row = 0; row < kHeightPixels; ++row) {
-    for (int column = 0; column < kWidthPixels; ++column) {
-      const bool inBox = box && box->contains(column, row);
-      image.setPixelColor(column, row, inBox ? boxColor : kBack);
-    }
+  std::vector<PictureArea> areas;
+  if (box) {
+    areas.push_back({*box, boxColor});
   }
   if (point) {
-    image.setPixelColor(*point, kBlack);
+    areas.push_back({QRect(*point, QSize(1, 1)), kBlack});
   }
-  return image;
-}
-
-/// Compares pixel by pixel; reports how many differ and the first one.
-::testing::AssertionResult samePixels(const QImage& actualImage, const QImage& expected) {
-  const QImage actual = actualImage.convertToFormat(QImage::Format_RGB32);
-  if (actual.size() != expected.size()) {
-    return ::testing::AssertionFailure()
-           << "size " << actual.width() << " x " << actual.height() << ", expected "
-           << expected.width() << " x " << expected.height();
-  }
-  int differing = 0;
-  std::string first;
-  for (int row = 0; row < expected.height(); ++row) {
-    for (int column = 0; column < expected.width(); ++column) {
-      const QColor a = actual.pixelColor(column, row);
-      const QColor e = expected.pixelColor(column, row);
-      if (a != e) {
-        if (differing++ == 0) {
-          first = "(" + std::to_string(column) + ", " + std::to_string(row) + ") is " +
-                  a.name().toStdString() + ", expected " + e.name().toStdString();
-        }
-      }
-    }
-  }
-  if (differing > 0) {
-    return ::testing::AssertionFailure() << differing << " pixels differ; first " << first;
-  }
-  return ::testing::AssertionSuccess();
+  return paintedPicture({kWidthPixels, kHeightPixels}, kBack, areas);
 }
 
 /// Gives `picPos` the radar's design size, coordinate space and back colour.
@@ -189,35 +158,9 @@ TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
       samePixels(picPos.grab().toImage(), expectedPicture(kAirportMark, kGrey, QPoint(71, 19))));
 }
 
-// At any device pixel ratio: the image holds the widget's device pixels, the point covers
-// one logical pixel, and a repaint shows the image as it is.
-TEST(PictureBoxTest, DrawsAtTheDevicePixelRatio) {
-  PictureBox picPos;
-  makeRadar(picPos);
-  picPos.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
-  drawRadar(picPos, {1000, -20, 1500});
-
-  const qreal ratio = picPos.devicePixelRatioF();
-  const QImage& image = picPos.image();
-  EXPECT_EQ(image.size(), QSize(qRound(kWidthPixels * ratio), qRound(kHeightPixels * ratio)));
-  int black = 0;
-  for (int row = 0; row < image.height(); ++row) {
-    for (int column = 0; column < image.width(); ++column) {
-      black += image.pixelColor(column, row) == kBlack ? 1 : 0;
-    }
-  }
-  const int side = std::max(1, qRound(ratio));
-  EXPECT_EQ(black, side * side);
-
-  picPos.update();
-  QApplication::processEvents();
-  EXPECT_TRUE(samePixels(picPos.grab().toImage(), image));
-}
-
 // At scale factor 2 the radar is the design's picture at twice the pixels: each pixel of
 // the mark and the point is a 2 x 2 block, on screen too.
-TEST(PictureBoxTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
+TEST(RadarScaleTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
   if (!inChildProcess()) {
     runInChildProcess({{"QT_SCALE_FACTOR", "2"}});
     return;
@@ -237,49 +180,6 @@ TEST(PictureBoxTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
     picPos.repaint();
     EXPECT_TRUE(samePixels(picPos.grab().toImage(), doubled));
   }
-}
-
-TEST_F(RadarTest, BackColourFillsAClearedPicture) {
-  drawRadar(picPos, {0, 0, 0});
-  picPos.clear();
-  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(std::nullopt, kGrey, std::nullopt)));
-}
-
-struct BoxCase {
-  const char* name;
-  double x1, y1, x2, y2;
-  QRect pixels;
-};
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const BoxCase& row, std::ostream* out) { *out << row.name; }
-
-const BoxCase kBoxCases[] = {
-    {"CornersInEitherOrder", 50, 54, 49, 46, kAirportMark},
-    // X -10 to 5 is clipped to columns 0 to 5; Y 110 lies above the top, Y 95 is
-    // 5 * 0.97 = 4.85 pixels down (row 4).
-    {"ClippedAtTheEdges", -10, 110, 5, 95, QRect(QPoint(0, 0), QPoint(5, 4))},
-};
-
-class PictureBoxFillTest : public RadarTest, public ::testing::WithParamInterface<BoxCase> {};
-
-TEST_P(PictureBoxFillTest, FillsTheBoxBetweenTheCornerPixels) {
-  const BoxCase& c = GetParam();
-  picPos.fillBox(c.x1, c.y1, c.x2, c.y2, kGrey);
-  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(c.pixels, kGrey, std::nullopt)));
-}
-
-INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& row) {
-                           return std::string(row.param.name);
-                         });
-
-TEST_F(RadarTest, CoordinateSpaceMustHaveAnExtent) {
-  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), canvas::Error);
-  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), canvas::Error);
-  // The refused spaces left the radar's in place.
-  drawRadar(picPos, {1000, -20, 1500});
-  EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(kAirportMark, kGrey, QPoint(70, 19))));
 }
 
 }  // namespace

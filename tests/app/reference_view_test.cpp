@@ -12,6 +12,7 @@
 // comparing.
 
 #include "app/frm_main.h"
+#include "tests/support/pictures.h"
 #include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <QImage>
 #include <QString>
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
@@ -117,30 +117,11 @@ TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
                                .convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(reference.isNull()) << "no reference picture " << file.toStdString();
   ASSERT_EQ(reference.size(), image.size());
-  int differing = 0;
-  int largest = 0;
-  QPoint first(-1, -1);
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* got = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    const auto* want = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const int d = std::max({std::abs(qRed(got[x]) - qRed(want[x])),
-                              std::abs(qGreen(got[x]) - qGreen(want[x])),
-                              std::abs(qBlue(got[x]) - qBlue(want[x]))});
-      largest = std::max(largest, d);
-      if (d > kChannelTolerance) {
-        if (differing++ == 0) {
-          first = QPoint(x, y);
-        }
-      }
-    }
-  }
-  if (differing > 0) {
+  const ::testing::AssertionResult same = samePixels(image, reference, kChannelTolerance);
+  if (!same) {
     image.save(QString::fromLatin1(view.name) + QStringLiteral("-rendered.png"));
   }
-  EXPECT_EQ(differing, 0) << "pixels off by more than " << kChannelTolerance << ", the first at ("
-                          << first.x() << ", " << first.y() << "); largest difference " << largest
-                          << "; the rendered picture is saved in the test's directory";
+  EXPECT_TRUE(same) << "the rendered picture is saved in the test's directory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ReferenceViewTest, ::testing::ValuesIn(kViews), viewName);

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The same-scene floor: the cheapest renderer of the program's pixels the benchmark knows.
+// It builds the airfield with the program's own BuildScenery, works out each face's colour
+// (ambient and sun) once, and draws every triangle from one static vertex buffer with a
+// flat shader in one draw, four samples a pixel.
+
+#include "canvas/scene.h"
+
+#include <QImage>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+
+#include <memory>
+#include <utility>
+
+namespace bench {
+
+/// The same-scene floor in a window of the canvas's kind: a native OpenGL window in a
+/// widget container. `windowSamples`: four, the driver resolving them as it presents; or
+/// none, drawn into a four-sample framebuffer and resolved into the window, as the canvas
+/// does.
+struct Floor {
+  QWidget host;
+  QWindow* window = new QWindow;
+  QOpenGLContext context;
+  QOpenGLFunctions_3_3_Core* gl = nullptr;
+  QOpenGLShaderProgram program;
+  QOpenGLBuffer buffer{QOpenGLBuffer::VertexBuffer};
+  QOpenGLVertexArrayObject vertexArray;
+  std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+  GLint clipFromWorld = -1;
+  GLsizei vertexCount = 0;
+  QSize size;
+
+  Floor(QSize pixels, QPoint place, bool windowSamples);
+
+  int triangles() const { return vertexCount / 3; }
+
+  /// A framebuffer of four samples a pixel with depth, as the canvas draws into.
+  static QOpenGLFramebufferObjectFormat fourSamples();
+
+  /// Draws the view from `camera` (the program's camera frame) into `target`, bound.
+  void drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport);
+
+  /// One frame of the view from `camera` in the floor's window, presented.
+  void frame(const canvas::Frame& camera, const canvas::Viewport& viewport);
+
+  /// The floor's picture of the view from `camera`, drawn off screen as the canvas grabs.
+  QImage grab(const canvas::Frame& camera, const canvas::Viewport& viewport);
+};
+
+/// Pixels of `a` and `b` (the same size) that differ at all, and by more than one step of
+/// a channel.
+std::pair<int, int> differingPixels(const QImage& a, const QImage& b);
+
+}  // namespace bench
