@@ -143,7 +143,7 @@ frmMain::frmMain(Options options)
   setCentralWidget(client_);
   client_->installEventFilter(this);
   // A window destroyed by another client ends the program as a close does.
-  canvas::watchNativeDestruction(*this, [this] { Form_Unload(); });
+  canvas::watchNativeDestruction(*this, [this] { guarded([this] { Form_Unload(); }); });
 
   // Made in tab order; the canvas is the only control that takes the keyboard focus.
   drmMain = new canvas::RMCanvas(client_, options_.canvas);
@@ -289,7 +289,9 @@ void frmMain::Form_Unload() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   event->accept();
-  Form_Unload();
+  // After a failure earlier in the same dispatch the program ends with that failure, not
+  // with the close's status 0.
+  guarded([this] { Form_Unload(); });
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
