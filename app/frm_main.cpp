@@ -59,9 +59,6 @@ void showModalStartMessage() {
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-/// Unwinds the scenery build when the window is closed in one of its dispatches.
-struct ClosedDuringBuild {};
-
 /// Centres a window's frame on its screen once the window manager has framed it: before
 /// that Qt knows only the client area, so the title bar would hang below the centre. Only
 /// on X11, where the program places its windows; Wayland compositors place them.
@@ -220,14 +217,9 @@ bool frmMain::startUp() {
   drmMain->Viewport().SetBack(kBackClipDistance);
   drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColour.r, kSkyColour.g, kSkyColour.b);
 
-  try {
-    BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(), [this] {
-      if (!doEvents()) {
-        throw ClosedDuringBuild{};
-      }
-    });
-  } catch (const ClosedDuringBuild&) {
-    return false;
+  if (!BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(),
+                    [this] { return doEvents(); })) {
+    return false;  // closed during the build
   }
 
   canvas::Frame& camera = drmMain->CameraFrame();
