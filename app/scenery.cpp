@@ -2,7 +2,7 @@
 #include "app/scenery.h"
 
 #include "app/airfield.h"
-#include "canvas/error.h"
+#include "base/error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -163,7 +163,7 @@ void place(Scenery& scenery, const PlacementRow& placement) {
 bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
                   const std::function<bool()>& dispatchEvents) {
   if (!dispatchEvents) {
-    throw canvas::Error("BuildScenery: no event dispatch given");
+    throw Error("BuildScenery: no event dispatch given");
   }
 
   for (std::size_t column = 0; column < kStripeColumns; ++column) {

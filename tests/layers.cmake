@@ -5,6 +5,7 @@
 
 # Each layer, then the folders its files must not include.
 set(kLayers
+    "base:app,help,canvas,design"
     "design:app,help,canvas"
     "canvas:app,help"
     "help:app")

@@ -416,7 +416,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   try {
     form->tick();
     ADD_FAILURE() << "tick did not rethrow the handler's failure";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), kEndFailure);
   }
   EXPECT_TRUE(dispatchWentOn) << "the failure left the handler through Qt's event dispatch";
@@ -445,7 +445,7 @@ TEST_F(FrmMainTest, TheFirstFailureOfADispatchIsTheOneReportedAndEndsTheDispatch
   try {
     form->tick();
     ADD_FAILURE() << "tick did not rethrow the handler's failure";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), kEndFailure);
   }
   EXPECT_EQ(form->state().rollRate, 0.0f) << "Left ran after the failed End";
@@ -535,7 +535,7 @@ TEST(FrmMainClose, AFailureBeforeACloseInOneDispatchEndsTheProgramWithTheFailure
         if (!form.tick()) {
           break;
         }
-      } catch (const canvas::Error& e) {
+      } catch (const Error& e) {
         failure = e.what();
       }
     }
@@ -560,7 +560,7 @@ TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
   // Far from the start, with a thrust that no single holds: the forward motion fails.
   canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
   form->state().thrust = 1e39;
-  EXPECT_THROW(form->tick(), canvas::Error);
+  EXPECT_THROW(form->tick(), Error);
   EXPECT_EQ(canvas.framesRendered(), frames);
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
   EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
@@ -594,7 +594,7 @@ TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
   ASSERT_TRUE(form->startUp());
   form->state().thrust = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(form->tick(), canvas::Error);
+  EXPECT_THROW(form->tick(), Error);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "app/program.h"
 
 #include "app/frm_main.h"
-#include "canvas/error.h"
+#include "base/error.h"
 #include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
@@ -81,8 +81,8 @@ void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
 
 const EndRow kEndRows[] = {
     {"Returns", [] {}, 0, "", std::nullopt},
-    {"ThrowsAnError", [] { throw canvas::Error("the canvas failed"); }, 1,
-     "tarvolo: the canvas failed\n", QStringLiteral("the canvas failed")},
+    {"ThrowsAnError", [] { throw Error("the canvas failed"); }, 1, "tarvolo: the canvas failed\n",
+     QStringLiteral("the canvas failed")},
     {"ThrowsSomethingElse", [] { throw 42; }, 1, "tarvolo: unknown failure\n",
      QStringLiteral("Unknown failure")},
     {"KeyHandlerFailsInTheLoop", flyUntilAKeyHandlerFails, 1,

@@ -474,7 +474,7 @@ TEST(BuildSceneryTest, WithoutAnEventDispatchBuildsNothing) {
   canvas::Root root;
   canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
   Scenery scenery;
-  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), canvas::Error);
+  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), Error);
   EXPECT_EQ(root.frames().size(), 2u);
   EXPECT_EQ(scenery.baseFrame, nullptr);
 }
