@@ -3,39 +3,30 @@
 // Checked arithmetic of the flight model and the readouts: a result that is infinite or
 // not a number, or that does not fit a single, is an error rather than a value.
 
-#include "canvas/error.h"
+#include "base/error.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 namespace tarvolo {
 
-/// Shortest round-trip text of `value` ("inf", "nan", "1e+300"), for error messages.
-inline std::string errorNumberText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-/// `value` itself; throws canvas::Error naming `what` when it is infinite or not a number.
+/// `value` itself; throws Error naming `what` when it is infinite or not a number.
 inline double requireFinite(double value, const char* what) {
   if (!std::isfinite(value)) {
-    throw canvas::Error(std::string(what) + " is not a finite number (" + errorNumberText(value) +
-                        ")");
+    throw Error(std::string(what) + " is not a finite number (" + errorNumberText(value) + ")");
   }
   return value;
 }
 
-/// `value` narrowed to single precision, rounding to nearest; throws canvas::Error naming
+/// `value` narrowed to single precision, rounding to nearest; throws Error naming
 /// `what` when the single would be infinite or not a number.
 inline float narrowToSingle(double value, const char* what) {
   // FLT_MAX plus half its ulp: from here on (the tie included, FLT_MAX being odd) the
   // nearest single is infinite. Checking first keeps the cast inside the single range.
   constexpr double kFirstOverflowing = 0x1.ffffffp+127;
   if (!(std::fabs(value) < kFirstOverflowing)) {
-    throw canvas::Error(std::string(what) + " is not a finite single-precision number (" +
-                        errorNumberText(value) + ")");
+    throw Error(std::string(what) + " is not a finite single-precision number (" +
+                errorNumberText(value) + ")");
   }
   return static_cast<float>(value);
 }

@@ -70,8 +70,8 @@ void forwardMotion(const TickStart& top, AircraftState&, canvas::Frame& camera) 
 void pitch(const TickStart&, AircraftState& state, canvas::Frame& camera) {
   const float pitchRad = state.pitchInput / kPitchDivisor;
   if (!std::isfinite(pitchRad)) {
-    throw canvas::Error("Flight model, pitch: the pitch angle is not a finite number (" +
-                        errorNumberText(pitchRad) + ")");
+    throw Error("Flight model, pitch: the pitch angle is not a finite number (" +
+                errorNumberText(pitchRad) + ")");
   }
   camera.AddRotation(1, 1, 0, 0, pitchRad);
 }
@@ -88,9 +88,9 @@ constexpr Step kSteps[] = {turnRate, sink, groundClamp, attitude, forwardMotion,
 void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
   const canvas::Vector3 position = cameraFrame.GetPosition(nullptr);
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
-    throw canvas::Error("Flight model, position: the camera's position (" +
-                        errorNumberText(position.x) + ", " + errorNumberText(position.y) + ", " +
-                        errorNumberText(position.z) + ") is not finite");
+    throw Error("Flight model, position: the camera's position (" + errorNumberText(position.x) +
+                ", " + errorNumberText(position.y) + ", " + errorNumberText(position.z) +
+                ") is not finite");
   }
   state.position = position;
 }

@@ -31,7 +31,7 @@ void readPosition(AircraftState& state, const canvas::Frame& cameraFrame);
 
 /// Turn rate, sink, ground clamp, attitude, forward motion and pitch, in this order, applied
 /// to `cameraFrame` from `state` (whose `position` readPosition read at the top of the tick).
-/// Throws canvas::Error when a result is infinite or not a number.
+/// Throws Error when a result is infinite or not a number.
 void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame);
 
 }  // namespace tarvolo

@@ -60,9 +60,6 @@ void showModalStartMessage() {
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-/// Unwinds the scenery build when the window is closed in one of its dispatches.
-struct ClosedDuringBuild {};
-
 /// Centres a window's frame on its screen once the window manager has framed it: before
 /// that Qt knows only the client area, so the title bar would hang below the centre. Only
 /// on X11, where the program places its windows; Wayland compositors place them.
@@ -144,7 +141,7 @@ frmMain::frmMain(Options options)
   setCentralWidget(client_);
   client_->installEventFilter(this);
   // A window destroyed by another client ends the program as a close does.
-  canvas::watchNativeDestruction(*this, [this] { Form_Unload(); });
+  canvas::watchNativeDestruction(*this, [this] { guarded([this] { Form_Unload(); }); });
 
   // Made in tab order; the canvas is the only control that takes the keyboard focus.
   drmMain = new canvas::RMCanvas(client_, options_.canvas);
@@ -221,14 +218,9 @@ bool frmMain::startUp() {
   drmMain->Viewport().SetBack(kBackClipDistance);
   drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColour.r, kSkyColour.g, kSkyColour.b);
 
-  try {
-    BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(), [this] {
-      if (!doEvents()) {
-        throw ClosedDuringBuild{};
-      }
-    });
-  } catch (const ClosedDuringBuild&) {
-    return false;
+  if (!BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(),
+                    [this] { return doEvents(); })) {
+    return false;  // closed during the build
   }
 
   canvas::Frame& camera = drmMain->CameraFrame();
@@ -290,7 +282,9 @@ void frmMain::Form_Unload() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
   event->accept();
-  Form_Unload();
+  // After a failure earlier in the same dispatch the program ends with that failure, not
+  // with the close's status 0.
+  guarded([this] { Form_Unload(); });
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/number_text.h"
 
-#include "canvas/error.h"
+#include "base/error.h"
 
 #include <array>
 #include <charconv>
@@ -24,7 +24,7 @@ constexpr std::size_t kFixedTextSize = 1 + 309 + 1 + kExactFractionDigits;
 std::string generalText(double value, int significantDigits, std::string_view decimalSeparator,
                         const char* what) {
   if (!std::isfinite(value)) {
-    throw canvas::Error(std::string(what) + ": the value is not a finite number");
+    throw Error(std::string(what) + ": the value is not a finite number");
   }
   if (value == 0) {
     return "0";  // also for -0
@@ -34,7 +34,7 @@ std::string generalText(double value, int significantDigits, std::string_view de
   const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
                                           std::chars_format::general, significantDigits);
   if (error != std::errc{}) {
-    throw canvas::Error(std::string(what) + ": the value could not be turned into text");
+    throw Error(std::string(what) + ": the value could not be turned into text");
   }
   std::string result;
   for (const char c : std::string_view(text.data(), static_cast<std::size_t>(end - text.data()))) {
@@ -53,7 +53,7 @@ std::string generalText(double value, int significantDigits, std::string_view de
 
 double roundHalfEven(double value, int decimals) {
   if (decimals < 0) {
-    throw canvas::Error("roundHalfEven: negative number of decimals " + std::to_string(decimals));
+    throw Error("roundHalfEven: negative number of decimals " + std::to_string(decimals));
   }
   if (!std::isfinite(value) || decimals >= kExactFractionDigits) {
     return value;
@@ -66,13 +66,13 @@ double roundHalfEven(double value, int decimals) {
   const auto written = std::to_chars(text.data(), text.data() + text.size(), value,
                                      std::chars_format::fixed, decimals);
   if (written.ec != std::errc{}) {
-    throw canvas::Error("roundHalfEven: the rounded value did not fit");
+    throw Error("roundHalfEven: the rounded value did not fit");
   }
   double result = 0;
   const auto read = std::from_chars(text.data(), written.ptr, result);
   if (read.ec != std::errc{} || read.ptr != written.ptr) {
-    throw canvas::Error("roundHalfEven: the rounded value " +
-                        std::string(text.data(), written.ptr) + " could not be read back");
+    throw Error("roundHalfEven: the rounded value " + std::string(text.data(), written.ptr) +
+                " could not be read back");
   }
   return result;
 }

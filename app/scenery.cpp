@@ -2,7 +2,7 @@
 #include "app/scenery.h"
 
 #include "app/airfield.h"
-#include "canvas/error.h"
+#include "base/error.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -160,10 +160,10 @@ void place(Scenery& scenery, const PlacementRow& placement) {
 
 }  // namespace
 
-void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
-                  const std::function<void()>& dispatchEvents) {
+bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
+                  const std::function<bool()>& dispatchEvents) {
   if (!dispatchEvents) {
-    throw canvas::Error("BuildScenery: no event dispatch given");
+    throw Error("BuildScenery: no event dispatch given");
   }
 
   for (std::size_t column = 0; column < kStripeColumns; ++column) {
@@ -198,7 +198,9 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   for (std::size_t row = 0; row < kStripeRows; ++row) {
     float x = kStripeFirstX;
     for (std::size_t column = 0; column < kStripeColumns; ++column) {
-      dispatchEvents();
+      if (!dispatchEvents()) {
+        return false;
+      }
       canvas::Frame& frame = *scenery.stripeFrames[column][row];
       frame.AddVisual(*scenery.stripeMesh);
       frame.SetPosition(nullptr, x, kStripeY, z);
@@ -219,6 +221,7 @@ void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
 
   scenery.lightFrame->AddLight(*scenery.sceneLight);
   scenery.lightFrame->SetPosition(nullptr, kLightX, kLightY, kLightZ);
+  return true;
 }
 
 }  // namespace tarvolo

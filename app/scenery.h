@@ -40,9 +40,11 @@ struct Scenery {
 
 /// Builds the airfield into `root`'s scene frame and `cameraFrame` (a frame of `root`),
 /// filling `scenery` as it goes. `dispatchEvents` runs before each of the 100 stripes is
-/// placed, and nowhere else; an exception from it passes through, leaving `scenery`
-/// holding everything made so far (all owned by `root`).
-void BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
-                  const std::function<void()>& dispatchEvents);
+/// placed, and nowhere else; it returns false when the build is to stop (the window was
+/// closed). True when the airfield was built whole; false when the dispatch stopped it, and
+/// an exception from the dispatch passes through; either way `scenery` holds everything
+/// made so far (all owned by `root`).
+bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
+                  const std::function<bool()>& dispatchEvents);
 
 }  // namespace tarvolo

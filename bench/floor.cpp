@@ -55,7 +55,7 @@ std::vector<FloorVertex> floorScene() {
   canvas::Root root;
   canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
   tarvolo::Scenery scenery;
-  tarvolo::BuildScenery(scenery, root, camera, [] {});
+  tarvolo::BuildScenery(scenery, root, camera, [] { return true; });
   // The unit box of the canvas, two triangles a face, faces in the order of Mesh, each
   // triangle clockwise on the screen seen from outside.
   struct FaceAxes {

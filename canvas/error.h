@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The one error type of the program: a failed operation, with a message that says what
-// failed and what the system reported.
+// The canvas reports its failures in the program's one error type (base/error.h); within
+// the canvas it is spelled Error.
 
-#include <stdexcept>
+#include "base/error.h"
 
 namespace canvas {
 
-/// A failed scene, canvas or program operation, or a value that cannot be used.
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using tarvolo::Error;
 
 }  // namespace canvas

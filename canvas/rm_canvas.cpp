@@ -92,7 +92,8 @@ class WaylandExposure : public QObject {
 
 int widgetPixels(float pixels, const char* operation) {
   if (!std::isfinite(pixels)) {
-    throw Error(std::string(operation) + ": " + std::to_string(pixels) + " is not a size");
+    throw Error(std::string(operation) + ": " + tarvolo::errorNumberText(pixels) +
+                " is not a size");
   }
   // Like the classic control's properties, a fraction rounds half to even.
   const float clamped = std::clamp(pixels, 0.0f, static_cast<float>(QWIDGETSIZE_MAX));

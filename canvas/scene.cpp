@@ -17,16 +17,16 @@
 namespace canvas {
 namespace {
 
-void requireFinite(const char* operation, std::initializer_list<float> values) {
+void requireFinite(std::initializer_list<float> values, const char* operation) {
   for (float v : values) {
     if (!std::isfinite(v)) {
       throw Error(std::string(operation) + ": argument is not a finite number (" +
-                  std::to_string(v) + ")");
+                  tarvolo::errorNumberText(v) + ")");
     }
   }
 }
 
-void requireCombineBefore(const char* operation, int combine) {
+void requireCombineBefore(int combine, const char* operation) {
   if (combine != 1) {
     throw Error(std::string(operation) + ": combine type " + std::to_string(combine) +
                 " is not supported (only 1, before)");
@@ -35,15 +35,15 @@ void requireCombineBefore(const char* operation, int combine) {
 
 /// A frame's new origin must be a place: a move that overflows the single range is an
 /// error, and the frame keeps its old origin.
-void requireFiniteOrigin(const char* operation, glm::vec3 origin) {
+void requireFiniteOrigin(glm::vec3 origin, const char* operation) {
   if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) {
-    throw Error(std::string(operation) + ": the frame's new origin (" + std::to_string(origin.x) +
-                ", " + std::to_string(origin.y) + ", " + std::to_string(origin.z) +
-                ") is not a finite place");
+    throw Error(std::string(operation) + ": the frame's new origin (" +
+                tarvolo::errorNumberText(origin.x) + ", " + tarvolo::errorNumberText(origin.y) +
+                ", " + tarvolo::errorNumberText(origin.z) + ") is not a finite place");
   }
 }
 
-glm::vec3 checkedAxis(const char* operation, float ax, float ay, float az) {
+glm::vec3 checkedAxis(float ax, float ay, float az, const char* operation) {
   const glm::vec3 axis{ax, ay, az};
   const float length = glm::length(axis);
   if (!(length > 0.0f) || !std::isfinite(length)) {
@@ -74,7 +74,7 @@ double orthonormalityError(const glm::dvec3& x, const glm::dvec3& y, const glm::
 }  // namespace
 
 void Face::SetColorRGB(float r, float g, float b) {
-  requireFinite("SetColorRGB", {r, g, b});
+  requireFinite({r, g, b}, "SetColorRGB");
   color_ = {r, g, b};
   if (root_ != nullptr) {
     root_->changed();
@@ -85,8 +85,9 @@ Mesh::Mesh(const Root& root, float width, float height, float depth)
     : root_(&root), size_(width, height, depth) {
   for (float s : {width, height, depth}) {
     if (!(s > 0.0f) || !std::isfinite(s)) {
-      throw Error("CreateBox: box size " + std::to_string(width) + " x " + std::to_string(height) +
-                  " x " + std::to_string(depth) + " is not positive and finite");
+      throw Error("CreateBox: box size " + tarvolo::errorNumberText(width) + " x " +
+                  tarvolo::errorNumberText(height) + " x " + tarvolo::errorNumberText(depth) +
+                  " is not positive and finite");
     }
   }
   for (Face& face : faces_) {
@@ -108,23 +109,23 @@ Light::Light(const Root& root, int type, Color color) : root_(&root), type_(type
     throw Error("CreateLightRGB: light type " + std::to_string(type) +
                 " is not supported (only 1, point)");
   }
-  requireFinite("CreateLightRGB", {color.r, color.g, color.b});
+  requireFinite({color.r, color.g, color.b}, "CreateLightRGB");
 }
 
 void Light::SetRange(float distance) {
-  requireFinite("SetRange", {distance});
+  requireFinite({distance}, "SetRange");
   if (distance < 0.0f) {
-    throw Error("SetRange: range " + std::to_string(distance) + " is negative");
+    throw Error("SetRange: range " + tarvolo::errorNumberText(distance) + " is negative");
   }
   range_ = distance;
   root_->changed();
 }
 
 void Viewport::SetBack(float distance) {
-  requireFinite("SetBack", {distance});
+  requireFinite({distance}, "SetBack");
   if (!(distance > front_)) {
-    throw Error("SetBack: back distance " + std::to_string(distance) +
-                " is not beyond the front distance " + std::to_string(front_));
+    throw Error("SetBack: back distance " + tarvolo::errorNumberText(distance) +
+                " is not beyond the front distance " + tarvolo::errorNumberText(front_));
   }
   back_ = distance;
 }
@@ -198,7 +199,7 @@ void Frame::orthonormalize() {
 }
 
 void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
-  requireFinite("SetPosition", {x, y, z});
+  requireFinite({x, y, z}, "SetPosition");
   checkReference(reference, "SetPosition");
   const glm::vec3 point{x, y, z};
   if (reference == nullptr || reference == parent_) {
@@ -208,7 +209,7 @@ void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
   }
   const glm::vec4 inWorld = reference->worldFromLocal() * glm::vec4(point, 1.0f);
   const glm::vec3 inParent(glm::inverse(worldFromParent()) * inWorld);
-  requireFiniteOrigin("SetPosition", inParent);
+  requireFiniteOrigin(inParent, "SetPosition");
   setOrigin(inParent);
 }
 
@@ -223,24 +224,24 @@ Vector3 Frame::GetPosition(const Frame* reference) const {
 }
 
 void Frame::AddTranslation(int combine, float x, float y, float z) {
-  requireCombineBefore("AddTranslation", combine);
-  requireFinite("AddTranslation", {x, y, z});
+  requireCombineBefore(combine, "AddTranslation");
+  requireFinite({x, y, z}, "AddTranslation");
   const glm::mat4 moved = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
-  requireFiniteOrigin("AddTranslation", glm::vec3(moved[3]));
+  requireFiniteOrigin(glm::vec3(moved[3]), "AddTranslation");
   parentFromLocal_ = moved;
   noteMoved();
 }
 
 void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
-  requireCombineBefore("AddRotation", combine);
-  requireFinite("AddRotation", {ax, ay, az, angle});
-  turnAboutOwnAxis(angle, checkedAxis("AddRotation", ax, ay, az));
+  requireCombineBefore(combine, "AddRotation");
+  requireFinite({ax, ay, az, angle}, "AddRotation");
+  turnAboutOwnAxis(angle, checkedAxis(ax, ay, az, "AddRotation"));
 }
 
 void Frame::SetRotation(const Frame* reference, float ax, float ay, float az, float angle) {
-  requireFinite("SetRotation", {ax, ay, az, angle});
+  requireFinite({ax, ay, az, angle}, "SetRotation");
   checkReference(reference, "SetRotation");
-  spin_ = Spin{reference, checkedAxis("SetRotation", ax, ay, az), angle};
+  spin_ = Spin{reference, checkedAxis(ax, ay, az, "SetRotation"), angle};
 }
 
 void Frame::applySpin() {
@@ -258,7 +259,7 @@ void Frame::applySpin() {
 }
 
 void Frame::SetSceneBackgroundRGB(float r, float g, float b) {
-  requireFinite("SetSceneBackgroundRGB", {r, g, b});
+  requireFinite({r, g, b}, "SetSceneBackgroundRGB");
   root_->setBackground({r, g, b});
 }
 

@@ -14,8 +14,8 @@ namespace canvas {
 
 glm::vec2 viewHalfExtents(float width, float height) {
   if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
-    throw Error("view: size " + std::to_string(width) + " x " + std::to_string(height) +
-                " has no area");
+    throw Error("view: size " + tarvolo::errorNumberText(width) + " x " +
+                tarvolo::errorNumberText(height) + " has no area");
   }
   // Half-extent 0.5 at unit distance on the larger side, as the classic retained-mode
   // viewport's default field.
@@ -28,8 +28,8 @@ glm::vec2 viewHalfExtents(float width, float height) {
 
 glm::mat4 clipFromEye(float width, float height, float front, float back) {
   if (!(front > 0 && back > front && std::isfinite(back))) {
-    throw Error("view: clipping distances front " + std::to_string(front) + ", back " +
-                std::to_string(back) + " are not 0 < front < back");
+    throw Error("view: clipping distances front " + tarvolo::errorNumberText(front) + ", back " +
+                tarvolo::errorNumberText(back) + " are not 0 < front < back");
   }
   const glm::vec2 half = viewHalfExtents(width, height) * front;
   return glm::frustum(-half.x, half.x, -half.y, half.y, front, back);

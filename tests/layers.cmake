@@ -7,6 +7,7 @@
 # Each layer, then the folders or file pairs its files must not include. The picture box
 # knows nothing of what the radar draws on it.
 set(kLayers
+    "base:app,help,canvas,design"
     "design:app,help,canvas"
     "canvas:app,help"
     "help:app"

@@ -48,7 +48,7 @@ TEST(NarrowToSingleTest, AValueWhoseNearestSingleIsNotFiniteThrows) {
   };
   for (const double value : cases) {
     SCOPED_TRACE(value);
-    EXPECT_THROW(narrowToSingle(value, "the value"), canvas::Error);
+    EXPECT_THROW(narrowToSingle(value, "the value"), Error);
   }
 }
 
@@ -56,7 +56,7 @@ TEST(NarrowToSingleTest, TheMessageNamesWhatAndTheValue) {
   try {
     narrowToSingle(0x1.ffffffp+127, "Sink: the move");
     ADD_FAILURE() << "no error";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(),
                  "Sink: the move is not a finite single-precision number (3.4028235677973366e+38)");
   }
@@ -65,8 +65,8 @@ TEST(NarrowToSingleTest, TheMessageNamesWhatAndTheValue) {
 TEST(RequireFiniteTest, PassesFiniteValuesAndThrowsOnOthers) {
   EXPECT_EQ(requireFinite(-0x1.fffffffffffffp+1023, "the value"), -0x1.fffffffffffffp+1023);
   EXPECT_EQ(requireFinite(0.003, "the value"), 0.003);
-  EXPECT_THROW(requireFinite(std::numeric_limits<double>::infinity(), "the value"), canvas::Error);
-  EXPECT_THROW(requireFinite(std::numeric_limits<double>::quiet_NaN(), "the value"), canvas::Error);
+  EXPECT_THROW(requireFinite(std::numeric_limits<double>::infinity(), "the value"), Error);
+  EXPECT_THROW(requireFinite(std::numeric_limits<double>::quiet_NaN(), "the value"), Error);
 }
 
 }  // namespace

@@ -525,7 +525,7 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
       readPosition(s, frame);
       applyFlightModel(s, frame);
       ADD_FAILURE() << "no error";
-    } catch (const canvas::Error& e) {
+    } catch (const Error& e) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr(c.messagePart));
     }
   }

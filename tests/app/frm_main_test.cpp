@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -23,10 +25,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace tarvolo {
 
@@ -409,7 +416,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   try {
     form->tick();
     ADD_FAILURE() << "tick did not rethrow the handler's failure";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), kEndFailure);
   }
   EXPECT_TRUE(dispatchWentOn) << "the failure left the handler through Qt's event dispatch";
@@ -438,7 +445,7 @@ TEST_F(FrmMainTest, TheFirstFailureOfADispatchIsTheOneReportedAndEndsTheDispatch
   try {
     form->tick();
     ADD_FAILURE() << "tick did not rethrow the handler's failure";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), kEndFailure);
   }
   EXPECT_EQ(form->state().rollRate, 0.0f) << "Left ran after the failed End";
@@ -450,6 +457,91 @@ TEST_F(FrmMainTest, TheFirstFailureOfADispatchIsTheOneReportedAndEndsTheDispatch
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
   EXPECT_TRUE(form->tick());
   EXPECT_EQ(form->state().rollRate, 0.02f);
+}
+
+/// Makes the End key handler fail in the dispatch that closes `window`, just before the
+/// window hears of the close: on its close event, or on the X event telling that another
+/// client destroyed its native window.
+class FailAsTheWindowCloses : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit FailAsTheWindowCloses(frmMain& window) : window_(window) {
+    window.installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);  // ahead of the window's own
+  }
+  ~FailAsTheWindowCloses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Close) {
+      fail();
+    }
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (eventType == "xcb_generic_event_t" &&
+        (event->response_type & ~0x80) == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window ==
+            window_.internalWinId()) {
+      fail();
+    }
+    return false;
+  }
+
+ private:
+  void fail() {
+    if (std::exchange(failed_, true)) {
+      return;
+    }
+    window_.state().thrust = std::numeric_limits<double>::infinity();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window_.canvasControl(), &end);
+  }
+
+  frmMain& window_;
+  bool failed_ = false;
+};
+
+// A handler fails and the window is closed in the same dispatch: the program ends with the
+// failure (for the top level to report, with status 1), not with the close's status 0,
+// whichever way the window is closed.
+TEST(FrmMainClose, AFailureBeforeACloseInOneDispatchEndsTheProgramWithTheFailure) {
+  struct CloseRow {
+    const char* name;
+    std::function<void(frmMain&)> close;
+  };
+  const CloseRow rows[] = {
+      {"close()", [](frmMain& window) { window.close(); }},
+      {"the window manager's close (WM_DELETE_WINDOW)",
+       [](frmMain& window) { requestClose(std::to_string(window.winId())); }},
+      {"another client destroying the window",
+       [](frmMain& window) {
+         ASSERT_EQ(run("xdotool windowclose " + std::to_string(window.winId())), 0);
+       }},
+  };
+  for (const CloseRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<int> endStatus;
+    frmMain form(testWindowOptions([&](int status) { endStatus = status; }));
+    ASSERT_TRUE(form.startUp());
+    ASSERT_TRUE(form.tick());
+    const FailAsTheWindowCloses failing(form);
+    row.close(form);
+    // The close arrives in one of the next dispatches.
+    std::optional<std::string> failure;
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!failure && !deadline.hasExpired()) {
+      try {
+        if (!form.tick()) {
+          break;
+        }
+      } catch (const Error& e) {
+        failure = e.what();
+      }
+    }
+    EXPECT_EQ(failure, kEndFailure);
+    EXPECT_EQ(endStatus, std::nullopt) << "the close ended the program as if nothing had failed";
+  }
 }
 
 // The caption, the altitude and Z readouts and the radar follow the render: a tick whose
@@ -468,7 +560,7 @@ TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
   // Far from the start, with a thrust that no single holds: the forward motion fails.
   canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
   form->state().thrust = 1e39;
-  EXPECT_THROW(form->tick(), canvas::Error);
+  EXPECT_THROW(form->tick(), Error);
   EXPECT_EQ(canvas.framesRendered(), frames);
   EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
   EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
@@ -502,7 +594,7 @@ TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
   ASSERT_TRUE(form->startUp());
   form->state().thrust = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(form->tick(), canvas::Error);
+  EXPECT_THROW(form->tick(), Error);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/instruments.h"
 
+#include "base/error.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -74,9 +76,9 @@ TEST(InstrumentsTest, captionText) {
 }
 
 TEST(InstrumentsTest, FrameRateThatIsNoSingleThrows) {
-  EXPECT_THROW(captionText(1e39), canvas::Error);
-  EXPECT_THROW(captionText(std::numeric_limits<double>::infinity()), canvas::Error);
-  EXPECT_THROW(captionText(std::numeric_limits<double>::quiet_NaN()), canvas::Error);
+  EXPECT_THROW(captionText(1e39), Error);
+  EXPECT_THROW(captionText(std::numeric_limits<double>::infinity()), Error);
+  EXPECT_THROW(captionText(std::numeric_limits<double>::quiet_NaN()), Error);
   // The largest double that still narrows to the largest single.
   EXPECT_EQ(captionText(0x1.fffffefffffffp+127), "3.402823E+38 fps");
 }

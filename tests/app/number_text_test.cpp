@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/number_text.h"
 
-#include "canvas/scene.h"
+#include "base/error.h"
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,7 @@ TEST(RoundHalfEvenTest, PassesNonFiniteValuesThrough) {
   EXPECT_TRUE(std::isnan(roundHalfEven(std::numeric_limits<double>::quiet_NaN(), 3)));
 }
 
-TEST(RoundHalfEvenTest, RejectsNegativeDecimals) {
-  EXPECT_THROW(roundHalfEven(1.5, -1), canvas::Error);
-}
+TEST(RoundHalfEvenTest, RejectsNegativeDecimals) { EXPECT_THROW(roundHalfEven(1.5, -1), Error); }
 
 struct SingleCase {
   const char* name;
@@ -174,11 +172,10 @@ TEST(DoubleTextTest, UnsetGivesEmptyText) {
 }
 
 TEST(NumberTextTest, NonFiniteValuesThrow) {
-  EXPECT_THROW(singleText(std::numeric_limits<float>::infinity()), canvas::Error);
-  EXPECT_THROW(singleText(std::numeric_limits<float>::quiet_NaN()), canvas::Error);
-  EXPECT_THROW(doubleText(-std::numeric_limits<double>::infinity()), canvas::Error);
-  EXPECT_THROW(doubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}),
-               canvas::Error);
+  EXPECT_THROW(singleText(std::numeric_limits<float>::infinity()), Error);
+  EXPECT_THROW(singleText(std::numeric_limits<float>::quiet_NaN()), Error);
+  EXPECT_THROW(doubleText(-std::numeric_limits<double>::infinity()), Error);
+  EXPECT_THROW(doubleText(std::optional<double>{std::numeric_limits<double>::quiet_NaN()}), Error);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "app/program.h"
 
 #include "app/frm_main.h"
-#include "canvas/error.h"
+#include "base/error.h"
 #include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,33 @@ void flyUntilAKeyHandlerFails() {
   form.Form_Load();
 }
 
+/// The status the process ended with from inside the main window's life (the window's
+/// `endProgram`), if it did; the program's status is then this one, not runProgram's.
+std::optional<int> processEnd;
+
+/// As flyUntilAKeyHandlerFails, with the window closed in the same dispatch, right after
+/// the handler failed.
+void closeAfterAKeyHandlerFails() {
+  frmMain form(testWindowOptions([](int status) {
+    if (!processEnd) {
+      processEnd = status;
+    }
+  }));
+  bool failed = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (!failed && form.canvasControl().framesRendered() >= 3) {
+      failed = true;
+      form.state().thrust = std::numeric_limits<double>::infinity();
+      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+      QCoreApplication::sendEvent(&form.canvasControl(), &end);
+      form.close();
+    }
+  });
+  timer.start(0);
+  form.Form_Load();
+}
+
 struct EndRow {
   const char* name;
   std::function<void()> life;
@@ -54,11 +81,14 @@ void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
 
 const EndRow kEndRows[] = {
     {"Returns", [] {}, 0, "", std::nullopt},
-    {"ThrowsAnError", [] { throw canvas::Error("the canvas failed"); }, 1,
-     "tarvolo: the canvas failed\n", QStringLiteral("the canvas failed")},
+    {"ThrowsAnError", [] { throw Error("the canvas failed"); }, 1, "tarvolo: the canvas failed\n",
+     QStringLiteral("the canvas failed")},
     {"ThrowsSomethingElse", [] { throw 42; }, 1, "tarvolo: unknown failure\n",
      QStringLiteral("Unknown failure")},
     {"KeyHandlerFailsInTheLoop", flyUntilAKeyHandlerFails, 1,
+     "tarvolo: End: the new thrust is not a finite number (inf)\n",
+     QStringLiteral("End: the new thrust is not a finite number (inf)")},
+    {"KeyHandlerFailsInTheDispatchThatClosesTheWindow", closeAfterAKeyHandlerFails, 1,
      "tarvolo: End: the new thrust is not a finite number (inf)\n",
      QStringLiteral("End: the new thrust is not a finite number (inf)")},
 };
@@ -82,8 +112,9 @@ TEST_P(RunProgramTest, StatusStandardErrorAndErrorBox) {
   });
   poll.start(10);
   std::ostringstream err;
-  const int status = runProgram(row.life, err);
-  EXPECT_EQ(status, row.status);
+  processEnd.reset();
+  const int returned = runProgram(row.life, err);
+  EXPECT_EQ(processEnd.value_or(returned), row.status);
   EXPECT_EQ(err.str(), row.standardError);
   EXPECT_EQ(box, row.box);
 }

@@ -94,12 +94,35 @@ bool placedStripesArePrefix(const Scenery& scenery, std::size_t count) {
 
 class SceneryTest : public ::testing::Test {
  protected:
-  void build() {
-    BuildScenery(scenery, root, camera, [this] {
+  /// BuildScenery's result; the dispatch says "stop" at call `stopAtCall` (1-based; 0 never).
+  bool build() {
+    return BuildScenery(scenery, root, camera, [this] {
       dispatchCalls.push_back(stripesWithVisual(scenery));
       dispatchSawPrefix.push_back(placedStripesArePrefix(scenery, dispatchCalls.back()));
       onDispatch();
+      return dispatchCalls.size() != stopAtCall;
     });
+  }
+
+  /// What a build interrupted at the dispatch call `call` (1-based) leaves: every frame,
+  /// mesh and the light made, the stripes before that call placed, nothing after them.
+  void expectBuiltUpToDispatch(std::size_t call) {
+    EXPECT_EQ(dispatchCalls.size(), call);
+    EXPECT_EQ(stripesWithVisual(scenery), call - 1);
+    EXPECT_TRUE(placedStripesArePrefix(scenery, call - 1));
+    EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
+    for (canvas::Mesh* mesh : meshesInOrder()) {
+      EXPECT_NE(mesh, nullptr);
+    }
+    for (canvas::Frame* frame : singleFrames()) {
+      EXPECT_NE(frame, nullptr);
+    }
+    EXPECT_NE(scenery.sceneLight, nullptr);
+    for (const canvas::Frame* frame : scenery.markerFrames) {
+      EXPECT_TRUE(frame->visuals().empty());
+    }
+    EXPECT_TRUE(scenery.groundFrame->visuals().empty());
+    EXPECT_TRUE(scenery.lightFrame->lights().empty());
   }
 
   std::vector<canvas::Frame*> singleFrames() const {
@@ -121,6 +144,7 @@ class SceneryTest : public ::testing::Test {
   std::vector<std::size_t> dispatchCalls;
   std::vector<bool> dispatchSawPrefix;
   std::function<void()> onDispatch = [] {};
+  std::size_t stopAtCall = 0;
 };
 
 TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
@@ -373,7 +397,7 @@ TEST_F(SceneryTest, ThePointLightReachesNoBoxOfTheAirfield) {
 }
 
 TEST_F(SceneryTest, EventsAreDispatchedOnceBeforeEachStripe) {
-  build();
+  EXPECT_TRUE(build()) << "a build that was never told to stop reports that it stopped";
   std::vector<std::size_t> expected(kStripes);
   for (std::size_t i = 0; i < kStripes; ++i) {
     expected[i] = i;
@@ -427,22 +451,15 @@ TEST_P(SceneryInterruptedTest, LeavesAConsistentHalfBuiltScenery) {
     }
   };
   EXPECT_THROW(build(), std::runtime_error);
-  EXPECT_EQ(dispatchCalls.size(), throwingCall);
-  EXPECT_EQ(stripesWithVisual(scenery), throwingCall - 1);
-  EXPECT_TRUE(placedStripesArePrefix(scenery, throwingCall - 1));
-  EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
-  for (canvas::Mesh* mesh : meshesInOrder()) {
-    EXPECT_NE(mesh, nullptr);
-  }
-  for (canvas::Frame* frame : singleFrames()) {
-    EXPECT_NE(frame, nullptr);
-  }
-  EXPECT_NE(scenery.sceneLight, nullptr);
-  for (const canvas::Frame* frame : scenery.markerFrames) {
-    EXPECT_TRUE(frame->visuals().empty());
-  }
-  EXPECT_TRUE(scenery.groundFrame->visuals().empty());
-  EXPECT_TRUE(scenery.lightFrame->lights().empty());
+  expectBuiltUpToDispatch(throwingCall);
+}
+
+// A dispatch that says "stop" (the window was closed) ends the build there: nothing more is
+// made or placed, and the record matches the scene as after an exception.
+TEST_P(SceneryInterruptedTest, StoppedByTheDispatchLeavesTheSameHalfBuiltScenery) {
+  stopAtCall = GetParam().throwingCall;
+  EXPECT_FALSE(build());
+  expectBuiltUpToDispatch(stopAtCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(, SceneryInterruptedTest,
@@ -457,7 +474,7 @@ TEST(BuildSceneryTest, WithoutAnEventDispatchBuildsNothing) {
   canvas::Root root;
   canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
   Scenery scenery;
-  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), canvas::Error);
+  EXPECT_THROW(BuildScenery(scenery, root, camera, {}), Error);
   EXPECT_EQ(root.frames().size(), 2u);
   EXPECT_EQ(scenery.baseFrame, nullptr);
 }

@@ -455,6 +455,43 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   EXPECT_EQ(viewport.back(), 100.0f);
 }
 
+// A number in a message is the shortest text that reads back as the single it names, not
+// a fixed six decimals (where 1e-9 would read "0.000000").
+TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
+  Root root;
+  Frame& frame = root.CreateFrame(root.sceneFrame());
+  frame.SetPosition(nullptr, 3e38f, 1e-9f, 0.1f);
+  Viewport viewport;
+  const float inf = std::numeric_limits<float>::infinity();
+
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"box size", [&] { root.CreateBox(0, 1e-9f, -1.5f); },
+       "CreateBox: box size 0 x 1e-09 x -1.5 is not positive and finite"},
+      {"light range", [&] { root.CreateLightRGB(1, 1, 1, 1).SetRange(-1e-9f); },
+       "SetRange: range -1e-09 is negative"},
+      {"back distance", [&] { viewport.SetBack(0.5f); },
+       "SetBack: back distance 0.5 is not beyond the front distance 1"},
+      {"new origin", [&] { frame.AddTranslation(1, 3e38f, 0, 0); },
+       "AddTranslation: the frame's new origin (inf, 1e-09, 0.1) is not a finite place"},
+      {"argument", [&] { frame.SetPosition(nullptr, 0, -inf, 0); },
+       "SetPosition: argument is not a finite number (-inf)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
 TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
   Root root;
   Frame& parent = root.CreateFrame(root.sceneFrame());

@@ -9,6 +9,7 @@
 #include <glm/vec4.hpp>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace canvas {
@@ -91,6 +92,28 @@ TEST(Projection, RejectsViewsWithoutAreaAndBadDistances) {
   EXPECT_THROW(viewHalfExtents(10, -1), Error);
   EXPECT_THROW(clipFromEye(10, 10, 1, 1), Error);
   EXPECT_THROW(clipFromEye(10, 10, 0, 10), Error);
+}
+
+TEST(Projection, TheMessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"size", [] { viewHalfExtents(1e-9f, 0); }, "view: size 1e-09 x 0 has no area"},
+      {"distances", [] { clipFromEye(10, 10, 1.5f, 1e-9f); },
+       "view: clipping distances front 1.5, back 1e-09 are not 0 < front < back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColour) {
