@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/picture_box.h"
 
-#include "app/checked_math.h"
-#include "canvas/error.h"
+#include "base/error.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,12 +36,11 @@ void PictureBox::setBackColor(const QColor& color) {
 void PictureBox::setScale(const PictureScale& scale) {
   for (double v : {scale.left, scale.top, scale.width, scale.height}) {
     if (!std::isfinite(v)) {
-      throw canvas::Error("PictureBox: coordinate space value " + errorNumberText(v) +
-                          " is not finite");
+      throw Error("PictureBox: coordinate space value " + errorNumberText(v) + " is not finite");
     }
   }
   if (scale.width == 0 || scale.height == 0) {
-    throw canvas::Error("PictureBox: coordinate space has zero width or height");
+    throw Error("PictureBox: coordinate space has zero width or height");
   }
   scale_ = scale;
 }
@@ -64,8 +62,8 @@ void PictureBox::fitImage() {
 
 PictureBox::LogicalPixel PictureBox::logicalPixel(double x, double y, const char* operation) const {
   if (!std::isfinite(x) || !std::isfinite(y)) {
-    throw canvas::Error(std::string(operation) + ": point (" + errorNumberText(x) + ", " +
-                        errorNumberText(y) + ") is not finite");
+    throw Error(std::string(operation) + ": point (" + errorNumberText(x) + ", " +
+                errorNumberText(y) + ") is not finite");
   }
   // Multiplied before divided, so whole user coordinates on a whole-pixel grid stay whole.
   const double column = (x - scale_.left) * width() / scale_.width;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/picture_box.h"
 
-#include "canvas/error.h"
+#include "base/error.h"
 #include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
                          });
 
 TEST_F(PictureBoxTest, CoordinateSpaceMustHaveAnExtent) {
-  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), canvas::Error);
-  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), canvas::Error);
+  EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), Error);
+  EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), Error);
   // The refused spaces left the first one in place.
   drawBoxAndPoint(picPos);
   EXPECT_TRUE(samePixels(picPos.image(), boxAndPointPicture()));
@@ -178,7 +178,7 @@ TEST_P(PictureBoxRefusalTest, RefusesWithAMessageNamingTheValues) {
   try {
     GetParam().call(picPos);
     ADD_FAILURE() << "nothing thrown";
-  } catch (const canvas::Error& e) {
+  } catch (const Error& e) {
     EXPECT_STREQ(e.what(), GetParam().message);
   }
   EXPECT_TRUE(samePixels(picPos.image(), boxAndPointPicture()));

@@ -41,9 +41,24 @@ if [ -n "$producers" ]; then
   done
 fi
 
+# -fstack-clash-protection probes each page of a stack frame larger than one page as it
+# grows it: "sub $0x1000,%rsp" followed by an "or $0x0" into the new page.
+probes=no
+if objdump -d --no-show-raw-insn "$program" | grep -A1 -E 'sub +\$0x1000,%rsp' |
+  grep -Eq 'or[lq]? +\$0x0,'; then
+  probes=yes
+else
+  missing+=("stack-clash probes (no \"sub \$0x1000,%rsp\" followed by \"or \$0x0\")")
+fi
+
 # hardening-check's verdicts ("Stack protected: yes"), as "name: yes|no" lines, against the
 # README table's rows between its two markers ("| Stack protected | yes | ... |").
-verdicts="$( (hardening-check "$program" || true) | sed -n 's/^ \([^:]*\): \(yes\|no\).*/\1: \2/p')"
+# hardening-check recognises stack-clash protection only by the probe loop of a stack
+# allocation whose size is known at run time, which a program need not have: where it says
+# "unknown", the probes found above decide.
+verdicts="$( (hardening-check "$program" || true) |
+  sed -n -e "s/^ \(Stack clash protection\): unknown.*/\1: $probes/p" \
+    -e 's/^ \([^:]*\): \(yes\|no\).*/\1: \2/p')"
 [ -n "$verdicts" ] || missing+=("a verdict from hardening-check")
 if [ "$fortified" = no ]; then
   # A build without _FORTIFY_SOURCE (sanitizers, Debug) is not the one README describes.
