@@ -40,7 +40,7 @@ int usageError(std::ostream& err, const std::string& what) {
 
 }  // namespace
 
-const char* helpText() {
+const char* commandLineHelpText() {
   return "Usage: tarvolo [OPTION]...\n"
          "Fly a small aircraft over an airfield, seen from the cockpit.\n"
          "\n"
@@ -97,7 +97,7 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
   if (!help && !version) {
     return std::nullopt;
   }
-  out << (help ? helpText() : versionText()) << std::flush;
+  out << (help ? commandLineHelpText() : versionText()) << std::flush;
   if (!out) {
     // A full disk or a closed pipe: the text did not arrive, so this is no success.
     err << "tarvolo: cannot write to standard output\n";

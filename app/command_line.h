@@ -13,7 +13,7 @@ namespace tarvolo {
 inline constexpr int kUsageStatus = 2;
 
 /// The text of `tarvolo --help`, ending in a newline.
-const char* helpText();
+const char* commandLineHelpText();
 /// The text of `tarvolo --version`, ending in a newline.
 const char* versionText();
 

@@ -216,7 +216,7 @@ bool frmMain::startUp() {
     new CentreOnceFramed(*this);
   }
   drmMain->Viewport().SetBack(kBackClipDistance);
-  drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColour.r, kSkyColour.g, kSkyColour.b);
+  drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColor.r, kSkyColor.g, kSkyColor.b);
 
   if (!BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(),
                     [this] { return doEvents(); })) {

@@ -22,8 +22,8 @@ std::string zText(float z, std::string_view decimalSeparator = ".");
 
 /// A point in the radar's coordinates.
 struct RadarPoint {
-  float X = 0;
-  float Y = 0;
+  float x = 0;
+  float y = 0;
 };
 /// The aircraft's point on the radar: (x / 50 + 50, z / 50 + 50).
 RadarPoint aircraftRadarPoint(const canvas::Vector3& position);

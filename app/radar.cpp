@@ -21,10 +21,10 @@ constexpr unsigned kAircraftPointColor = 0;
 
 void drawRadar(PictureBox& picPos, const canvas::Vector3& position) {
   picPos.clear();
-  picPos.fillBox(kAirportMarkFrom.X, kAirportMarkFrom.Y, kAirportMarkTo.X, kAirportMarkTo.Y,
+  picPos.fillBox(kAirportMarkFrom.x, kAirportMarkFrom.y, kAirportMarkTo.x, kAirportMarkTo.y,
                  colorFromRgbLong(kAirportMarkColor));
   const RadarPoint aircraft = aircraftRadarPoint(position);
-  picPos.setPoint(aircraft.X, aircraft.Y, colorFromRgbLong(kAircraftPointColor));
+  picPos.setPoint(aircraft.x, aircraft.y, colorFromRgbLong(kAircraftPointColor));
 }
 
 }  // namespace tarvolo

@@ -65,7 +65,7 @@ constexpr BoxRow kOtherBoxes[] = {
 // clang-format on
 
 /// Two faces of a mesh coloured alike (components 0 to 1).
-struct FaceColourRow {
+struct FaceColorRow {
   MeshField mesh;
   int firstFace;
   int secondFace;
@@ -81,8 +81,8 @@ constexpr int kBottom = 5;
 
 // clang-format off
 // In the order coloured. The ground's faces are coloured right after the ground is made.
-constexpr FaceColourRow kGroundColour{&Scenery::groundMesh, kTop, kBottom, 0.5f, 0.9f, 0.5f};
-constexpr FaceColourRow kOtherColours[] = {
+constexpr FaceColorRow kGroundColor{&Scenery::groundMesh, kTop, kBottom, 0.5f, 0.9f, 0.5f};
+constexpr FaceColorRow kOtherColors[] = {
     {&Scenery::baseMesh,        kTop,   kBottom, 0.25f, 0.25f, 0.25f},
     {&Scenery::runwayMesh,      kTop,   kBottom, 0.5f,  0.5f,  0.5f},
     {&Scenery::markerMesh,      kFront, kBack,   1,     1,     0},
@@ -138,17 +138,17 @@ constexpr std::int16_t kMarkerFirstZ = 180;
 constexpr std::int16_t kMarkerStepZ = 40;
 
 canvas::Frame& parentFrame(Parent parent, canvas::Root& root, canvas::Frame& cameraFrame) {
-  return parent == Parent::kCamera ? cameraFrame : root.sceneFrame();
+  return parent == Parent::kCamera ? cameraFrame : root.SceneFrame();
 }
 
 void makeBox(Scenery& scenery, canvas::Root& root, const BoxRow& box) {
   scenery.*box.mesh = &root.CreateBox(box.width, box.height, box.depth);
 }
 
-void colourFaces(Scenery& scenery, const FaceColourRow& colour) {
-  canvas::Mesh& mesh = *(scenery.*colour.mesh);
-  for (int index : {colour.firstFace, colour.secondFace}) {
-    mesh.GetFace(index).SetColorRGB(colour.r, colour.g, colour.b);
+void colorFaces(Scenery& scenery, const FaceColorRow& color) {
+  canvas::Mesh& mesh = *(scenery.*color.mesh);
+  for (int index : {color.firstFace, color.secondFace}) {
+    mesh.GetFace(index).SetColorRGB(color.r, color.g, color.b);
   }
 }
 
@@ -168,26 +168,26 @@ bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
 
   for (std::size_t column = 0; column < kStripeColumns; ++column) {
     for (std::size_t row = 0; row < kStripeRows; ++row) {
-      scenery.stripeFrames[column][row] = &root.CreateFrame(root.sceneFrame());
+      scenery.stripeFrames[column][row] = &root.CreateFrame(root.SceneFrame());
     }
   }
   for (const FrameRow& entry : kSingleFrames) {
     scenery.*entry.frame = &root.CreateFrame(parentFrame(entry.parent, root, cameraFrame));
   }
   for (canvas::Frame*& frame : scenery.markerFrames) {
-    frame = &root.CreateFrame(root.sceneFrame());
+    frame = &root.CreateFrame(root.SceneFrame());
   }
 
   makeBox(scenery, root, kGroundBox);
   scenery.sceneLight = &root.CreateLightRGB(canvas::Light::kPoint, kLightR, kLightG, kLightB);
-  colourFaces(scenery, kGroundColour);
+  colorFaces(scenery, kGroundColor);
   scenery.sceneLight->SetRange(kLightRange);
 
   for (const BoxRow& box : kOtherBoxes) {
     makeBox(scenery, root, box);
   }
-  for (const FaceColourRow& colour : kOtherColours) {
-    colourFaces(scenery, colour);
+  for (const FaceColorRow& color : kOtherColors) {
+    colorFaces(scenery, color);
   }
   for (const PlacementRow& placement : kPlacements) {
     place(scenery, placement);

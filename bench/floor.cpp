@@ -53,7 +53,7 @@ struct FloorVertex {
 /// one point light reaches none of them.
 std::vector<FloorVertex> floorScene() {
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   tarvolo::Scenery scenery;
   tarvolo::BuildScenery(scenery, root, camera, [] { return true; });
   // The unit box of the canvas, two triangles a face, faces in the order of Mesh, each
@@ -81,7 +81,7 @@ std::vector<FloorVertex> floorScene() {
         const float light = canvas::lighting::kAmbient +
                             canvas::lighting::sunStrength() *
                                 std::max(glm::dot(normal, canvas::lighting::towardSun()), 0.0f);
-        const glm::vec3 color = glm::min(canvas::toGlm(mesh->face(f).color()) * light, 1.0f);
+        const glm::vec3 color = glm::min(canvas::toGlm(mesh->GetFace(f).color()) * light, 1.0f);
         for (const auto& [su, sv] : corners) {
           const glm::vec3 unit = 0.5f * axes.normal + 0.5f * su * axes.u + 0.5f * sv * v;
           const glm::vec3 p(worldFromBox * glm::vec4(unit, 1.0f));

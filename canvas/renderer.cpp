@@ -152,7 +152,7 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
               box.worldNormalFromBox.begin());
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    const glm::vec3 color = toGlm(mesh.face(f).color());
+    const glm::vec3 color = toGlm(mesh.GetFace(f).color());
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
     const float light =
         lighting::kAmbient +
@@ -603,16 +603,16 @@ struct Renderer::Impl {
     Root root;
     Mesh& box = root.CreateBox(1, 1, 1);
     for (const float x : {-1.0f, 1.0f}) {
-      Frame& frame = root.CreateFrame(root.sceneFrame());
+      Frame& frame = root.CreateFrame(root.SceneFrame());
       frame.SetPosition(nullptr, x, 0, 4);
       frame.AddVisual(box);
     }
-    Frame& lamp = root.CreateFrame(root.sceneFrame());
+    Frame& lamp = root.CreateFrame(root.SceneFrame());
     lamp.SetPosition(nullptr, 1, 0, 4);
     Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
     light.SetRange(1);
     lamp.AddLight(light);
-    Frame& camera = root.CreateFrame(root.sceneFrame());
+    Frame& camera = root.CreateFrame(root.SceneFrame());
     draw(SceneView{root, camera, Viewport{}}, QSize(16, 16));
     gl->glFinish();
     kept = KeptScene{};  // the scene above is gone

@@ -243,7 +243,7 @@ void RMCanvas::StartCanvas() {
   const bool detectable =
       QGuiApplication::platformName() == QLatin1String("xcb") && askDetectableAutoRepeat();
   auto root = std::make_unique<Root>();
-  impl_->camera = &root->CreateFrame(root->sceneFrame());
+  impl_->camera = &root->CreateFrame(root->SceneFrame());
   impl_->root = std::move(root);
   impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
@@ -264,7 +264,7 @@ canvas::Viewport& RMCanvas::Viewport() {
 
 Frame& RMCanvas::SceneFrame() {
   impl_->requireStarted("SceneFrame");
-  return impl_->root->sceneFrame();
+  return impl_->root->SceneFrame();
 }
 
 Frame& RMCanvas::CameraFrame() {

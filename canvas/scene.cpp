@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace canvas {
 namespace {
@@ -95,9 +96,9 @@ Mesh::Mesh(const Root& root, float width, float height, float depth)
   }
 }
 
-Face& Mesh::GetFace(int index) { return const_cast<Face&>(face(index)); }
+Face& Mesh::GetFace(int index) { return const_cast<Face&>(std::as_const(*this).GetFace(index)); }
 
-const Face& Mesh::face(int index) const {
+const Face& Mesh::GetFace(int index) const {
   if (index < 0 || index >= kFaceCount) {
     throw Error("GetFace: face index " + std::to_string(index) + " is outside 0 to 5");
   }
@@ -260,7 +261,7 @@ void Frame::applySpin() {
 
 void Frame::SetSceneBackgroundRGB(float r, float g, float b) {
   requireFinite({r, g, b}, "SetSceneBackgroundRGB");
-  root_->setBackground({r, g, b});
+  root_->background_ = {r, g, b};
 }
 
 Root::Root() { frames_.push_back(std::make_unique<Frame>(*this, nullptr)); }

@@ -66,7 +66,7 @@ class Mesh {
   Mesh(const Root& root, float width, float height, float depth);
   /// The face with that 0-based index (0 to 5); any other index is an error.
   Face& GetFace(int index);
-  const Face& face(int index) const;
+  const Face& GetFace(int index) const;
   glm::vec3 size() const { return size_; }
   const Root& root() const { return *root_; }
 
@@ -209,10 +209,11 @@ class Root {
   Mesh& CreateBox(float width, float height, float depth);
 
   /// The top of the tree: it has no parent.
-  Frame& sceneFrame() { return *frames_.front(); }
-  const Frame& sceneFrame() const { return *frames_.front(); }
+  Frame& SceneFrame() { return *frames_.front(); }
+  const Frame& SceneFrame() const { return *frames_.front(); }
+  /// The colour behind all geometry, as Frame::SetSceneBackgroundRGB last set it; black
+  /// until then.
   Color background() const { return background_; }
-  void setBackground(Color c) { background_ = c; }
 
   /// One scene step: every frame's set rotation is applied once.
   void Update();

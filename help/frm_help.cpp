@@ -41,27 +41,27 @@ frmHelp::frmHelp() : QWidget(nullptr, kHelpWindowFlags) {
   // The close button discards the window and its controls; the next command builds them anew.
   setAttribute(Qt::WA_DeleteOnClose);
 
-  OKButton_ = new QPushButton(QStringLiteral("OK"), this);
-  OKButton_->setObjectName(QStringLiteral("OKButton"));
-  OKButton_->setGeometry(rectFromTwips(120, 3600, 1215, 375));
+  OKButton = new QPushButton(QStringLiteral("OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setGeometry(rectFromTwips(120, 3600, 1215, 375));
   // Lets Return press the button while it has the focus; it never becomes the window's
   // default button, so Return typed into the text box does not reach it.
-  OKButton_->setAutoDefault(true);
-  OKButton_->setDefault(false);
-  connect(OKButton_, &QPushButton::clicked, this, &frmHelp::OKButton_Click);
+  OKButton->setAutoDefault(true);
+  OKButton->setDefault(false);
+  connect(OKButton, &QPushButton::clicked, this, &frmHelp::OKButton_Click);
 
-  Text1_ = new TextBox(this);
-  Text1_->setObjectName(QStringLiteral("Text1"));
-  Text1_->setGeometry(rectFromTwips(0, 0, 5895, 3525));
-  Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  Text1 = new TextBox(this);
+  Text1->setObjectName(QStringLiteral("Text1"));
+  Text1->setGeometry(rectFromTwips(0, 0, 5895, 3525));
+  Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Tab moves through the tab order, as in the rest of the window, instead of typing a tab.
-  Text1_->setTabChangesFocus(true);
-  Text1_->setPlainText(textForBox());
+  Text1->setTabChangesFocus(true);
+  Text1->setPlainText(textForBox());
 
-  setTabOrder(OKButton_, Text1_);
-  OKButton_->setFocus();
+  setTabOrder(OKButton, Text1);
+  OKButton->setFocus();
 
   const QRect client = rectFromTwips(2760, 3750, 5895, 4050);
   setFixedSize(client.size());

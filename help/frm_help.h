@@ -22,10 +22,10 @@ class frmHelp : public QWidget {
   /// top and the focus on OKButton. The window has no parent and is not shown yet.
   frmHelp();
 
-  /// The push button "OK" (tab index 0): a click, Space or Return on it hides the window.
-  QPushButton* OKButton() const { return OKButton_; }
-  /// The editable, vertically scrolled text box (tab index 1) with the help text.
-  QPlainTextEdit* Text1() const { return Text1_; }
+  /// OKButton, the push button "OK" (tab index 0): a click, Space or Return on it hides the window.
+  QPushButton* okButton() const { return OKButton; }
+  /// Text1, the editable, vertically scrolled text box (tab index 1) with the help text.
+  QPlainTextEdit* textBox() const { return Text1; }
 
  signals:
   /// The title bar's close button is discarding this window; it is deleted right after.
@@ -39,8 +39,8 @@ class frmHelp : public QWidget {
  private:
   void OKButton_Click();
 
-  QPushButton* OKButton_ = nullptr;
-  QPlainTextEdit* Text1_ = nullptr;
+  QPushButton* OKButton = nullptr;
+  QPlainTextEdit* Text1 = nullptr;
 };
 
 /// The help command of the main window's menu: one help window per owner, made on the

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(, TextTest, ::testing::ValuesIn(kTextRows),
                            return std::string(row.param.name);
                          });
 
-TEST(HelpText, ListsBothOptionsAndQtsOptions) {
-  const std::string help = helpText();
+TEST(CommandLineHelpText, ListsBothOptionsAndQtsOptions) {
+  const std::string help = commandLineHelpText();
   EXPECT_NE(help.find("  -h, --help "), std::string::npos);
   EXPECT_NE(help.find("  -v, --version "), std::string::npos);
   EXPECT_NE(help.find("-platform NAME"), std::string::npos);

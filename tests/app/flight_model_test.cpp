@@ -61,7 +61,7 @@ class FlightModelTest : public ::testing::Test {
   }
 
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   AircraftState state;
 };
 
@@ -113,7 +113,7 @@ TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
   for (const PositionCase& c : kPositionCases) {
     SCOPED_TRACE(c.name);
     canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.sceneFrame());
+    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, c.start.x, c.start.y, c.start.z);
     AircraftState s;
     s.thrust = c.thrust;
@@ -156,7 +156,7 @@ TEST_F(FlightModelTest, AirborneAboveTheSingleNearestMinus59Point4) {
   for (const AttitudeCase& c : kAttitudeCases) {
     SCOPED_TRACE(c.name);
     canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.sceneFrame());
+    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, kRunwayCentreX, c.y, -80);
     AircraftState s;
     s.yawRate = kYawRate;
@@ -239,7 +239,7 @@ TEST_F(FlightModelTest, UpLowersTheNoseByAHundredthOfPitchInput) {
   state.pitchInput = kPitchInput;
   tick();
   EXPECT_LT(heading(camera).y, 0.0f);
-  canvas::Frame& expected = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& expected = root.CreateFrame(root.SceneFrame());
   expected.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
   expected.AddRotation(1, 1, 0, 0, kPitchPerTickRad);
   EXPECT_EQ(camera.parentFromLocal(), expected.parentFromLocal());
@@ -331,7 +331,7 @@ class TrajectoryTest : public ::testing::TestWithParam<TrajectoryRow> {};
 TEST_P(TrajectoryTest, PositionsAndAxesFollowTheStepsInTheirOrder) {
   const TrajectoryRow& row = GetParam();
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   AircraftState state;
   state.thrust = row.controls.thrust;
@@ -392,7 +392,7 @@ TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
   const PlainTickRow& row = GetParam();
   const Controls& c = row.controls;
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   AircraftState state;
   state.thrust = c.thrust;
@@ -401,7 +401,7 @@ TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
   state.pitchInput = c.pitchInput;
 
   canvas::Root byHandRoot;
-  canvas::Frame& byHand = byHandRoot.CreateFrame(byHandRoot.sceneFrame());
+  canvas::Frame& byHand = byHandRoot.CreateFrame(byHandRoot.SceneFrame());
   byHand.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   const bool airborne = row.start.y > -59.4f;
   // yawRate after each tick: whole thousandths, one more each tick in the turn's sense.
@@ -450,7 +450,7 @@ TEST(LongFlight, AnHourOfBankingPitchingAndTurningKeepsTheCameraARotation) {
   constexpr std::int16_t kKeys[] = {canvas::keys::kLeft, canvas::keys::kUp, canvas::keys::kRight,
                                     canvas::keys::kDown};
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
   AircraftState state;
   state.thrust = 0.8;
@@ -517,7 +517,7 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
   for (const FailureCase& c : kFailureCases) {
     SCOPED_TRACE(c.name);
     canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.sceneFrame());
+    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
     AircraftState s;
     c.setUp(s, frame);

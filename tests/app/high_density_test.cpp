@@ -225,7 +225,7 @@ TEST_P(HighDensityTest, HelpWindowIsTheDesignAtTheScale) {
   EXPECT_EQ(help->devicePixelRatioF(), factor);
   QCoreApplication::processEvents();
   EXPECT_EQ(onScreen(*help).size(), kHelpSize * factor);
-  EXPECT_EQ(onScreen(*help->OKButton()).size(), help->OKButton()->size() * factor);
+  EXPECT_EQ(onScreen(*help->okButton()).size(), help->okButton()->size() * factor);
 }
 
 const ScaleRow kScales[] = {{"ScaleFactorOne", 1}, {"ScaleFactorTwo", 2}};

@@ -13,7 +13,7 @@ namespace tarvolo {
 
 namespace {
 
-TEST(InstrumentsTest, thrustText) {
+TEST(InstrumentsTest, ThrustShowsItsValueAfterThePrefixAndNothingWhileUnset) {
   EXPECT_EQ(thrustText(std::nullopt), "Thrust:");
   EXPECT_EQ(thrustText(0.0), "Thrust:0");
   EXPECT_EQ(thrustText(0.003), "Thrust:0.003");
@@ -39,7 +39,7 @@ const AltitudeCase kAltitudeCases[] = {
     {"comma separator", -58.2f, ",", "Alt:1,3"},
 };
 
-TEST(InstrumentsTest, altitudeText) {
+TEST(InstrumentsTest, AltitudeIsTheHeightAboveGroundRoundedHalfToEvenToTwoDecimals) {
   for (const AltitudeCase& c : kAltitudeCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(altitudeText(c.y, c.separator), c.expected);
@@ -59,14 +59,14 @@ const ZCase kZCases[] = {
     {"not rounded to decimals", 0.125f, "Z:0.125"},
 };
 
-TEST(InstrumentsTest, zText) {
+TEST(InstrumentsTest, ZShowsTheSingleInTheGeneralFormatOfSevenDigits) {
   for (const ZCase& c : kZCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(zText(c.z), c.expected);
   }
 }
 
-TEST(InstrumentsTest, captionText) {
+TEST(InstrumentsTest, CaptionIsTheRateNarrowedToSingleThenFps) {
   EXPECT_EQ(captionText(60), "60 fps");
   EXPECT_EQ(captionText(59.94), "59.94 fps");
   // Narrowed to single before the text: seven digits.
@@ -85,10 +85,10 @@ TEST(InstrumentsTest, FrameRateThatIsNoSingleThrows) {
 
 TEST(InstrumentsTest, RadarPointAtTheStartPosition) {
   const RadarPoint point = aircraftRadarPoint({-17.5f, -59.5f, -80.0f});
-  EXPECT_EQ(point.X, static_cast<float>(-17.5 / 50.0 + 50.0));
-  EXPECT_EQ(point.Y, static_cast<float>(-80.0 / 50.0 + 50.0));
-  EXPECT_EQ(point.X, 49.65f);
-  EXPECT_EQ(point.Y, 48.4f);
+  EXPECT_EQ(point.x, static_cast<float>(-17.5 / 50.0 + 50.0));
+  EXPECT_EQ(point.y, static_cast<float>(-80.0 / 50.0 + 50.0));
+  EXPECT_EQ(point.x, 49.65f);
+  EXPECT_EQ(point.y, 48.4f);
 }
 
 TEST(InstrumentsTest, RadarPointIsComputedInDoubleAndNarrowedOnce) {
@@ -96,18 +96,18 @@ TEST(InstrumentsTest, RadarPointIsComputedInDoubleAndNarrowedOnce) {
   const float x = -2193.814453125f;
   const float z = -2987.36376953125f;
   const RadarPoint point = aircraftRadarPoint({x, 0.0f, z});
-  EXPECT_EQ(point.X, static_cast<float>(static_cast<double>(x) / 50.0 + 50.0));
-  EXPECT_EQ(point.Y, static_cast<float>(static_cast<double>(z) / 50.0 + 50.0));
-  EXPECT_NE(point.X, x / 50.0f + 50.0f);
+  EXPECT_EQ(point.x, static_cast<float>(static_cast<double>(x) / 50.0 + 50.0));
+  EXPECT_EQ(point.y, static_cast<float>(static_cast<double>(z) / 50.0 + 50.0));
+  EXPECT_NE(point.x, x / 50.0f + 50.0f);
 }
 
 TEST(InstrumentsTest, RadarPointMapsTheGroundsCorners) {
   const RadarPoint low = aircraftRadarPoint({-2500.0f, 0.0f, -2475.0f});
   const RadarPoint high = aircraftRadarPoint({2500.0f, 0.0f, 2525.0f});
-  EXPECT_EQ(low.X, 0.0f);
-  EXPECT_EQ(low.Y, 0.5f);
-  EXPECT_EQ(high.X, 100.0f);
-  EXPECT_EQ(high.Y, 100.5f);
+  EXPECT_EQ(low.x, 0.0f);
+  EXPECT_EQ(low.y, 0.5f);
+  EXPECT_EQ(high.x, 100.0f);
+  EXPECT_EQ(high.y, 100.5f);
 }
 
 }  // namespace

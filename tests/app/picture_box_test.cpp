@@ -93,7 +93,7 @@ TEST(PictureBoxRatioTest, DrawsAtTheDevicePixelRatio) {
   EXPECT_TRUE(samePixels(picPos.grab().toImage(), image));
 }
 
-TEST_F(PictureBoxTest, BackColourFillsAClearedPicture) {
+TEST_F(PictureBoxTest, BackColorFillsAClearedPicture) {
   drawBoxAndPoint(picPos);
   picPos.clear();
   EXPECT_TRUE(samePixels(picPos.image(), paintedPicture(kPixels, kBack, {})));

@@ -93,7 +93,7 @@ const AircraftCase kAircraftCases[] = {
 class RadarAircraftTest : public RadarTest, public ::testing::WithParamInterface<AircraftCase> {};
 
 // Every drawing clears the previous one: after many, one mark and one point remain.
-TEST_P(RadarAircraftTest, AfterManyDrawingsOneMarkAndOnePointOnTheBackColour) {
+TEST_P(RadarAircraftTest, AfterManyDrawingsOneMarkAndOnePointOnTheBackColor) {
   for (int i = 0; i < 40; ++i) {
     const float offset = static_cast<float>(i);
     drawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset});

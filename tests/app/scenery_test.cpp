@@ -139,7 +139,7 @@ class SceneryTest : public ::testing::Test {
   }
 
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   Scenery scenery;
   std::vector<std::size_t> dispatchCalls;
   std::vector<bool> dispatchSawPrefix;
@@ -149,7 +149,7 @@ class SceneryTest : public ::testing::Test {
 
 TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
   build();
-  const auto& sceneChildren = root.sceneFrame().children();
+  const auto& sceneChildren = root.SceneFrame().children();
   ASSERT_EQ(sceneChildren.size(), 120u);
   EXPECT_EQ(sceneChildren.front(), &camera);
 
@@ -174,7 +174,7 @@ TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
 
 TEST_F(SceneryTest, FramesAreMadeInBuildOrderAndNoneIsTurned) {
   build();
-  std::vector<const canvas::Frame*> expected{&root.sceneFrame(), &camera};
+  std::vector<const canvas::Frame*> expected{&root.SceneFrame(), &camera};
   for (std::size_t column = 0; column < kColumns; ++column) {
     for (std::size_t row = 0; row < kRows; ++row) {
       expected.push_back(scenery.stripeFrames[column][row]);
@@ -328,7 +328,7 @@ TEST_F(SceneryTest, BlockStandsExactlyOnTheAirfieldLevel) {
   EXPECT_EQ(scenery.runwayFrame->GetPosition(nullptr).y, -59.975f);
 }
 
-TEST_F(SceneryTest, FaceColoursAndOtherFacesStayWhite) {
+TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
   build();
   const canvas::Color white{1, 1, 1};
   const canvas::Color green{0.5f, 0.9f, 0.5f};
@@ -339,7 +339,7 @@ TEST_F(SceneryTest, FaceColoursAndOtherFacesStayWhite) {
     const char* name;
     canvas::Mesh* mesh;
     std::set<int> faces;
-    canvas::Color colour;
+    canvas::Color color;
   };
   const Row rows[] = {
       {"ground", scenery.groundMesh, {4, 5}, green},
@@ -356,7 +356,7 @@ TEST_F(SceneryTest, FaceColoursAndOtherFacesStayWhite) {
   for (const Row& row : rows) {
     for (int face = 0; face < canvas::Mesh::kFaceCount; ++face) {
       SCOPED_TRACE(std::string(row.name) + " face " + std::to_string(face));
-      EXPECT_EQ(row.mesh->face(face).color(), row.faces.contains(face) ? row.colour : white);
+      EXPECT_EQ(row.mesh->GetFace(face).color(), row.faces.contains(face) ? row.color : white);
     }
   }
 }
@@ -381,7 +381,7 @@ TEST_F(SceneryTest, ThePointLightReachesNoBoxOfTheAirfield) {
   ASSERT_TRUE(scenery.sceneLight->range().has_value());
   const double range = *scenery.sceneLight->range();
   double nearest = std::numeric_limits<double>::infinity();
-  for (const canvas::Frame* frame : root.sceneFrame().children()) {
+  for (const canvas::Frame* frame : root.SceneFrame().children()) {
     for (const canvas::Mesh* mesh : frame->visuals()) {
       // No frame of the airfield is turned: each box is the axis-aligned one about its place.
       const canvas::Vector3 p = frame->GetPosition(nullptr);
@@ -417,7 +417,7 @@ TEST_F(SceneryTest, FirstDispatchSeesTheBuildUpToTheStripes) {
     EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
     EXPECT_EQ(root.meshes().size(), 10u);
     EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
-    EXPECT_EQ(scenery.pavedStripBMesh->face(5).color(), (canvas::Color{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (canvas::Color{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(scenery.blockFrame->visuals().size(), 1u);
     EXPECT_EQ(scenery.blockFrame->GetPosition(nullptr), (canvas::Vector3{15, -57.5f, -12.5f}));
     for (const canvas::Frame* frame : scenery.markerFrames) {
@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(, SceneryInterruptedTest,
 
 TEST(BuildSceneryTest, WithoutAnEventDispatchBuildsNothing) {
   canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.sceneFrame());
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   Scenery scenery;
   EXPECT_THROW(BuildScenery(scenery, root, camera, {}), Error);
   EXPECT_EQ(root.frames().size(), 2u);

@@ -39,7 +39,7 @@ namespace {
 /// Largest difference per colour channel (0 to 255) between a sampled pixel and the exact
 /// shaded colour: the conversion of the shaded value to 8 bits rounds to either
 /// neighbour (0.5 grey is 127.5), and single-precision shading may fall a hair either side.
-constexpr double kColourTolerance = 1.0;
+constexpr double kColorTolerance = 1.0;
 
 /// Where the camera stands: a position in scene coordinates and a pitch about its own x
 /// axis, radians (positive lowers the nose: +z turns toward -y).
@@ -142,9 +142,9 @@ Rgb medianAround(const QImage& image, Pixel p) {
 
 /// Whether every channel of `got` lies within the tolerance of `expected`.
 testing::AssertionResult matches(const Rgb& got, const Rgb& expected) {
-  if (std::abs(got.r - expected.r) <= kColourTolerance &&
-      std::abs(got.g - expected.g) <= kColourTolerance &&
-      std::abs(got.b - expected.b) <= kColourTolerance) {
+  if (std::abs(got.r - expected.r) <= kColorTolerance &&
+      std::abs(got.g - expected.g) <= kColorTolerance &&
+      std::abs(got.b - expected.b) <= kColorTolerance) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure() << "got " << got << ", expected " << expected;

@@ -75,7 +75,7 @@ const KeyRow kKeys[] = {
     {"Unmapped", Qt::Key_VolumeUp, {}, 0},
 };
 
-TEST(VirtualKeyCode, MapsQtKeysToTheWindowSystemCodes) {
+TEST(VirtualKeyCode, MapsQtKeysToTheVirtualKeyCodes) {
   for (const KeyRow& row : kKeys) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(virtualKeyCode(row.qtKey, row.modifiers), row.code);

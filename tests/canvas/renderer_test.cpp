@@ -67,26 +67,26 @@ const QColor kBackgroundGrey(51, 51, 51);  // SetSceneBackgroundRGB(0.2, 0.2, 0.
 class RendererTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    canvas_.resize(kWidth, kHeight);
-    canvas_.StartCanvas();
-    canvas_.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
-    canvas_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas_));
+    canvas.resize(kWidth, kHeight);
+    canvas.StartCanvas();
+    canvas.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
   }
 
   // A box of the given size in a new frame under the scene frame at (x, y, z).
   Mesh& addBox(float size, float x, float y, float z) {
-    Mesh& mesh = canvas_.CreateBox(size, size, size);
-    Frame& frame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+    Mesh& mesh = canvas.CreateBox(size, size, size);
+    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
     frame.SetPosition(nullptr, x, y, z);
     frame.AddVisual(mesh);
     return mesh;
   }
 
   QImage render() {
-    canvas_.Update();
-    QImage image = canvas_.grabFrame();
-    EXPECT_EQ(image.size(), QSize(kWidth, kHeight) * canvas_.devicePixelRatio());
+    canvas.Update();
+    QImage image = canvas.grabFrame();
+    EXPECT_EQ(image.size(), QSize(kWidth, kHeight) * canvas.devicePixelRatio());
     return image;
   }
 
@@ -97,7 +97,7 @@ class RendererTest : public ::testing::Test {
   }
 
   // Four samples always: the pictures do not hang on how fast the machine is.
-  RMCanvas canvas_{nullptr, fourSamples()};
+  RMCanvas canvas{nullptr, fourSamples()};
 };
 
 // A program without the canvas's shaders stops at StartCanvas, naming the file it missed,
@@ -129,15 +129,15 @@ TEST_F(RendererTest, EmptySceneShowsTheBackground) {
 
 TEST_F(RendererTest, BackgroundFollowsSetSceneBackgroundRGB) {
   addBox(4, 0, 0, 10);
-  canvas_.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
+  canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
   expectPixel(render(), 0, 0, QColor(0, 255, 255));
 }
 
 TEST_F(RendererTest, UpdateRendersIntoTheExposedWindow) {
-  const std::uint64_t before = canvas_.framesRendered();
-  canvas_.Update();
-  canvas_.Update();
-  EXPECT_EQ(canvas_.framesRendered(), before + 2);
+  const std::uint64_t before = canvas.framesRendered();
+  canvas.Update();
+  canvas.Update();
+  EXPECT_EQ(canvas.framesRendered(), before + 2);
 }
 
 // Which face of a box the camera sees, turned and placed so that the box lies straight ahead.
@@ -175,7 +175,7 @@ TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
     box.GetFace(f).SetColorRGB(kFaceColors[f].r, kFaceColors[f].g, kFaceColors[f].b);
   }
   if (c.turnRad != 0) {
-    canvas_.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
+    canvas.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
   }
   const QImage image = render();
   expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], c.light));
@@ -245,7 +245,7 @@ const ClipCase kClipCases[] = {
 
 TEST_P(ClipTest, ClippingDistancesDecide) {
   const ClipCase& c = GetParam();
-  canvas_.Viewport().SetBack(c.back);
+  canvas.Viewport().SetBack(c.back);
   Mesh& box = addBox(c.size, 0, 0, c.depth);
   box.GetFace(0).SetColorRGB(1, 0, 0);
   const QColor want = c.drawn ? expected({1, 0, 0}, kLitFront) : kBackgroundGrey;
@@ -267,16 +267,16 @@ class PointLightTest : public RendererTest, public ::testing::WithParamInterface
 const LightCase kLightCases[] = {
     {"InRange", 20.0f, true}, {"OutOfRange", 5.0f, false}, {"Unlimited", std::nullopt, true}};
 
-TEST_P(PointLightTest, AddsItsColourWithinRange) {
+TEST_P(PointLightTest, AddsItsColorWithinRange) {
   const LightCase& c = GetParam();
   const Color face{0.3f, 0.3f, 0.3f};
   Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
   box.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
   if (c.range) {
     light.SetRange(*c.range);
   }
-  canvas_.Factory().CreateFrame(canvas_.SceneFrame()).AddLight(light);
+  canvas.Factory().CreateFrame(canvas.SceneFrame()).AddLight(light);
   // Straight ahead the face looks right at the light: it adds its full colour.
   const QColor want(static_cast<int>(std::lround(face.r * (kLitFront + (c.lit ? 0.5f : 0)) * 255)),
                     static_cast<int>(std::lround(face.g * kLitFront * 255)),
@@ -293,19 +293,19 @@ INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases
 TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
   constexpr float kFaceZ = 11.5f;  // the face toward the camera, a unit deep box at z 12
   const Color face{0.3f, 0.3f, 0.3f};
-  Mesh& bar = canvas_.CreateBox(1, 1, 8);
+  Mesh& bar = canvas.CreateBox(1, 1, 8);
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
     bar.GetFace(f).SetColorRGB(face.r, face.g, face.b);
   }
-  Frame& barFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  Frame& barFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   barFrame.AddVisual(bar);
   barFrame.SetPosition(nullptr, 0, 0, kFaceZ + 0.5f);
   barFrame.AddRotation(1, 0, 1, 0, kHalfPi);  // its 8 long side now runs along x, -4 to 4
   const glm::vec3 lightAt{6, 0, 9.5f};
   constexpr float kRange = 3;
-  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
   light.SetRange(kRange);
-  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, lightAt.x, lightAt.y, lightAt.z);
 
@@ -340,9 +340,9 @@ TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
   ahead.GetFace(0).SetColorRGB(face.r, face.g, face.b);
   Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
   aside.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
   light.SetRange(12);
-  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, 0, 0, -100);
   const float general = kLitFront;
@@ -376,17 +376,17 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
   const Slab kTall{2, 4, 0, 1, {0.4f, 0.8f, 0.4f}};      // x -1 to 1, y -1 to 3, lit at its top
   const Slab kRight{3, 2, 1.5f, 0, {0.2f, 0.2f, 0.8f}};  // x 0 to 3, y -1 to 1
   for (const Slab& slab : {kLeft, kTall, kRight}) {
-    Mesh& mesh = canvas_.CreateBox(slab.width, slab.height, 4);
+    Mesh& mesh = canvas.CreateBox(slab.width, slab.height, 4);
     mesh.GetFace(0).SetColorRGB(slab.color.r, slab.color.g, slab.color.b);
-    Frame& frame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
     frame.AddVisual(mesh);
     frame.SetPosition(nullptr, slab.x, slab.y, kFaceZ + 2);
   }
   // A red light 1 in front of the tall box's face near its top; its range reaches the tall
   // box's bounds but neither of the others' (their nearest point, (0, 1, 10), lies 1.8 away).
-  Light& light = canvas_.Factory().CreateLightRGB(Light::kPoint, 1, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 1, 0, 0);
   light.SetRange(1.5f);
-  Frame& lightFrame = canvas_.Factory().CreateFrame(canvas_.SceneFrame());
+  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, 0, 2.5f, kFaceZ - 1);
 
@@ -410,7 +410,7 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   // right (+x) straight ahead after one Update.
   Mesh& box = addBox(4, 10, 0, 0);
   box.GetFace(2).SetColorRGB(0, 0, 1);
-  canvas_.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
+  canvas.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
   expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, kLitAway));
 }
 
@@ -465,7 +465,7 @@ const ChangeCase kChangeCases[] = {
      },
      // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
      [](RMCanvas&) { gMoved->AddRotation(1, 0, 1, 0, kHalfPi); }, expected({0, 1, 0}, kLitFront)},
-    {"AFaceRecoloured",
+    {"AFaceRecolored",
      [](RMCanvas& c, Frame& scene) {
        Frame& frame = c.Factory().CreateFrame(scene);
        frame.SetPosition(nullptr, 0, 0, 10);
@@ -496,9 +496,9 @@ const ChangeCase kChangeCases[] = {
 
 TEST_P(KeptSceneTest, AChangeAfterAFrameShowsInTheNext) {
   const ChangeCase& row = GetParam();
-  row.before(canvas_, canvas_.SceneFrame());
+  row.before(canvas, canvas.SceneFrame());
   render();
-  row.change(canvas_);
+  row.change(canvas);
   expectPixel(render(), kWidth / 2, kHeight / 2, row.middle.value_or(kBackgroundGrey));
 }
 

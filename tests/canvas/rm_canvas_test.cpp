@@ -174,7 +174,7 @@ TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
   RMCanvas canvas;
   canvas.StartCanvas();
   EXPECT_EQ(&canvas.Factory(), &canvas.Factory());
-  EXPECT_EQ(&canvas.SceneFrame(), &canvas.Factory().sceneFrame());
+  EXPECT_EQ(&canvas.SceneFrame(), &canvas.Factory().SceneFrame());
   EXPECT_EQ(&canvas.CameraFrame(), &canvas.CameraFrame());
   EXPECT_EQ(canvas.CameraFrame().parent(), &canvas.SceneFrame());
   EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), glm::mat4(1.0f));
@@ -184,7 +184,7 @@ TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
   EXPECT_EQ(box.size(), glm::vec3(2, 3, 4));
   EXPECT_EQ(&box.root(), &canvas.Factory());
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    EXPECT_EQ(box.face(f).color(), (Color{1, 1, 1})) << "face " << f;
+    EXPECT_EQ(box.GetFace(f).color(), (Color{1, 1, 1})) << "face " << f;
   }
 }
 

@@ -69,7 +69,7 @@ double orthonormalityError(const Frame& f) {
 class SceneTest : public ::testing::Test {
  protected:
   Root root;
-  Frame& scene = root.sceneFrame();
+  Frame& scene = root.SceneFrame();
   Frame& frame = root.CreateFrame(scene);
 };
 
@@ -104,7 +104,7 @@ TEST_F(SceneTest, SetRotationTurnsInTheSameSenseAsAddRotation) {
   for (const auto& c : kRotationSenses) {
     SCOPED_TRACE(c.name);
     Root r;
-    Frame& f = r.CreateFrame(r.sceneFrame());
+    Frame& f = r.CreateFrame(r.SceneFrame());
     f.SetRotation(nullptr, c.axis.x, c.axis.y, c.axis.z, kQuarterTurn);
     r.Update();
     expectNear(worldDirection(f, c.from), c.to);
@@ -224,7 +224,7 @@ class TurnedParentTest : public ::testing::TestWithParam<ReferenceRow> {
   }
 
   Root root;
-  Frame& scene = root.sceneFrame();
+  Frame& scene = root.SceneFrame();
   Frame& parent = root.CreateFrame(scene);
   Frame& frame = root.CreateFrame(parent);
   Frame& other = root.CreateFrame(scene);
@@ -328,7 +328,7 @@ TEST(SceneLongRun, AHundredThousandTurnsAboutMixedAxesLeaveTheAxesOrthonormal) {
   for (const LongRunRow& row : kLongRunRows) {
     SCOPED_TRACE(row.name);
     Root root;
-    Frame& frame = root.CreateFrame(root.sceneFrame());
+    Frame& frame = root.CreateFrame(root.SceneFrame());
     frame.SetPosition(nullptr, 3, -2, 7);
     Pose expected;
     expected.origin = {3, -2, 7};
@@ -356,7 +356,7 @@ TEST(SceneLongRun, AHundredThousandTurnsAboutMixedAxesLeaveTheAxesOrthonormal) {
 
 TEST(SceneLongRun, ATurnOfAFrameThatIsStillARotationHasThePlainProductsBits) {
   Root root;
-  Frame& frame = root.CreateFrame(root.sceneFrame());
+  Frame& frame = root.CreateFrame(root.SceneFrame());
   frame.SetPosition(nullptr, -17.5f, -59.5f, -80);
   // From the identity, and on from each turn's result: every one of them is still a rotation.
   for (const MixedTurn& t : kMixedTurns) {
@@ -375,13 +375,13 @@ TEST(SceneLongRun, ATurnOfAFrameThatIsStillARotationHasThePlainProductsBits) {
   }
 }
 
-TEST_F(SceneTest, NewFacesAreWhiteAndKeepTheirColour) {
+TEST_F(SceneTest, NewFacesAreWhiteAndKeepTheirColor) {
   Mesh& box = root.CreateBox(5, 0.05f, 190);
   EXPECT_EQ(box.size(), glm::vec3(5, 0.05f, 190));
   box.GetFace(4).SetColorRGB(0.5f, 0.9f, 0.5f);
   for (int i = 0; i < Mesh::kFaceCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(box.face(i).color(), i == 4 ? (Color{0.5f, 0.9f, 0.5f}) : (Color{1, 1, 1}));
+    EXPECT_EQ(box.GetFace(i).color(), i == 4 ? (Color{0.5f, 0.9f, 0.5f}) : (Color{1, 1, 1}));
   }
 }
 
@@ -403,8 +403,8 @@ TEST_F(SceneTest, SceneBackgroundLightAndViewportKeepWhatWasSet) {
 TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   Root root;
   Root otherRoot;
-  Frame& frame = root.CreateFrame(root.sceneFrame());
-  Frame& foreign = otherRoot.CreateFrame(otherRoot.sceneFrame());
+  Frame& frame = root.CreateFrame(root.SceneFrame());
+  Frame& foreign = otherRoot.CreateFrame(otherRoot.SceneFrame());
   Mesh& box = root.CreateBox(1, 1, 1);
   Mesh& foreignBox = otherRoot.CreateBox(1, 1, 1);
   Viewport viewport;
@@ -459,7 +459,7 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
 // a fixed six decimals (where 1e-9 would read "0.000000").
 TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
   Root root;
-  Frame& frame = root.CreateFrame(root.sceneFrame());
+  Frame& frame = root.CreateFrame(root.SceneFrame());
   frame.SetPosition(nullptr, 3e38f, 1e-9f, 0.1f);
   Viewport viewport;
   const float inf = std::numeric_limits<float>::infinity();
@@ -494,12 +494,12 @@ TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
 
 TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
   Root root;
-  Frame& parent = root.CreateFrame(root.sceneFrame());
+  Frame& parent = root.CreateFrame(root.SceneFrame());
   parent.AddRotation(1, 0, 1, 0, 0.5f);
   Frame& frame = root.CreateFrame(parent);
   const float far = 3e38f;  // a further 3e38 overflows the single range
   frame.SetPosition(nullptr, far, 0, 0);
-  Frame& farOut = root.CreateFrame(root.sceneFrame());
+  Frame& farOut = root.CreateFrame(root.SceneFrame());
   farOut.SetPosition(nullptr, far, far, far);
 
   struct Case {
@@ -527,9 +527,9 @@ TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
 // looked, and a count of every other change to what is drawn.
 TEST(SceneChanges, TheMovedFramesAreListedOnceEachUntilTaken) {
   Root root;
-  Frame& a = root.CreateFrame(root.sceneFrame());
-  Frame& b = root.CreateFrame(root.sceneFrame());
-  Frame& still = root.CreateFrame(root.sceneFrame());
+  Frame& a = root.CreateFrame(root.SceneFrame());
+  Frame& b = root.CreateFrame(root.SceneFrame());
+  Frame& still = root.CreateFrame(root.SceneFrame());
   still.SetRotation(nullptr, 0, 1, 0, 0);  // a spin of nothing moves nothing
   root.takeMovedFrames();
   b.AddRotation(1, 1, 0, 0, 0.1f);
@@ -546,7 +546,7 @@ TEST(SceneChanges, TheMovedFramesAreListedOnceEachUntilTaken) {
 
 TEST(SceneChanges, EveryChangeButAMoveCounts) {
   Root root;
-  Frame& frame = root.CreateFrame(root.sceneFrame());
+  Frame& frame = root.CreateFrame(root.SceneFrame());
   Mesh& box = root.CreateBox(1, 1, 1);
   Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
   const std::pair<const char*, std::function<void()>> changes[] = {

@@ -116,7 +116,7 @@ TEST(Projection, TheMessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
   }
 }
 
-TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColour) {
+TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColor) {
   // (0.25, 1, -0.5) over its length, sqrt(1.3125) = 1.1456439.
   const glm::vec3 t = lighting::towardSun();
   EXPECT_NEAR(t.x, 0.2182179f, kTolerance);

@@ -435,7 +435,7 @@ TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(window.live.focus(*help));
   ASSERT_TRUE(
-      window.live.tickUntil([&] { return QApplication::focusWidget() == help->OKButton(); }));
+      window.live.tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
 
   pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
   pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);

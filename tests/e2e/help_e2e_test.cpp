@@ -38,8 +38,8 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
       [&] { return live.form->help().window() && live.form->help().window()->isVisible(); }));
   help::frmHelp* help = live.form->help().window();
   ASSERT_TRUE(live.focus(*help));
-  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == help->OKButton(); }));
-  const QString stored = help->Text1()->toPlainText();
+  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
+  const QString stored = help->textBox()->toPlainText();
 
   // The main view keeps moving while the help window is open.
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
@@ -49,21 +49,21 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
   // Keys go to the help window, not to the flight controls: Home reaches no thrust.
   ASSERT_EQ(live.runTicking("xdotool key Tab Home && xdotool type --delay 20 'Hello'"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
-    return help->Text1()->toPlainText() == QStringLiteral("Hello") + stored;
-  })) << help->Text1()->toPlainText().left(40).toStdString();
+    return help->textBox()->toPlainText() == QStringLiteral("Hello") + stored;
+  })) << help->textBox()->toPlainText().left(40).toStdString();
   EXPECT_FALSE(live.form->state().thrust.has_value());
   EXPECT_TRUE(live.keyDowns.empty());
 
-  ASSERT_EQ(live.runTicking(clickCommand(*help, help->OKButton()->geometry())), 0);
+  ASSERT_EQ(live.runTicking(clickCommand(*help, help->okButton()->geometry())), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
 
   ASSERT_EQ(live.runTicking(clickHelp), 0);
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   EXPECT_EQ(live.form->help().window(), help);
-  EXPECT_EQ(help->Text1()->toPlainText(), QStringLiteral("Hello") + stored);
+  EXPECT_EQ(help->textBox()->toPlainText(), QStringLiteral("Hello") + stored);
 
   // Back on the main window, keys reach the canvas again.
-  ASSERT_EQ(live.runTicking(clickCommand(*help, help->OKButton()->geometry())), 0);
+  ASSERT_EQ(live.runTicking(clickCommand(*help, help->okButton()->geometry())), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
   ASSERT_TRUE(live.focus(*live.form));
   ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
@@ -104,10 +104,10 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   ASSERT_NE(help, nullptr);
   const std::string first = std::to_string(help->winId());
   ASSERT_TRUE(live.tickUntil([&] { return viewable(first); }));
-  const QString stored = help->Text1()->toPlainText();
-  help->Text1()->moveCursor(QTextCursor::Start);
-  help->Text1()->insertPlainText(QStringLiteral("Hello"));
-  help->Text1()->verticalScrollBar()->setValue(help->Text1()->verticalScrollBar()->maximum());
+  const QString stored = help->textBox()->toPlainText();
+  help->textBox()->moveCursor(QTextCursor::Start);
+  help->textBox()->insertPlainText(QStringLiteral("Hello"));
+  help->textBox()->verticalScrollBar()->setValue(help->textBox()->verticalScrollBar()->maximum());
 
   ASSERT_EQ(live.runTicking(
                 QString::fromLatin1(way.command).arg(QString::fromStdString(first)).toStdString()),
@@ -131,11 +131,11 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   if (way.destroys) {
     // Built afresh, as after its close button: the stored text, scrolled to the top.
     EXPECT_NE(id, first);
-    EXPECT_EQ(shown->Text1()->toPlainText(), stored);
-    EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(shown->textBox()->toPlainText(), stored);
+    EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), 0);
   } else {
     EXPECT_EQ(shown, help);
-    EXPECT_EQ(shown->Text1()->toPlainText(), QStringLiteral("Hello") + stored);
+    EXPECT_EQ(shown->textBox()->toPlainText(), QStringLiteral("Hello") + stored);
   }
   EXPECT_FALSE(live.endStatus.has_value()) << "the program ended";
 }

@@ -81,7 +81,7 @@ void focusHelpText(LiveWindow& live, QPlainTextEdit*& text) {
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   ASSERT_TRUE(live.focus(*help));
   ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
-  text = help->Text1();
+  text = help->textBox();
   ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == text; }));
 }
 

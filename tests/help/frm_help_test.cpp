@@ -132,9 +132,9 @@ TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
 TEST_F(FrmHelpTest, OpensWithOkFocusedAndTextAtTheTop) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
-  EXPECT_EQ(window->Text1()->verticalScrollBar()->value(), 0);
-  EXPECT_EQ(window->Text1()->textCursor().position(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
+  EXPECT_EQ(window->textBox()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(window->textBox()->textCursor().position(), 0);
 }
 
 TEST_F(FrmHelpTest, WindowIsAnUnownedFixedToolWindowWithOnlyACloseButton) {
@@ -161,15 +161,15 @@ TEST_F(FrmHelpTest, ClientAreaAndControlsSitAtTheirDesignPlaces) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->geometry(), QRect(184, 250, 393, 270));
   EXPECT_EQ(window->mapToGlobal(QPoint(0, 0)), QPoint(184, 250));
-  EXPECT_EQ(window->OKButton()->geometry(), QRect(8, 240, 81, 25));
-  EXPECT_EQ(window->Text1()->geometry(), QRect(0, 0, 393, 235));
+  EXPECT_EQ(window->okButton()->geometry(), QRect(8, 240, 81, 25));
+  EXPECT_EQ(window->textBox()->geometry(), QRect(0, 0, 393, 235));
 }
 
 TEST_F(FrmHelpTest, ControlsAreSetUpAsDesigned) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  QPushButton* ok = window->OKButton();
-  QPlainTextEdit* text = window->Text1();
+  QPushButton* ok = window->okButton();
+  QPlainTextEdit* text = window->textBox();
   EXPECT_EQ(ok->objectName(), "OKButton");
   EXPECT_EQ(ok->text(), "OK");
   EXPECT_EQ(text->objectName(), "Text1");
@@ -184,20 +184,20 @@ TEST_F(FrmHelpTest, ControlsAreSetUpAsDesigned) {
 TEST_F(FrmHelpTest, OkIsNotTheDefaultButtonWhileTheTextHasTheFocus) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  window->Text1()->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), window->Text1());
-  EXPECT_FALSE(window->OKButton()->isDefault());
+  window->textBox()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), window->textBox());
+  EXPECT_FALSE(window->okButton()->isDefault());
 }
 
 TEST_F(FrmHelpTest, TabGoesFromOkToTheTextAndBack) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(QApplication::focusWidget(), window->OKButton());
+  ASSERT_EQ(QApplication::focusWidget(), window->okButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->Text1());
+  EXPECT_EQ(QApplication::focusWidget(), window->textBox());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
-  EXPECT_EQ(window->Text1()->toPlainText().count(QChar('\t')), 0);
+  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
+  EXPECT_EQ(window->textBox()->toPlainText().count(QChar('\t')), 0);
 }
 
 // The box shows the 26 stored lines as paragraphs; the paragraph after the last line end
@@ -205,7 +205,7 @@ TEST_F(FrmHelpTest, TabGoesFromOkToTheTextAndBack) {
 TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  const QTextDocument* document = window->Text1()->document();
+  const QTextDocument* document = window->textBox()->document();
   const std::vector<QString> lines = storedLines();
   ASSERT_EQ(lines.size(), 26u);
   ASSERT_EQ(document->blockCount(), 27);
@@ -217,13 +217,13 @@ TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   EXPECT_TRUE(block.text().isEmpty());
   EXPECT_FALSE(block.next().isValid());
 
-  EXPECT_EQ(window->Text1()->toPlainText(), boxText());
+  EXPECT_EQ(window->textBox()->toPlainText(), boxText());
 }
 
 TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  QPlainTextEdit* text = window->Text1();
+  QPlainTextEdit* text = window->textBox();
   EXPECT_FALSE(text->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(text->verticalScrollBar()->isVisible());
   EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
@@ -242,7 +242,7 @@ TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
 TEST_F(FrmHelpTest, OkHidesTheWindowWithoutDestroyingIt) {
   QPointer<frmHelp> window = showHelp();
   ASSERT_NE(window, nullptr);
-  QTest::mouseClick(window->OKButton(), Qt::LeftButton);
+  QTest::mouseClick(window->okButton(), Qt::LeftButton);
   EXPECT_FALSE(window->isVisible());
   runDeferredDeletes();
   ASSERT_FALSE(window.isNull());
@@ -272,7 +272,7 @@ TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
     SCOPED_TRACE(c.name);
     frmHelp* window = showHelp();
     ASSERT_NE(window, nullptr);
-    QWidget* target = c.onOkButton ? static_cast<QWidget*>(window->OKButton()) : window->Text1();
+    QWidget* target = c.onOkButton ? static_cast<QWidget*>(window->okButton()) : window->textBox();
     target->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), target);
     QTest::keyClick(target, c.key);
@@ -286,11 +286,11 @@ TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
 TEST_F(FrmHelpTest, TypingEditsTheText) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  window->Text1()->setFocus();
-  QTest::keyClicks(window->Text1(), "My notes");
-  QTest::keyClick(window->Text1(), Qt::Key_Return);
+  window->textBox()->setFocus();
+  QTest::keyClicks(window->textBox(), "My notes");
+  QTest::keyClick(window->textBox(), Qt::Key_Return);
   EXPECT_TRUE(
-      window->Text1()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
+      window->textBox()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
 }
 
 enum class Step { Help, Ok, CloseButton, DeleteRequest };
@@ -321,7 +321,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     SCOPED_TRACE(c.name);
     QPointer<frmHelp> first = showHelp();
     ASSERT_NE(first, nullptr);
-    QPlainTextEdit* text = first->Text1();
+    QPlainTextEdit* text = first->textBox();
     text->setFocus();
     QTest::keyClicks(text, typed);
     text->verticalScrollBar()->setValue(scrolledTo);
@@ -333,7 +333,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
         case Step::Help: showHelp(); break;
         case Step::Ok:
           ASSERT_NE(current, nullptr);
-          QTest::mouseClick(current->OKButton(), Qt::LeftButton);
+          QTest::mouseClick(current->okButton(), Qt::LeftButton);
           EXPECT_FALSE(current->isVisible());
           waitUntilInactive(current);
           break;
@@ -362,14 +362,14 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     const QString expectedText = boxText();
     if (c.sameWindow) {
       EXPECT_EQ(shown, first.data());
-      EXPECT_EQ(shown->Text1()->toPlainText(), typed + expectedText);
-      EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), scrolledTo);
-      EXPECT_EQ(shown->Text1()->textCursor().position(), typed.size());
+      EXPECT_EQ(shown->textBox()->toPlainText(), typed + expectedText);
+      EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), scrolledTo);
+      EXPECT_EQ(shown->textBox()->textCursor().position(), typed.size());
     } else {
-      EXPECT_EQ(shown->Text1()->toPlainText(), expectedText);
-      EXPECT_EQ(shown->Text1()->verticalScrollBar()->value(), 0);
-      EXPECT_EQ(shown->Text1()->textCursor().position(), 0);
-      EXPECT_EQ(QApplication::focusWidget(), shown->OKButton());
+      EXPECT_EQ(shown->textBox()->toPlainText(), expectedText);
+      EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), 0);
+      EXPECT_EQ(shown->textBox()->textCursor().position(), 0);
+      EXPECT_EQ(QApplication::focusWidget(), shown->okButton());
     }
     shown->close();
     runDeferredDeletes();
@@ -392,10 +392,10 @@ TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
 
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), window->OKButton());
+  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
   EXPECT_FALSE(canvas->hasFocus());
 
-  QTest::keyClick(window->OKButton(), Qt::Key_Space);
+  QTest::keyClick(window->okButton(), Qt::Key_Space);
   ASSERT_FALSE(window->isVisible());
   ASSERT_TRUE(activate(&mainWindow));
   EXPECT_EQ(QApplication::focusWidget(), canvas);

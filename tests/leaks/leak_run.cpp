@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     }
     QTest::keyClick(form.windowHandle(), Qt::Key_Home);
     form.help().show();
-    QTest::keyClicks(form.help().window()->Text1(), QStringLiteral("leak"));
+    QTest::keyClicks(form.help().window()->textBox(), QStringLiteral("leak"));
     for (int i = 0; i < 50; ++i) {
       form.tick();
     }

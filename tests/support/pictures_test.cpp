@@ -9,7 +9,7 @@ namespace {
 
 const QColor kBack(10, 20, 30);
 
-TEST(PicturesTest, PaintsTheAreasInTurnOverTheBackColour) {
+TEST(PicturesTest, PaintsTheAreasInTurnOverTheBackColor) {
   const QImage picture =
       paintedPicture({4, 3}, kBack, {{QRect(1, 0, 2, 2), Qt::red}, {QRect(2, 1, 5, 5), Qt::blue}});
   const QRgb b = qRgb(10, 20, 30), r = qRgb(255, 0, 0), u = qRgb(0, 0, 255);

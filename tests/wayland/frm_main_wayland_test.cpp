@@ -100,7 +100,7 @@ TEST_F(WaylandMainWindowTest, SkyIsCyanInAGrabbedFrame) {
   const QImage frame = form->canvasControl().grabFrame();
   ASSERT_FALSE(frame.isNull());
   const QColor sky = frame.pixelColor(frame.width() / 2, 2);
-  const QColor expected = QColor::fromRgbF(kSkyColour.r, kSkyColour.g, kSkyColour.b);
+  const QColor expected = QColor::fromRgbF(kSkyColor.r, kSkyColor.g, kSkyColor.b);
   EXPECT_NEAR(sky.red(), expected.red(), kColorTolerance);
   EXPECT_NEAR(sky.green(), expected.green(), kColorTolerance);
   EXPECT_NEAR(sky.blue(), expected.blue(), kColorTolerance);
