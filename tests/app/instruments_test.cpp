@@ -92,7 +92,7 @@ TEST(InstrumentsTest, RadarPointAtTheStartPosition) {
 }
 
 TEST(InstrumentsTest, RadarPointIsComputedInDoubleAndNarrowedOnce) {
-  // Here single-precision steps would give 6.123710632324219 for X, one ulp lower.
+  // Here single-precision steps would give 6.123710632324219 for x, one ulp lower.
   const float x = -2193.814453125f;
   const float z = -2987.36376953125f;
   const RadarPoint point = aircraftRadarPoint({x, 0.0f, z});
