@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The keyboard codes that the canvas reports: the window system's virtual-key codes
-// (the numbering of the classic desktop: 8 Backspace, 13 Return, 37 Left, 65 'A' ...).
+// The keyboard codes that the canvas reports: its own virtual-key codes, fixed numbers that
+// do not depend on the window system (8 Backspace, 13 Return, 37 Left, 65 'A' ...), so
+// that a key handler compares plain numbers (canvas/virtual_keys.h).
 
 #include "canvas/virtual_keys.h"
 

@@ -95,7 +95,8 @@ int widgetPixels(float pixels, const char* operation) {
     throw Error(std::string(operation) + ": " + tarvolo::errorNumberText(pixels) +
                 " is not a size");
   }
-  // Like the classic control's properties, a fraction rounds half to even.
+  // A fraction rounds half to even (nearbyint in the default rounding mode), the rounding
+  // the program gives its own numbers (thrust, yaw rate, readouts): 10.5 pixels become 10.
   const float clamped = std::clamp(pixels, 0.0f, static_cast<float>(QWIDGETSIZE_MAX));
   return static_cast<int>(std::nearbyint(clamped));
 }

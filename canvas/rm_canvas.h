@@ -2,7 +2,7 @@
 #pragma once
 // RMCanvas: the 3D canvas control. It owns a retained-mode scene (root, scene frame,
 // camera frame, viewport), renders the camera's view with OpenGL into its rectangle and
-// raises KeyDown/KeyUp with the window system's virtual-key codes (canvas/key_codes.h).
+// raises KeyDown/KeyUp with its own virtual-key codes (canvas/key_codes.h).
 //
 // The view is a native OpenGL window inside the widget; the widget holds the keyboard
 // focus and the window hands it every key that reaches it.

@@ -17,8 +17,9 @@ glm::vec2 viewHalfExtents(float width, float height) {
     throw Error("view: size " + tarvolo::errorNumberText(width) + " x " +
                 tarvolo::errorNumberText(height) + " has no area");
   }
-  // Half-extent 0.5 at unit distance on the larger side, as the classic retained-mode
-  // viewport's default field.
+  // The canvas's one field of view: at unit distance the larger side spans -0.5 to 0.5
+  // (about 53 degrees) and the smaller side its share of that, so a resize shows more or
+  // less of the scene at the same scale and never stretches it.
   constexpr float kField = 0.5f;
   if (width >= height) {
     return {kField, kField * height / width};

@@ -12,7 +12,7 @@ struct KeyRow {
   const char* name;
   int qtKey;
   Qt::KeyboardModifiers modifiers;
-  int code;  // the window system's virtual-key code
+  int code;  // the canvas's virtual-key code
 };
 
 const KeyRow kKeys[] = {
