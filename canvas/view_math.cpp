@@ -18,8 +18,8 @@ glm::vec2 viewHalfExtents(float width, float height) {
                 tarvolo::errorNumberText(height) + " has no area");
   }
   // The canvas's one field of view: at unit distance the larger side spans -0.5 to 0.5
-  // (about 53 degrees) and the smaller side its share of that, so a resize shows more or
-  // less of the scene at the same scale and never stretches it.
+  // (about 53 degrees) and the smaller side its share of that, so a pixel covers the same
+  // angle across as down and no window shape stretches the picture.
   constexpr float kField = 0.5f;
   if (width >= height) {
     return {kField, kField * height / width};
