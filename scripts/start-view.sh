@@ -9,15 +9,8 @@ set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BINARY OUT"; exit 2; }
 binary="$1"
 out="$2"
-scratch="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # shellcheck source=scripts/private-xvfb.sh
 source "$(dirname "$0")/private-xvfb.sh"

@@ -11,15 +11,8 @@
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 source_dir="$2"
-scratch="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/scratch.sh
+source "$source_dir/scripts/scratch.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 maintainer="Tarvolo Packager <packager@example.org>"
