@@ -21,10 +21,10 @@ unset QT_SCALE_FACTOR
 
 "$binary" &
 program_pid=$!
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
+box="$(wait_for_window '^Tarvolo$')" ||
   { echo "start-view: no start-up box"; exit 1; }
 xdotool windowfocus --sync "$box" key Return
-window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
+window="$(wait_for_window ' fps$')" ||
   { echo "start-view: no main window"; exit 1; }
 # True when the picture FILE shows the start view drawn: sky at the top of the 3D view
 # (right of the 104-pixel instrument column, under the menu bar) and text in each of the

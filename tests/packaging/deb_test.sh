@@ -121,11 +121,11 @@ display="$DISPLAY"
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_DATA_DIRS="$scratch/root/usr/share" \
   XDG_DATA_HOME="$scratch/home/.local/share" "$binary" -display "$display" -platform xcb &
 program_pid=$!
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
+box="$(wait_for_window '^Tarvolo$')" ||
   fail "the packaged binary showed no start-up box"
 echo "start-up box: window $box"
 xdotool windowfocus --sync "$box" key Return
-window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
+window="$(wait_for_window ' fps$')" ||
   fail "no main window with the frame rate in its caption after the box"
 echo "main window: $(xdotool getwindowname "$window")"
 # The window carries the installed icon (width, height, then the pixels of each size).
