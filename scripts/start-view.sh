@@ -9,15 +9,8 @@ set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: $0 BINARY OUT"; exit 2; }
 binary="$1"
 out="$2"
-scratch="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/scratch.sh
+source "$(dirname "$0")/scratch.sh"
 
 # shellcheck source=scripts/private-xvfb.sh
 source "$(dirname "$0")/private-xvfb.sh"
@@ -28,10 +21,10 @@ unset QT_SCALE_FACTOR
 
 "$binary" &
 program_pid=$!
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
+box="$(wait_for_window '^Tarvolo$')" ||
   { echo "start-view: no start-up box"; exit 1; }
 xdotool windowfocus --sync "$box" key Return
-window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
+window="$(wait_for_window ' fps$')" ||
   { echo "start-view: no main window"; exit 1; }
 # True when the picture FILE shows the start view drawn: sky at the top of the 3D view
 # (right of the 104-pixel instrument column, under the menu bar) and text in each of the

@@ -3,8 +3,8 @@
 # Installs what is missing, builds, and runs every test; ends with CTest's summary and
 # exits non-zero when a test fails. Each GUI test process starts its own Xvfb with Mesa's
 # software OpenGL, so no display is needed and the user's is never touched. Arguments go
-# to ctest (e.g. -LE gui for the layer without windows); BUILD_DIR, BUILD_TYPE and
-# CMAKE_ARGS as for scripts/build.sh.
+# to ctest (e.g. -LE gui for the layer without windows); BUILD_DIR, BUILD_TYPE,
+# TARVOLO_WERROR and CMAKE_ARGS as for scripts/build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test

@@ -16,13 +16,6 @@
 
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Qt, D-Bus and Mesa keep allocations until the process ends, some of them in modules
-// already unloaded by then. Leaks are still checked in every test without a window, and
-// in the leak run of tests/leaks, which ends through a normal return.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) {

@@ -11,11 +11,6 @@
 #include <cstdlib>
 #include <exception>
 
-#if defined(__SANITIZE_ADDRESS__)
-// As in the X11 test processes: the system libraries keep allocations until the end.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-#endif
-
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) {

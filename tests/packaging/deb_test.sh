@@ -11,15 +11,8 @@
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 source_dir="$2"
-scratch="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=scripts/scratch.sh
+source "$source_dir/scripts/scratch.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 maintainer="Tarvolo Packager <packager@example.org>"
@@ -128,11 +121,11 @@ display="$DISPLAY"
 env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_DATA_DIRS="$scratch/root/usr/share" \
   XDG_DATA_HOME="$scratch/home/.local/share" "$binary" -display "$display" -platform xcb &
 program_pid=$!
-box="$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvolo$' | head -n1)" ||
+box="$(wait_for_window '^Tarvolo$')" ||
   fail "the packaged binary showed no start-up box"
 echo "start-up box: window $box"
 xdotool windowfocus --sync "$box" key Return
-window="$(timeout 20 xdotool search --sync --onlyvisible --name ' fps$' | head -n1)" ||
+window="$(wait_for_window ' fps$')" ||
   fail "no main window with the frame rate in its caption after the box"
 echo "main window: $(xdotool getwindowname "$window")"
 # The window carries the installed icon (width, height, then the pixels of each size).
