@@ -24,31 +24,14 @@ namespace tarvolo {
 
 namespace {
 
-/// The main window with the start-up message and the end of the process replaced, whose
-/// End key handler fails inside the dispatch of the fourth tick.
-void flyUntilAKeyHandlerFails() {
-  frmMain form(testWindowOptions());
-  bool failed = false;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (!failed && form.canvasControl().framesRendered() >= 3) {
-      failed = true;
-      form.state().thrust = std::numeric_limits<double>::infinity();
-      QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-      QCoreApplication::sendEvent(&form.canvasControl(), &end);
-    }
-  });
-  timer.start(0);
-  form.Form_Load();
-}
-
 /// The status the process ended with from inside the main window's life (the window's
 /// `endProgram`), if it did; the program's status is then this one, not runProgram's.
 std::optional<int> processEnd;
 
-/// As flyUntilAKeyHandlerFails, with the window closed in the same dispatch, right after
-/// the handler failed.
-void closeAfterAKeyHandlerFails() {
+/// The main window with the start-up message replaced and the end of the process kept in
+/// processEnd, whose End key handler fails inside the dispatch of the fourth tick; with
+/// `thenClose`, the window is closed in that same dispatch, right after the handler failed.
+void flyUntilAKeyHandlerFails(bool thenClose) {
   frmMain form(testWindowOptions([](int status) {
     if (!processEnd) {
       processEnd = status;
@@ -62,7 +45,9 @@ void closeAfterAKeyHandlerFails() {
       form.state().thrust = std::numeric_limits<double>::infinity();
       QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
       QCoreApplication::sendEvent(&form.canvasControl(), &end);
-      form.close();
+      if (thenClose) {
+        form.close();
+      }
     }
   });
   timer.start(0);
@@ -85,10 +70,10 @@ const EndRow kEndRows[] = {
      QStringLiteral("the canvas failed")},
     {"ThrowsSomethingElse", [] { throw 42; }, 1, "tarvolo: unknown failure\n",
      QStringLiteral("Unknown failure")},
-    {"KeyHandlerFailsInTheLoop", flyUntilAKeyHandlerFails, 1,
+    {"KeyHandlerFailsInTheLoop", [] { flyUntilAKeyHandlerFails(false); }, 1,
      "tarvolo: End: the new thrust is not a finite number (inf)\n",
      QStringLiteral("End: the new thrust is not a finite number (inf)")},
-    {"KeyHandlerFailsInTheDispatchThatClosesTheWindow", closeAfterAKeyHandlerFails, 1,
+    {"KeyHandlerFailsInTheDispatchThatClosesTheWindow", [] { flyUntilAKeyHandlerFails(true); }, 1,
      "tarvolo: End: the new thrust is not a finite number (inf)\n",
      QStringLiteral("End: the new thrust is not a finite number (inf)")},
 };

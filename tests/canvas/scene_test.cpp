@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/scene.h"
 
+#include "tests/support/error_cases.h"
 #include "tests/support/exact_pose.h"
 
 #include <gtest/gtest.h>
@@ -411,12 +412,7 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
 
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    const char* message;
-  };
-  const Case cases[] = {
+  const tarvolo::ErrorCase cases[] = {
       {"AddRotation about a zero axis", [&] { frame.AddRotation(1, 0, 0, 0, 1); }, "zero length"},
       {"SetRotation about a zero axis", [&] { frame.SetRotation(nullptr, 0, 0, 0, 1); },
        "zero length"},
@@ -441,15 +437,7 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
       {"negative light range", [&] { root.CreateLightRGB(1, 1, 1, 1).SetRange(-1); }, "negative"},
       {"back distance before the front", [&] { viewport.SetBack(0.5f); }, "front distance"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-    }
-  }
+  tarvolo::expectErrors(cases, tarvolo::MessageMatch::Part);
   // Nothing was changed by the refused calls.
   EXPECT_EQ(frame.parentFromLocal(), glm::mat4(1.0f));
   EXPECT_EQ(viewport.back(), 100.0f);
@@ -464,12 +452,7 @@ TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
   Viewport viewport;
   const float inf = std::numeric_limits<float>::infinity();
 
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    const char* message;
-  };
-  const Case cases[] = {
+  const tarvolo::ErrorCase cases[] = {
       {"box size", [&] { root.CreateBox(0, 1e-9f, -1.5f); },
        "CreateBox: box size 0 x 1e-09 x -1.5 is not positive and finite"},
       {"light range", [&] { root.CreateLightRGB(1, 1, 1, 1).SetRange(-1e-9f); },
@@ -481,15 +464,7 @@ TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
       {"argument", [&] { frame.SetPosition(nullptr, 0, -inf, 0); },
        "SetPosition: argument is not a finite number (-inf)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  tarvolo::expectErrors(cases, tarvolo::MessageMatch::Whole);
 }
 
 TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {

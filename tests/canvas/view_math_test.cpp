@@ -2,6 +2,7 @@
 #include "canvas/view_math.h"
 
 #include "canvas/scene.h"
+#include "tests/support/error_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -95,25 +96,12 @@ TEST(Projection, RejectsViewsWithoutAreaAndBadDistances) {
 }
 
 TEST(Projection, TheMessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-    const char* message;
-  };
-  const Case cases[] = {
+  const tarvolo::ErrorCase cases[] = {
       {"size", [] { viewHalfExtents(1e-9f, 0); }, "view: size 1e-09 x 0 has no area"},
       {"distances", [] { clipFromEye(10, 10, 1.5f, 1e-9f); },
        "view: clipping distances front 1.5, back 1e-09 are not 0 < front < back"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
-  }
+  tarvolo::expectErrors(cases, tarvolo::MessageMatch::Whole);
 }
 
 TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColor) {
