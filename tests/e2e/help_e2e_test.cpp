@@ -103,7 +103,11 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   help::frmHelp* help = live.form->help().window();
   ASSERT_NE(help, nullptr);
   const std::string first = std::to_string(help->winId());
-  ASSERT_TRUE(live.tickUntil([&] { return viewable(first); }));
+  // Under a window manager the help window asks to be activated once Qt sees it mapped,
+  // which may come after the server shows it: an activation that reached openbox after the
+  // minimise below would restore the window. So the other client acts once it is active.
+  ASSERT_TRUE(live.tickUntil(
+      [&] { return viewable(first) && (!way.windowManager || help->isActiveWindow()); }));
   const QString stored = help->textBox()->toPlainText();
   help->textBox()->moveCursor(QTextCursor::Start);
   help->textBox()->insertPlainText(QStringLiteral("Hello"));
