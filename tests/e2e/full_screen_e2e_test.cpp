@@ -129,9 +129,11 @@ TEST_P(FullScreenTest, FillsTheScreenWithTheViewAndF11RestoresTheSize) {
   EXPECT_EQ(state.turnInput, way.reachesTheCanvas ? 0.0f : -1.0f);
 
   ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  // The window may be back before the program has read the release that xdotool sent last.
+  const int releases = way.reachesTheCanvas ? 2 : 1;
   EXPECT_TRUE(live.tickUntil([&] {
     return !fullScreenState(window) && windowGeometry(window) == before &&
-           live.form->clientArea().size() == clientBefore;
+           live.form->clientArea().size() == clientBefore && live.keyUps[kF11] == releases;
   })) << "the window came back at "
       << windowGeometry(window).width() << " x " << windowGeometry(window).height();
   EXPECT_FALSE(live.form->isFullScreen());
