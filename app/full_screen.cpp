@@ -32,6 +32,9 @@ void FullScreenKey::keyDown(std::int16_t keyCode) {
 }
 
 bool FullScreenKey::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::WindowDeactivate) {
+    held_ = false;  // F11's release, if it comes, goes to the window that has the focus
+  }
   if (watched == &window_ && event->type() == QEvent::WindowStateChange) {
     const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     if (window_.isFullScreen() && !old.testFlag(Qt::WindowFullScreen)) {

@@ -33,7 +33,7 @@ class FullScreenKey : public QObject {
   void keyUp(std::int16_t keyCode);
 
   QWidget& window_;
-  bool held_ = false;  // F11 is down: a KeyDown now is a repeat
+  bool held_ = false;  // F11 is down on this window: a KeyDown now is a repeat
   // The state before full screen. A window manager may drop the maximised state from the
   // window's properties while it is in full screen (openbox does), so it is kept here.
   Qt::WindowStates beforeFullScreen_;

@@ -6,6 +6,8 @@
 #include "tests/e2e/window_manager.h"
 #include "tests/support/private_display.h"
 
+#include "help/frm_help.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -188,6 +190,29 @@ TEST_F(FullScreenEndToEnd, AHeldF11TogglesOnce) {
   EXPECT_TRUE(fullScreenState(window));
   EXPECT_TRUE(live.form->isFullScreen());
   EXPECT_EQ(changes.count, 1);
+}
+
+// An F11 released while another window has the focus still ends the hold: the next press
+// on the canvas is a press, not a repeat, and takes the window out of full screen.
+TEST_F(FullScreenEndToEnd, AnF11ReleasedInAnotherWindowLeavesTheNextPressAToggle) {
+  ASSERT_EQ(live.runTicking("xdotool keydown F11"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return fullScreenState(window) && live.form->isFullScreen(); }));
+  live.form->help().show();
+  help::frmHelp* help = live.form->help().window();
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(live.focus(*help));
+  ASSERT_TRUE(live.tickUntil([&] { return help->isActiveWindow(); }));
+  ASSERT_EQ(live.runTicking("xdotool keyup F11"), 0);
+  live.ticks(3);
+  ASSERT_EQ(live.keyUps[kF11], 0) << "the release reached the canvas";
+
+  ASSERT_TRUE(live.focus(*live.form));
+  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] {
+    return !fullScreenState(window) && !live.form->isFullScreen();
+  })) << "the press after the hold counted as a repeat";
+  EXPECT_EQ(changes.count, 2);
 }
 
 }  // namespace
