@@ -34,7 +34,7 @@ echo 0 >"$scratch/peak"
   peak=0
   while kill -0 "$program_pid" 2>/dev/null; do
     kb="$(awk '/VmRSS/ {print $2}' "/proc/$program_pid/status" 2>/dev/null || echo 0)"
-    [ "$kb" -gt "$peak" ] && { peak="$kb"; echo "$peak" >"$scratch/peak"; }
+    [ "${kb:-0}" -gt "$peak" ] && { peak="$kb"; echo "$peak" >"$scratch/peak"; }
     sleep 0.02
   done
 ) &
