@@ -2,7 +2,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,15 +22,14 @@ constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", 
 constexpr std::string_view kQtOptionsWithJoinedValue[] = {
     "-style=", "-stylesheet=", "-qmljsdebugger="};
 
-bool listed(const std::string_view* begin, const std::string_view* end, std::string_view name) {
-  return std::find(begin, end, name) != end;
+bool listed(std::span<const std::string_view> names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
 }
 
 bool startsWithOneOf(std::string_view argument) {
-  return std::any_of(std::begin(kQtOptionsWithJoinedValue), std::end(kQtOptionsWithJoinedValue),
-                     [&](std::string_view prefix) {
-                       return argument.size() > prefix.size() && argument.starts_with(prefix);
-                     });
+  return std::ranges::any_of(kQtOptionsWithJoinedValue, [&](std::string_view prefix) {
+    return argument.size() > prefix.size() && argument.starts_with(prefix);
+  });
 }
 
 int usageError(std::ostream& err, const std::string& what) {
@@ -82,10 +81,10 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     // Qt reads "--platform" as "-platform".
     const std::string_view option = argument.starts_with("--") ? argument.substr(1) : argument;
-    if (listed(std::begin(kQtFlags), std::end(kQtFlags), option) || startsWithOneOf(option)) {
+    if (listed(kQtFlags, option) || startsWithOneOf(option)) {
       continue;
     }
-    if (listed(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), option)) {
+    if (listed(kQtOptionsWithValue, option)) {
       if (i + 1 == argc) {
         return usageError(err, "option '" + std::string(argument) + "' needs a value");
       }

@@ -40,14 +40,6 @@ void writeAll(std::string_view text) {
   }
 }
 
-void writeFormatted(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
-  const QString formatted = qFormatLogMessage(type, context, message);
-  if (!formatted.isNull()) {
-    writeAll((formatted + QLatin1Char('\n')).toStdString());
-  }
-}
-
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
     std::string text = "Qt could not go on: " + firstLine(message);
@@ -62,17 +54,19 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
       endWithOneLine("the connection to the display broke (" + firstLine(message) + ")");
     }
   }
+  // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
+  const QString formatted = qFormatLogMessage(type, context, message);
+  if (formatted.isNull()) {
+    return;
+  }
   {
     const std::lock_guard lock(heldMutex);
     if (holding) {
-      const QString formatted = qFormatLogMessage(type, context, message);
-      if (!formatted.isNull()) {
-        held.append(formatted);
-      }
+      held.append(formatted);
       return;
     }
   }
-  writeFormatted(type, context, message);
+  writeAll((formatted + QLatin1Char('\n')).toStdString());
 }
 
 int handleXIOError(Display* display) {

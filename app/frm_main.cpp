@@ -207,9 +207,7 @@ bool frmMain::startUp() {
     const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
     options_.showStartMessage();
   }
-  if (pendingFailure_) {
-    std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
-  }
+  rethrowPendingFailure();
   drmMain->StartCanvas();
   show();  // the resize rule runs as the window takes its size
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -251,10 +249,14 @@ bool frmMain::doEvents() {
   if (!ended_) {
     gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
   }
+  rethrowPendingFailure();
+  return !ended_;
+}
+
+void frmMain::rethrowPendingFailure() {
   if (pendingFailure_) {
     std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
   }
-  return !ended_;
 }
 
 void frmMain::guarded(const std::function<void()>& handler) {

@@ -93,6 +93,8 @@ class frmMain : public QMainWindow {
   /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
   /// one has failed, the rest of the dispatch's handlers are skipped.
   void guarded(const std::function<void()>& handler);
+  /// Rethrows the failure a handler kept, if one did.
+  void rethrowPendingFailure();
   void Form_Resize();
   void Form_Unload();
 

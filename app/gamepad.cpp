@@ -39,6 +39,16 @@ std::optional<PadButton> controllerButton(int button) {
   }
 }
 
+/// Closes a device that Gamepad::open opened: its controller, which closes its joystick,
+/// or the plain joystick.
+void closeDevice(SDL_GameController* controller, SDL_Joystick* joystick) {
+  if (controller != nullptr) {
+    SDL_GameControllerClose(controller);
+  } else {
+    SDL_JoystickClose(joystick);
+  }
+}
+
 }  // namespace
 
 KeyRepeat keyboardRepeat() {
@@ -66,11 +76,7 @@ Gamepad::~Gamepad() {
     return;
   }
   for (auto& [instance, device] : devices_) {
-    if (device.controller != nullptr) {
-      SDL_GameControllerClose(device.controller);
-    } else {
-      SDL_JoystickClose(device.joystick);
-    }
+    closeDevice(device.controller, device.joystick);
   }
   SDL_QuitSubSystem(kSubsystems);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
@@ -146,11 +152,7 @@ void Gamepad::open(int index) {
   }
   const int instance = SDL_JoystickInstanceID(device.joystick);
   if (instance < 0 || devices_.contains(instance)) {
-    if (device.controller != nullptr) {
-      SDL_GameControllerClose(device.controller);
-    } else {
-      SDL_JoystickClose(device.joystick);
-    }
+    closeDevice(device.controller, device.joystick);
     return;
   }
   devices_[instance] = device;
@@ -198,11 +200,7 @@ void Gamepad::close(int instance, PadTime at) {
   if (found == devices_.end()) {
     return;
   }
-  if (found->second.controller != nullptr) {
-    SDL_GameControllerClose(found->second.controller);
-  } else {
-    SDL_JoystickClose(found->second.joystick);
-  }
+  closeDevice(found->second.controller, found->second.joystick);
   devices_.erase(found);
   keys_.remove(instance, at);
 }

@@ -32,9 +32,6 @@ class Gamepad {
   /// releases what disconnected ones held, and hands each key event to `raise` in order.
   void poll(const std::function<void(const PadKeyEvent&)>& raise);
 
-  /// True when SDL started.
-  bool started() const { return started_; }
-
  private:
   /// Opens the device at SDL's device index `index`, a gamepad of SDL's database by its
   /// standard layout and any other joystick as a plain one, and reads its controls.

@@ -16,8 +16,8 @@ namespace {
 namespace keys = canvas::keys;
 
 /// The flight keys a pad can hold; the last two repeat while held.
-constexpr std::int16_t kKeys[6] = {keys::kLeft, keys::kRight, keys::kUp,
-                                   keys::kDown, keys::kHome,  keys::kEnd};
+constexpr std::int16_t kKeys[PadKeys::kKeyCount] = {keys::kLeft, keys::kRight, keys::kUp,
+                                                    keys::kDown, keys::kHome,  keys::kEnd};
 constexpr std::size_t kLeft = 0, kRight = 1, kUp = 2, kDown = 3, kHome = 4, kEnd = 5;
 constexpr std::size_t kFirstRepeating = kHome;
 

@@ -5,6 +5,7 @@
 // window: app/gamepad.cpp reads the devices and feeds their controls in here.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -54,6 +55,9 @@ struct KeyRepeat {
 /// and End repeat KeyDown while held, as the keyboard repeats a held key.
 class PadKeys {
  public:
+  /// The flight keys a pad can hold: Left, Right, Up, Down, Home and End.
+  static constexpr std::size_t kKeyCount = 6;
+
   explicit PadKeys(KeyRepeat repeat = {}) : repeat_(repeat) {}
 
   /// Pad `device` reports `axis` at `value` (SDL's range), at time `at`.
@@ -73,9 +77,9 @@ class PadKeys {
     std::int16_t axes[kPadAxes] = {};
     bool buttons[kPadButtons] = {};
   };
-  /// The six flight keys, in the order of `kKeys` (pad_keys.cpp).
+  /// Which of the flight keys are held, in the order of `kKeys` (pad_keys.cpp).
   struct Held {
-    bool keys[6] = {};
+    bool keys[kKeyCount] = {};
   };
 
   Held held() const;
@@ -85,7 +89,7 @@ class PadKeys {
   KeyRepeat repeat_;
   std::map<int, Controls> devices_;
   Held held_;
-  PadTime nextRepeat_[6] = {};
+  PadTime nextRepeat_[kKeyCount] = {};
   PadTime latest_{0};
   std::vector<PadKeyEvent> events_;
 };

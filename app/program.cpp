@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <exception>
-#include <iostream>
 
 namespace tarvolo {
 
@@ -29,7 +28,5 @@ int runProgram(const std::function<void()>& life, std::ostream& err) {
     return reportFailure(err, "unknown failure", QStringLiteral("Unknown failure"));
   }
 }
-
-int runProgram(const std::function<void()>& life) { return runProgram(life, std::cerr); }
 
 }  // namespace tarvolo

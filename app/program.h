@@ -3,6 +3,7 @@
 // The top level of the program: runs its whole life and reports a failure to the user.
 
 #include <functional>
+#include <iostream>
 #include <ostream>
 
 namespace tarvolo {
@@ -10,8 +11,6 @@ namespace tarvolo {
 /// Runs `life` (the main window's Form_Load) and returns the process status: 0 when it
 /// returns; 1 when it throws, after the line "tarvolo: <message>" on `err` and an error
 /// message box with the message, which waits until it is dismissed.
-int runProgram(const std::function<void()>& life, std::ostream& err);
-/// runProgram with the line on standard error.
-int runProgram(const std::function<void()>& life);
+int runProgram(const std::function<void()>& life, std::ostream& err = std::cerr);
 
 }  // namespace tarvolo

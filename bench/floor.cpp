@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/floor.h"
 
+#include "app/airfield.h"
 #include "app/scenery.h"
 #include "canvas/renderer.h"
 #include "canvas/view_math.h"
@@ -56,15 +57,7 @@ std::vector<FloorVertex> floorScene() {
   canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   tarvolo::Scenery scenery;
   tarvolo::BuildScenery(scenery, root, camera, [] { return true; });
-  // The unit box of the canvas, two triangles a face, faces in the order of Mesh, each
-  // triangle clockwise on the screen seen from outside.
-  struct FaceAxes {
-    glm::vec3 normal, u;
-  };
-  const FaceAxes faces[] = {{{0, 0, -1}, {1, 0, 0}}, {{0, 0, 1}, {1, 0, 0}},
-                            {{-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 1, 0}},
-                            {{0, 1, 0}, {0, 0, 1}},  {{0, -1, 0}, {0, 0, 1}}};
-  const std::pair<float, float> corners[] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  const std::vector<canvas::UnitBoxCorner> unitBox = canvas::unitBoxTriangles();
   std::vector<FloorVertex> vertices;
   for (const auto& frame : root.frames()) {
     if (frame->parent() == &camera) {
@@ -74,19 +67,13 @@ std::vector<FloorVertex> floorScene() {
     for (const canvas::Mesh* mesh : frame->visuals()) {
       const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
       const glm::mat3 normalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
-      for (int f = 0; f < canvas::Mesh::kFaceCount; ++f) {
-        const FaceAxes& axes = faces[f];
-        const glm::vec3 v = glm::cross(axes.normal, axes.u);
-        const glm::vec3 normal = glm::normalize(normalFromBox * axes.normal);
-        const float light = canvas::lighting::kAmbient +
-                            canvas::lighting::sunStrength() *
-                                std::max(glm::dot(normal, canvas::lighting::towardSun()), 0.0f);
-        const glm::vec3 color = glm::min(canvas::toGlm(mesh->GetFace(f).color()) * light, 1.0f);
-        for (const auto& [su, sv] : corners) {
-          const glm::vec3 unit = 0.5f * axes.normal + 0.5f * su * axes.u + 0.5f * sv * v;
-          const glm::vec3 p(worldFromBox * glm::vec4(unit, 1.0f));
-          vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
-        }
+      for (const canvas::UnitBoxCorner& corner : unitBox) {
+        const auto face = static_cast<std::size_t>(corner.face);
+        const glm::vec3 normal = glm::normalize(normalFromBox * canvas::kFaceNormals[face]);
+        const glm::vec3 color =
+            canvas::lighting::litColor(canvas::toGlm(mesh->GetFace(corner.face).color()), normal);
+        const glm::vec3 p(worldFromBox * glm::vec4(corner.position, 1.0f));
+        vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
       }
     }
   }
@@ -154,7 +141,7 @@ void Floor::drawScene(const canvas::Frame& camera, const canvas::Viewport& viewp
       canvas::clipFromEye(static_cast<float>(size.width()), static_cast<float>(size.height()),
                           viewport.front(), viewport.back()) *
       canvas::eyeFromWorld(camera.worldFromLocal());
-  canvas::beginBoxFrame(*gl, size, {0, 1, 1});
+  canvas::beginBoxFrame(*gl, size, tarvolo::kSkyColor);
   program.bind();
   gl->glUniformMatrix4fv(clipFromWorld, 1, GL_FALSE, glm::value_ptr(clip));
   vertexArray.bind();

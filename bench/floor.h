@@ -27,7 +27,7 @@ namespace bench {
 /// The same-scene floor in a window of the canvas's kind: a native OpenGL window in a
 /// widget container. `windowSamples`: four, the driver resolving them as it presents; or
 /// none, drawn into a four-sample framebuffer and resolved into the window, as the canvas
-/// does.
+/// once did (kept for the comparison).
 struct Floor {
   QWidget host;
   QWindow* window = new QWindow;
@@ -45,7 +45,7 @@ struct Floor {
 
   int triangles() const { return vertexCount / 3; }
 
-  /// A framebuffer of four samples a pixel with depth, as the canvas draws into.
+  /// A framebuffer of four samples a pixel with depth, as the canvas's frame grab draws into.
   static QOpenGLFramebufferObjectFormat fourSamples();
 
   /// Draws the view from `camera` (the program's camera frame) into `target`, bound.

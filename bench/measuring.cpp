@@ -66,13 +66,17 @@ std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMes
     throw std::runtime_error("the main window closed during start-up");
   }
   form->move(0, 0);
-  const QSize client(form->canvasControl().Left() + size.width(), size.height());
-  form->resize(form->size() - form->clientArea().size() + client);
+  resizeCanvas(*form, size);
   if (!QTest::qWaitForWindowExposed(form.get()) ||
       !QTest::qWaitFor([&] { return form->canvasControl().size() == size; })) {
     throw std::runtime_error("the main window did not show its canvas at the asked size");
   }
   return form;
+}
+
+void resizeCanvas(frmMain& form, QSize size) {
+  const QSize client(form.canvasControl().Left() + size.width(), size.height());
+  form.resize(form.size() - form.clientArea().size() + client);
 }
 
 void tickOrThrow(frmMain& form) {

@@ -42,6 +42,9 @@ Segment measure(int frames, const std::function<void()>& frame);
 std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMessage, bool vsync,
                                       std::optional<int> samples = std::nullopt);
 
+/// Resizes the main window so that its canvas is `size` (the window manager may take a
+/// moment to do it).
+void resizeCanvas(frmMain& form, QSize size);
 /// One tick of the program; throws when it closed the window.
 void tickOrThrow(frmMain& form);
 

@@ -113,11 +113,10 @@ void startUpRun(QSize size, double launchNs) {
     }
   }
   const double firstFrameNs = nowNs();
-  const QSize client(form->canvasControl().Left() + size.width(), size.height());
-  form->resize(form->size() - form->clientArea().size() + client);
+  resizeCanvas(*form, size);
   pressHome(*form);
   for (int i = 0; i < kFlightTicks; ++i) {
-    form->tick();
+    tickOrThrow(*form);
   }
   std::printf("START box=%.1f first=%.1f peak=%.1f%s\n", (boxShownNs - launchNs) * 1e-6,
               (firstFrameNs - returnNs) * 1e-6, peakResidentMb(), residentByKind().c_str());

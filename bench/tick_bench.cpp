@@ -6,8 +6,9 @@
 // and sun) once, and draws every triangle from one static vertex buffer with a flat shader
 // in one draw, four samples a pixel, in a native OpenGL window in a widget container like
 // the canvas's. It comes in two kinds, both measured: into a window of four samples
-// (the driver resolves them as it presents), and into a four-sample framebuffer resolved
-// into a one-sample window, as the canvas does. The program and the floors alternate in
+// (the driver resolves them as it presents), as the canvas draws, and into a four-sample
+// framebuffer resolved into a one-sample window, the canvas's earlier way, kept for the
+// comparison (docs/performance.md). The program and the floors alternate in
 // segments in the same process, with the program's sample count fixed at four; then the
 // program runs with the count it chooses, flat out and paced at 60 ticks a second. It also
 // measures the start-up (launch to the message box, Return to the first frame, with a

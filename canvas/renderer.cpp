@@ -117,30 +117,15 @@ struct BoxVertex {
   std::int32_t face;
 };
 
-/// The outward normals of the unit box's faces, in the face order of Mesh.
-constexpr std::array<glm::vec3, Mesh::kFaceCount> kFaceNormals{
-    {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+static_assert(kFaceNormals.size() == Mesh::kFaceCount);
 
-// The unit box, two triangles a face, in the face order of Mesh: -z, +z, -x, +x, +y, -y.
-// Each triangle (a, b, c) has (b - a) x (c - a) along the face's outward normal in the
-// scene's coordinates; the view's turn of z makes them run clockwise on the screen.
+// The unit box, for the vertex buffer: each corner with its face's outward normal.
 std::vector<BoxVertex> unitBox() {
-  // A first axis in each face's plane; the second is normal x u.
-  constexpr std::array<glm::vec3, Mesh::kFaceCount> faceU{
-      {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}}};
   std::vector<BoxVertex> vertices;
-  for (int face = 0; face < Mesh::kFaceCount; ++face) {
-    const glm::vec3 n = kFaceNormals[static_cast<std::size_t>(face)];
-    const glm::vec3 u = faceU[static_cast<std::size_t>(face)];
-    const glm::vec3 v = glm::cross(n, u);  // so that u x v == n
-    auto corner = [&](float su, float sv) {
-      const glm::vec3 p = 0.5f * n + 0.5f * su * u + 0.5f * sv * v;
-      return BoxVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, face};
-    };
-    for (const auto& [su, sv] : std::array<std::pair<float, float>, 6>{
-             {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}}) {
-      vertices.push_back(corner(su, sv));
-    }
+  for (const UnitBoxCorner& corner : unitBoxTriangles()) {
+    const glm::vec3 p = corner.position;
+    const glm::vec3 n = kFaceNormals[static_cast<std::size_t>(corner.face)];
+    vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, corner.face});
   }
   return vertices;
 }
@@ -154,10 +139,7 @@ BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
     const glm::vec3 color = toGlm(mesh.GetFace(f).color());
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
-    const float light =
-        lighting::kAmbient +
-        lighting::sunStrength() * std::max(glm::dot(normal, lighting::towardSun()), 0.0f);
-    const glm::vec3 lit = glm::min(color * light, 1.0f);
+    const glm::vec3 lit = lighting::litColor(color, normal);
     std::copy_n(glm::value_ptr(color), 3, box.faceColors.begin() + 3 * f);
     std::copy_n(glm::value_ptr(lit), 3, box.litColors.begin() + 3 * f);
   }

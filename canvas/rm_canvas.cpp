@@ -156,7 +156,7 @@ struct RMCanvas::Impl {
       const long value = std::strtol(text, &end, 10);
       asked = *end == '\0' && value > 0 && value <= 64 ? static_cast<int>(value) : 0;
     }
-    if (std::find(kSampleCounts.begin(), kSampleCounts.end(), *asked) == kSampleCounts.end()) {
+    if (std::ranges::find(kSampleCounts, *asked) == kSampleCounts.end()) {
       samplesError = source + " is not a sample count the canvas draws with (4 or 1)";
       return;
     }

@@ -7,8 +7,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace canvas {
 
@@ -41,11 +43,33 @@ glm::mat4 eyeFromWorld(const glm::mat4& worldFromCamera) {
   return glEyeFromCamera * glm::inverse(worldFromCamera);
 }
 
+std::vector<UnitBoxCorner> unitBoxTriangles() {
+  // A first axis in each face's plane; the second is normal x u.
+  constexpr std::array<glm::vec3, kFaceNormals.size()> faceU{
+      {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1}}};
+  std::vector<UnitBoxCorner> corners;
+  for (std::size_t face = 0; face < kFaceNormals.size(); ++face) {
+    const glm::vec3 n = kFaceNormals[face];
+    const glm::vec3 u = faceU[face];
+    const glm::vec3 v = glm::cross(n, u);  // so that u x v == n
+    for (const auto& [su, sv] : std::array<std::pair<float, float>, 6>{
+             {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}}}) {
+      corners.push_back({0.5f * n + 0.5f * su * u + 0.5f * sv * v, static_cast<int>(face)});
+    }
+  }
+  return corners;
+}
+
 namespace lighting {
 
 glm::vec3 towardSun() { return glm::normalize(kTowardSun); }
 
 float sunStrength() { return (1.0f - kAmbient) / towardSun().y; }
+
+glm::vec3 litColor(glm::vec3 color, glm::vec3 normal) {
+  const float light = kAmbient + sunStrength() * std::max(glm::dot(normal, towardSun()), 0.0f);
+  return glm::min(color * light, 1.0f);
+}
 
 }  // namespace lighting
 

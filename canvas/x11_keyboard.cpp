@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace canvas {
@@ -30,6 +31,30 @@ xcb_connection_t* xkbConnection() {
   return xkb != nullptr && xkb->present != 0 ? connection : nullptr;
 }
 
+/// A reply of the X server, freed with it.
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+/// The reply to the XKB request `request` (`reply` and `error` as xcb gives them); throws
+/// Error, its message starting with `context`, when the server refused the request or the
+/// connection failed.
+template <typename Reply>
+ReplyPointer<Reply> checkedReply(Reply* reply, xcb_generic_error_t* error, const char* context,
+                                 const char* request) {
+  ReplyPointer<Reply> kept(reply, &std::free);
+  if (error != nullptr) {
+    const int code = error->error_code;
+    std::free(error);
+    throw Error(std::string(context) + "the X server refused the XKB " + request +
+                " request (X error " + std::to_string(code) + ")");
+  }
+  if (reply == nullptr) {
+    throw Error(std::string(context) + "the X connection failed during the XKB " + request +
+                " request");
+  }
+  return kept;
+}
+
 }  // namespace
 
 bool askDetectableAutoRepeat() {
@@ -41,21 +66,9 @@ bool askDetectableAutoRepeat() {
   const xcb_xkb_per_client_flags_cookie_t cookie =
       xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, kFlag, kFlag, 0, 0, 0);
   xcb_generic_error_t* error = nullptr;
-  xcb_xkb_per_client_flags_reply_t* reply =
-      xcb_xkb_per_client_flags_reply(connection, cookie, &error);
-  if (error != nullptr) {
-    const int code = error->error_code;
-    std::free(error);
-    std::free(reply);
-    throw Error("StartCanvas: the X server refused the XKB per-client flags request (X error " +
-                std::to_string(code) + ")");
-  }
-  if (reply == nullptr) {
-    throw Error("StartCanvas: the X connection failed during the XKB per-client flags request");
-  }
-  const bool on = (reply->supported & kFlag) != 0 && (reply->value & kFlag) != 0;
-  std::free(reply);
-  return on;
+  auto* answer = xcb_xkb_per_client_flags_reply(connection, cookie, &error);
+  const auto reply = checkedReply(answer, error, "StartCanvas: ", "per-client flags");
+  return (reply->supported & kFlag) != 0 && (reply->value & kFlag) != 0;
 }
 
 std::optional<X11KeyRepeat> askKeyRepeat() {
@@ -66,22 +79,12 @@ std::optional<X11KeyRepeat> askKeyRepeat() {
   const xcb_xkb_get_controls_cookie_t cookie =
       xcb_xkb_get_controls(connection, XCB_XKB_ID_USE_CORE_KBD);
   xcb_generic_error_t* error = nullptr;
-  xcb_xkb_get_controls_reply_t* reply = xcb_xkb_get_controls_reply(connection, cookie, &error);
-  if (error != nullptr) {
-    const int code = error->error_code;
-    std::free(error);
-    std::free(reply);
-    throw Error("the X server refused the XKB get-controls request (X error " +
-                std::to_string(code) + ")");
-  }
-  if (reply == nullptr) {
-    throw Error("the X connection failed during the XKB get-controls request");
-  }
+  auto* answer = xcb_xkb_get_controls_reply(connection, cookie, &error);
+  const auto reply = checkedReply(answer, error, "", "get-controls");
   X11KeyRepeat repeat;
   repeat.enabled = (reply->enabledControls & XCB_XKB_BOOL_CTRL_REPEAT_KEYS) != 0;
   repeat.delayMs = reply->repeatDelay;
   repeat.intervalMs = reply->repeatInterval;
-  std::free(reply);
   return repeat;
 }
 

@@ -51,22 +51,9 @@ file(WRITE "${doc}/copyright"
 
 # The changelog: each "Tarvolo VERSION (YYYY-MM-DD)" section of NEWS becomes an entry.
 function(rfc2822_date year month day out)
-  # Sakamoto's rule for the day of the week (0 is Sunday).
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR m "${month}")
-  math(EXPR d "${day}")
-  set(y ${year})
-  if(m LESS 3)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR index "${m} - 1")
-  list(GET offsets ${index} offset)
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${d}) % 7")
-  set(days Sun Mon Tue Wed Thu Fri Sat)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET days ${weekday} day_name)
-  list(GET months ${index} month_name)
-  set(${out} "${day_name}, ${day} ${month_name} ${year} 12:00:00 +0000" PARENT_SCOPE)
+  execute_process(COMMAND date -u -R -d "${year}-${month}-${day} 12:00:00"
+                  OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${out} "${date}" PARENT_SCOPE)
 endfunction()
 
 file(STRINGS "${CPACK_TARVOLO_SOURCE_DIR}/NEWS" news_lines)

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and running the program need and that are
 # missing, without the packages they only recommend; with "test" also what the tests and
-# benchmarks need (GoogleTest among them), with "package" what building the Debian package
-# needs, with "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
+# benchmarks need (GoogleTest among them), and what those recommend too (the suite has
+# only been run with them), with "package" what building the Debian package needs, with
+# "screenshot" what scripts/screenshot.sh needs. Uses sudo when not run as root.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libx11-dev libxcb-xkb-dev

@@ -33,7 +33,7 @@ one_start() {
     echo "no main window" >"$out.result"; return
   fi
   xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --delay 40 Home Home Home Home Home
+  xdotool key --delay 40 Home Home Home Home Home || true
   sleep 2
   xdotool windowactivate --sync "$window" key alt+F4 2>/dev/null ||
     xdotool key --window "$window" alt+F4
@@ -56,6 +56,9 @@ worker() {
   export XDG_RUNTIME_DIR="$dir/runtime"
   openbox >"$dir/openbox.log" 2>&1 &
   wm_pid=$!
+  # The worker runs in a subshell of its own: its X server and window manager end with it,
+  # even when it stops early.
+  trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true' EXIT
   for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05

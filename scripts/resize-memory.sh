@@ -11,19 +11,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="$1"
 program="${2:-$(pwd)/${BUILD_DIR:-build}/app/tarvolo}"
-scratch="$(mktemp -d)"
-pid="" sampler=""
-trap 'kill $pid $sampler ${xvfb_pid:-} 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# shellcheck source=scripts/scratch.sh
+source scripts/scratch.sh  # the memory sampler below ends with the program
 # shellcheck source=scripts/private-xvfb.sh
 source scripts/private-xvfb.sh
 start_private_xvfb 4096x3072x24 "$scratch"
 mkdir -m 700 "$scratch/runtime"
 export XDG_RUNTIME_DIR="$scratch/runtime"
 
-resident_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
+resident_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$program_pid/status"; }
 
 "$program" &
-pid=$!
+program_pid=$!
 box="$(wait_for_window '^Tarvolo$')"
 xdotool windowfocus --sync "$box" key Return
 window="$(wait_for_window ' fps$')"
@@ -33,13 +32,12 @@ start="$(resident_mb)"
 echo 0 >"$scratch/peak"
 (
   peak=0
-  while kill -0 "$pid" 2>/dev/null; do
-    kb="$(awk '/VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)"
-    [ "$kb" -gt "$peak" ] && { peak="$kb"; echo "$peak" >"$scratch/peak"; }
+  while kill -0 "$program_pid" 2>/dev/null; do
+    kb="$(awk '/VmRSS/ {print $2}' "/proc/$program_pid/status" 2>/dev/null || echo 0)"
+    [ "${kb:-0}" -gt "$peak" ] && { peak="$kb"; echo "$peak" >"$scratch/peak"; }
     sleep 0.02
   done
 ) &
-sampler=$!
 case "$mode" in
   drag)
     for _ in 1 2 3; do
