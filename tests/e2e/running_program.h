@@ -4,6 +4,7 @@
 // with what the resource tests read of it: resident memory and processor time.
 
 #include "tests/support/private_display.h"
+#include "tests/support/resident_memory.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -52,15 +53,7 @@ class RunningProgram {
   const std::string& window() const { return window_; }
 
   /// Resident memory, bytes (VmRSS).
-  long long residentBytes() const {
-    std::ifstream status("/proc/" + std::to_string(process.processId()) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) {
-        return std::stoll(line.substr(6)) * 1024;
-      }
-    }
-    return -1;
-  }
+  long long residentBytes() const { return tarvolo::residentBytes(process.processId()); }
 
   /// Processor time used so far, all threads, user and system, seconds.
   double processorSeconds() const {
