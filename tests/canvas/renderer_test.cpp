@@ -2,6 +2,8 @@
 // Renders real scenes through the canvas under the test X server and checks the pixels.
 #include "canvas/rm_canvas.h"
 
+#include "tests/support/error_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -106,15 +108,9 @@ TEST(RendererShaders, AShaderMissingFromTheResourcesStopsStartCanvasWithItsName)
   withdrawCanvasShaders();
   {
     RMCanvas canvas;
-    try {
-      canvas.StartCanvas();
-      ADD_FAILURE() << "StartCanvas did not fail";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(
-                    "could not read the shader :/canvas/shaders/box_sun_only.vert.glsl"),
-                std::string::npos)
-          << e.what();
-    }
+    tarvolo::expectError({"StartCanvas", [&] { canvas.StartCanvas(); },
+                          "could not read the shader :/canvas/shaders/box_sun_only.vert.glsl"},
+                         tarvolo::MessageMatch::Part);
   }
   restoreCanvasShaders();
   RMCanvas canvas;
