@@ -5,11 +5,11 @@
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/readouts.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QLocale>
 #include <QThread>
 #include <QWindow>
 
@@ -68,15 +68,6 @@ bool waitForMapState(const std::string& window, const char* state) {
   return false;
 }
 
-/// The Z readout's number, read in the locale the window writes it in (a decimal comma in
-/// many).
-double zReadout(const QLabel& label) {
-  bool read = false;
-  const double z = QLocale::system().toDouble(label.text().mid(2), &read);
-  EXPECT_TRUE(read) << label.text().toStdString();
-  return z;
-}
-
 class UnseenTest : public MaybeUnderOpenbox<WayToHide> {};
 
 TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
@@ -92,7 +83,7 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
       << "Qt never saw the window hidden";
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
   live.ticks(1);
-  const double z = zReadout(live.form->zLabel());
+  const double z = readoutNumber(live.form->zLabel(), "Z:");
   const auto start = std::chrono::steady_clock::now();
   live.ticks(kUnseenTicks);
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -100,7 +91,7 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
       << "rendered while nobody could see it";
   EXPECT_GE(elapsed, kUnseenTicks * canvas::kHiddenWait) << "ticks did not wait for a refresh";
   // The aircraft flies on: each tick moves it forward by the thrust.
-  EXPECT_NEAR(zReadout(live.form->zLabel()) - z, kUnseenTicks * kThrust, 0.01);
+  EXPECT_NEAR(readoutNumber(live.form->zLabel(), "Z:") - z, kUnseenTicks * kThrust, 0.01);
 
   ASSERT_EQ(live.runTicking(command(way.show, window)), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > frames; }))
