@@ -49,18 +49,10 @@ const WayToHide kWaysToHide[] = {
      "IsUnMapped"},
 };
 
-/// `pattern` with the window id for %1, where it has one.
-std::string command(const char* pattern, const std::string& window) {
-  const QString text = QString::fromLatin1(pattern);
-  return text.contains(QStringLiteral("%1"))
-             ? text.arg(QString::fromStdString(window)).toStdString()
-             : text.toStdString();
-}
-
 bool waitForMapState(const std::string& window, const char* state) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (output("xwininfo -id " + window + " | grep 'Map State'").find(state) != std::string::npos) {
+    if (hasMapState(window, state)) {
       return true;
     }
     QThread::msleep(20);
@@ -78,7 +70,7 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
   live.form->state().thrust = kThrust;
   ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > 0; }));
 
-  ASSERT_EQ(live.runTicking(command(way.hide, window)), 0);
+  ASSERT_EQ(live.runTicking(windowCommand(way.hide, window)), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !live.form->windowHandle()->isExposed(); }))
       << "Qt never saw the window hidden";
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
@@ -93,7 +85,7 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
   // The aircraft flies on: each tick moves it forward by the thrust.
   EXPECT_NEAR(readoutNumber(live.form->zLabel(), "Z:") - z, kUnseenTicks * kThrust, 0.01);
 
-  ASSERT_EQ(live.runTicking(command(way.show, window)), 0);
+  ASSERT_EQ(live.runTicking(windowCommand(way.show, window)), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > frames; }))
       << "no frame once the window could be seen again";
 }
@@ -102,7 +94,7 @@ TEST_P(UnseenTest, TheProgramUsesLittleProcessorTime) {
   const WayToHide& way = GetParam();
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
-  ASSERT_EQ(run(command(way.hide, program.window())), 0);
+  ASSERT_EQ(run(windowCommand(way.hide, program.window())), 0);
   ASSERT_TRUE(waitForMapState(program.window(), way.hidden));
   const double share = program.coreShareOver(2.0);
   EXPECT_LT(share, kUnseenCoreShare) << "used " << share * 100 << " % of a core";
