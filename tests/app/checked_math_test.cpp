@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/checked_math.h"
 
+#include "tests/support/error_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,13 +55,9 @@ TEST(NarrowToSingleTest, AValueWhoseNearestSingleIsNotFiniteThrows) {
 }
 
 TEST(NarrowToSingleTest, TheMessageNamesWhatAndTheValue) {
-  try {
-    narrowToSingle(0x1.ffffffp+127, "Sink: the move");
-    ADD_FAILURE() << "no error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(),
-                 "Sink: the move is not a finite single-precision number (3.4028235677973366e+38)");
-  }
+  expectError({"the tie", [] { narrowToSingle(0x1.ffffffp+127, "Sink: the move"); },
+               "Sink: the move is not a finite single-precision number (3.4028235677973366e+38)"},
+              MessageMatch::Whole);
 }
 
 TEST(RequireFiniteTest, PassesFiniteValuesAndThrowsOnOthers) {

@@ -141,6 +141,28 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   EXPECT_FALSE(form->ended());
 }
 
+/// Counts the paint events `widget` receives; a label's text at its last paint is `text`.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
+  int paints = 0;
+  QString text;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == &widget_ && event->type() == QEvent::Paint) {
+      ++paints;
+      if (const auto* label = qobject_cast<const QLabel*>(&widget_)) {
+        text = label->text();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+};
+
 // Readouts and the radar are repainted when a tick changes what they show, not every tick:
 // standing still every text and the radar point repeat; rolling slowly down the runway the
 // thrust (once) and Z change, while the altitude and the radar point (50 units a pixel)
@@ -150,37 +172,15 @@ TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   struct Watched {
     const char* name;
-    QWidget* widget;
-    int paints = 0;
+    PaintCounter counter;
   };
-  std::vector<Watched> watched{{"thrust", &form->thrustLabel()},
-                               {"altitude", &form->altitudeLabel()},
-                               {"z", &form->zLabel()},
-                               {"radar", &form->radar()}};
-  class Counter : public QObject {
-   public:
-    explicit Counter(std::vector<Watched>& w) : watched_(w) {
-      for (Watched& each : watched_) {
-        each.widget->installEventFilter(this);
-      }
-    }
-
-   protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-      for (Watched& each : watched_) {
-        if (object == each.widget && event->type() == QEvent::Paint) {
-          ++each.paints;
-        }
-      }
-      return false;
-    }
-
-   private:
-    std::vector<Watched>& watched_;
-  } counter(watched);
+  Watched watched[] = {{"thrust", PaintCounter(form->thrustLabel())},
+                       {"altitude", PaintCounter(form->altitudeLabel())},
+                       {"z", PaintCounter(form->zLabel())},
+                       {"radar", PaintCounter(form->radar())}};
   auto ticks = [&](int n) {
     for (Watched& each : watched) {
-      each.paints = 0;
+      each.counter.paints = 0;
     }
     for (int i = 0; i < n; ++i) {
       ASSERT_TRUE(form->tick());
@@ -190,15 +190,15 @@ TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
   ticks(5);  // the first texts and the first radar drawing
   ticks(20);
   for (const Watched& each : watched) {
-    EXPECT_EQ(each.paints, 0) << each.name << " standing still";
+    EXPECT_EQ(each.counter.paints, 0) << each.name << " standing still";
   }
 
   QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
   ticks(20);
-  EXPECT_GE(watched[0].paints, 1) << "thrust after Home";
-  EXPECT_EQ(watched[1].paints, 0) << "altitude on the runway";
-  EXPECT_GE(watched[2].paints, 10) << "z while rolling";
-  EXPECT_EQ(watched[3].paints, 0) << "radar while rolling 0.06 units";
+  EXPECT_GE(watched[0].counter.paints, 1) << "thrust after Home";
+  EXPECT_EQ(watched[1].counter.paints, 0) << "altitude on the runway";
+  EXPECT_GE(watched[2].counter.paints, 10) << "z while rolling";
+  EXPECT_EQ(watched[3].counter.paints, 0) << "radar while rolling 0.06 units";
 }
 
 // Ticks faster than the display: the readouts are painted at most once a refresh interval.
@@ -212,24 +212,7 @@ TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
   }
   QCoreApplication::processEvents();
 
-  class PaintedText : public QObject {
-   public:
-    explicit PaintedText(QLabel& label) : label_(label) { label.installEventFilter(this); }
-    int paints = 0;
-    QString text;
-
-   protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-      if (object == &label_ && event->type() == QEvent::Paint) {
-        ++paints;
-        text = label_.text();
-      }
-      return false;
-    }
-
-   private:
-    QLabel& label_;
-  } z(form->zLabel());
+  PaintCounter z(form->zLabel());
 
   clockRuns = false;
   QTest::keyClick(&form->canvasControl(), Qt::Key_Home);

@@ -2,6 +2,7 @@
 #include "app/picture_box.h"
 
 #include "base/error.h"
+#include "tests/support/error_cases.h"
 #include "tests/support/pictures.h"
 
 #include <gtest/gtest.h>
@@ -175,12 +176,8 @@ class PictureBoxRefusalTest : public PictureBoxTest,
 // A refused call leaves the picture and its coordinate space as they were.
 TEST_P(PictureBoxRefusalTest, RefusesWithAMessageNamingTheValues) {
   drawBoxAndPoint(picPos);
-  try {
-    GetParam().call(picPos);
-    ADD_FAILURE() << "nothing thrown";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), GetParam().message);
-  }
+  const RefusedCase& row = GetParam();
+  expectError({row.name, [&] { row.call(picPos); }, row.message}, MessageMatch::Whole);
   EXPECT_TRUE(samePixels(picPos.image(), boxAndPointPicture()));
   drawBoxAndPoint(picPos);
   EXPECT_TRUE(samePixels(picPos.image(), boxAndPointPicture()));

@@ -2,6 +2,8 @@
 // Renders real scenes through the canvas under the test X server and checks the pixels.
 #include "canvas/rm_canvas.h"
 
+#include "tests/support/error_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -106,15 +108,9 @@ TEST(RendererShaders, AShaderMissingFromTheResourcesStopsStartCanvasWithItsName)
   withdrawCanvasShaders();
   {
     RMCanvas canvas;
-    try {
-      canvas.StartCanvas();
-      ADD_FAILURE() << "StartCanvas did not fail";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(
-                    "could not read the shader :/canvas/shaders/box_sun_only.vert.glsl"),
-                std::string::npos)
-          << e.what();
-    }
+    tarvolo::expectError({"StartCanvas", [&] { canvas.StartCanvas(); },
+                          "could not read the shader :/canvas/shaders/box_sun_only.vert.glsl"},
+                         tarvolo::MessageMatch::Part);
   }
   restoreCanvasShaders();
   RMCanvas canvas;
@@ -419,86 +415,90 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
 // the view, where a box of size 4 at (0, 0, 10) shows its front face.
 struct ChangeCase {
   const char* name;
-  std::function<void(RMCanvas&, Frame& scene)> before;  // made before the first frame
-  std::function<void(RMCanvas&)> change;                // made after it
-  std::optional<QColor> middle;                         // none: the background
+  /// Made before the first frame; returns the change, made after it.
+  std::function<std::function<void()>(RMCanvas&, Frame& scene)> before;
+  std::optional<QColor> middle;  // none: the background
 };
 void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
 
 class KeptSceneTest : public RendererTest, public ::testing::WithParamInterface<ChangeCase> {};
 
-Frame* gMoved = nullptr;  // the frame a case moves or turns, made by its `before`
-Mesh* gBox = nullptr;
-
 const ChangeCase kChangeCases[] = {
     {"AFrameMovedIntoTheView",
-     [](RMCanvas& c, Frame& scene) {
-       gMoved = &c.Factory().CreateFrame(scene);
-       gMoved->SetPosition(nullptr, -100, 0, 10);
-       gMoved->AddVisual(c.CreateBox(4, 4, 4));
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
+       Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, -100, 0, 10);
+       moved.AddVisual(c.CreateBox(4, 4, 4));
+       return [&moved] { moved.SetPosition(nullptr, 0, 0, 10); };
      },
-     [](RMCanvas&) { gMoved->SetPosition(nullptr, 0, 0, 10); }, expected({1, 1, 1}, kLitFront)},
+     expected({1, 1, 1}, kLitFront)},
     {"AFrameMovedOutOfTheView",
-     [](RMCanvas& c, Frame& scene) {
-       gMoved = &c.Factory().CreateFrame(scene);
-       gMoved->SetPosition(nullptr, 0, 0, 10);
-       gMoved->AddVisual(c.CreateBox(4, 4, 4));
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
+       Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, 0, 0, 10);
+       moved.AddVisual(c.CreateBox(4, 4, 4));
+       return [&moved] { moved.AddTranslation(1, 0, 0, -20); };
      },
-     [](RMCanvas&) { gMoved->AddTranslation(1, 0, 0, -20); }, std::nullopt},
+     std::nullopt},
     {"AParentMovedTakesItsChildsBox",
-     [](RMCanvas& c, Frame& scene) {
-       gMoved = &c.Factory().CreateFrame(scene);
-       gMoved->SetPosition(nullptr, -100, 0, 0);
-       Frame& child = c.Factory().CreateFrame(*gMoved);
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
+       Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, -100, 0, 0);
+       Frame& child = c.Factory().CreateFrame(moved);
        child.SetPosition(nullptr, 0, 0, 10);
        child.AddVisual(c.CreateBox(4, 4, 4));
+       return [&moved] { moved.SetPosition(nullptr, 0, 0, 0); };
      },
-     [](RMCanvas&) { gMoved->SetPosition(nullptr, 0, 0, 0); }, expected({1, 1, 1}, kLitFront)},
+     expected({1, 1, 1}, kLitFront)},
     {"AParentTurnedShowsTheChildsOtherFace",
-     [](RMCanvas& c, Frame& scene) {
-       gMoved = &c.Factory().CreateFrame(scene);
-       gMoved->SetPosition(nullptr, 0, 0, 10);
-       Frame& child = c.Factory().CreateFrame(*gMoved);
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
+       Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, 0, 0, 10);
+       Frame& child = c.Factory().CreateFrame(moved);
        Mesh& box = c.CreateBox(4, 4, 4);
        box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
        child.AddVisual(box);
+       // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
+       return [&moved] { moved.AddRotation(1, 0, 1, 0, kHalfPi); };
      },
-     // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
-     [](RMCanvas&) { gMoved->AddRotation(1, 0, 1, 0, kHalfPi); }, expected({0, 1, 0}, kLitFront)},
+     expected({0, 1, 0}, kLitFront)},
     {"AFaceRecolored",
-     [](RMCanvas& c, Frame& scene) {
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
        Frame& frame = c.Factory().CreateFrame(scene);
        frame.SetPosition(nullptr, 0, 0, 10);
-       gBox = &c.CreateBox(4, 4, 4);
-       frame.AddVisual(*gBox);
-     },
-     [](RMCanvas&) { gBox->GetFace(0).SetColorRGB(1, 0, 0); }, expected({1, 0, 0}, kLitFront)},
-    {"ABoxAdded", [](RMCanvas&, Frame&) {},
-     [](RMCanvas& c) {
-       Frame& frame = c.Factory().CreateFrame(c.SceneFrame());
-       frame.SetPosition(nullptr, 0, 0, 10);
        Mesh& box = c.CreateBox(4, 4, 4);
-       box.GetFace(0).SetColorRGB(0, 0, 1);
        frame.AddVisual(box);
+       return [&box] { box.GetFace(0).SetColorRGB(1, 0, 0); };
+     },
+     expected({1, 0, 0}, kLitFront)},
+    {"ABoxAdded",
+     [](RMCanvas& c, Frame&) -> std::function<void()> {
+       return [&c] {
+         Frame& frame = c.Factory().CreateFrame(c.SceneFrame());
+         frame.SetPosition(nullptr, 0, 0, 10);
+         Mesh& box = c.CreateBox(4, 4, 4);
+         box.GetFace(0).SetColorRGB(0, 0, 1);
+         frame.AddVisual(box);
+       };
      },
      expected({0, 0, 1}, kLitFront)},
     {"AFrameSpunByTheSceneStep",
-     [](RMCanvas& c, Frame& scene) {
-       gMoved = &c.Factory().CreateFrame(scene);
-       gMoved->SetPosition(nullptr, 0, 0, 10);
+     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
+       Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, 0, 0, 10);
        Mesh& box = c.CreateBox(4, 4, 4);
        box.GetFace(3).SetColorRGB(1, 1, 0);  // +x
-       gMoved->AddVisual(box);
+       moved.AddVisual(box);
+       return [&moved] { moved.SetRotation(nullptr, 0, 1, 0, kHalfPi); };
      },
-     [](RMCanvas&) { gMoved->SetRotation(nullptr, 0, 1, 0, kHalfPi); },
      expected({1, 1, 0}, kLitFront)},
 };
 
 TEST_P(KeptSceneTest, AChangeAfterAFrameShowsInTheNext) {
   const ChangeCase& row = GetParam();
-  row.before(canvas, canvas.SceneFrame());
+  const std::function<void()> change = row.before(canvas, canvas.SceneFrame());
   render();
-  row.change(canvas);
+  change();
   expectPixel(render(), kWidth / 2, kHeight / 2, row.middle.value_or(kBackgroundGrey));
 }
 

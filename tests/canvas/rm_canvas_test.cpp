@@ -3,6 +3,7 @@
 // focus and its keys. Each test process has an X server of its own (tests/gui_main.cpp),
 // so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
+#include "tests/support/error_cases.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -304,17 +305,15 @@ TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
 
 TEST(RMCanvas, ASampleCountTheCanvasDoesNotDrawWithIsAnError) {
   for (const char* value : {"3", "0", "-4", "four", "4x", "1000"}) {
-    SCOPED_TRACE(value);
-    const ScopedEnvironment samples(kSamplesVariable, value);
-    RMCanvas canvas;
-    try {
-      canvas.StartCanvas();
-      ADD_FAILURE() << "StartCanvas accepted " << value;
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find(std::string("TARVOLO_SAMPLES (\"") + value + "\")"),
-                std::string::npos)
-          << e.what();
-    }
+    const std::string message = std::string("TARVOLO_SAMPLES (\"") + value + "\")";
+    tarvolo::expectError({value,
+                          [value] {
+                            const ScopedEnvironment samples(kSamplesVariable, value);
+                            RMCanvas canvas;
+                            canvas.StartCanvas();
+                          },
+                          message.c_str()},
+                         tarvolo::MessageMatch::Part);
   }
   CanvasOptions options;
   options.samples = 3;

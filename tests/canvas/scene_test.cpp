@@ -477,23 +477,16 @@ TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
   Frame& farOut = root.CreateFrame(root.SceneFrame());
   farOut.SetPosition(nullptr, far, far, far);
 
-  struct Case {
-    const char* name;
-    std::function<void()> call;
-  };
-  const Case cases[] = {
-      {"forward along its own x", [&] { frame.AddTranslation(1, far, 0, 0); }},
-      {"to a place given in a far-out frame", [&] { frame.SetPosition(&farOut, far, far, far); }},
+  const tarvolo::ErrorCase cases[] = {
+      {"forward along its own x", [&] { frame.AddTranslation(1, far, 0, 0); },
+       "not a finite place"},
+      {"to a place given in a far-out frame", [&] { frame.SetPosition(&farOut, far, far, far); },
+       "not a finite place"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const glm::mat4 before = frame.parentFromLocal();
-    try {
-      c.call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-      EXPECT_NE(std::string(e.what()).find("not a finite place"), std::string::npos) << e.what();
-    }
+    tarvolo::expectError(c, tarvolo::MessageMatch::Part);
     EXPECT_EQ(frame.parentFromLocal(), before);
   }
 }

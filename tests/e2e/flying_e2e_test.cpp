@@ -2,6 +2,7 @@
 // Flying the real main window with real X key events.
 #include "canvas/virtual_keys.h"
 #include "tests/e2e/live_window.h"
+#include "tests/support/readouts.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,17 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <cstring>
 
 namespace tarvolo {
 
 namespace {
-
-double readout(const QLabel& label, const char* prefix) {
-  const QString text = label.text();
-  EXPECT_TRUE(text.startsWith(QLatin1String(prefix))) << text.toStdString();
-  // Read in the locale the window writes it in (a decimal comma in many).
-  bool read = false;
-  const double value =
-      QLocale::system().toDouble(text.mid(static_cast<qsizetype>(std::strlen(prefix))), &read);
-  EXPECT_TRUE(read) << text.toStdString();
-  return value;
-}
 
 TEST(FlyingEndToEnd, HomePressedThreeTimesShowsTheThrust) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
   ASSERT_EQ(live.runTicking("xdotool key Home Home Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
-    return live.form->thrustLabel().text() ==
-           QStringLiteral("Thrust:0") + QLocale::system().decimalPoint() + QStringLiteral("009");
+    return live.form->thrustLabel().text() == readoutText("Thrust:", "0.009");
   })) << live.form->thrustLabel().text().toStdString();
 }
 
@@ -50,7 +38,7 @@ TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
   const double thrust = live.form->state().thrust.value_or(0);
   EXPECT_GT(thrust, 0.003 * 5) << "each repeat should have given thrust";
   live.ticks(20);
-  const double z = readout(live.form->zLabel(), "Z:");
+  const double z = readoutNumber(live.form->zLabel(), "Z:");
   EXPECT_GT(z, -80.0);
   // On the runway at ground level nothing sinks or climbs.
   EXPECT_EQ(live.form->altitudeLabel().text(), QStringLiteral("Alt:0"));

@@ -64,7 +64,7 @@ class UnderOpenbox : public Base {
   void SetUp() override {
     ASSERT_TRUE(openbox.running()) << "openbox did not start";
     ASSERT_TRUE(live.start());
-    ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+    ASSERT_TRUE(live.focusCanvas());
     window = std::to_string(live.form->winId());
   }
 
@@ -158,8 +158,7 @@ class FullScreenEndToEnd : public UnderOpenbox<::testing::Test> {};
 TEST_F(FullScreenEndToEnd, AMaximisedWindowComesBackMaximised) {
   live.form->showMaximized();
   ASSERT_TRUE(live.tickUntil([&] { return maximisedState(window); }));
-  ASSERT_TRUE(live.focus(*live.form));
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  ASSERT_TRUE(live.focusCanvas());
   live.ticks(3);
   const QRect maximised = windowGeometry(window);
 
@@ -206,8 +205,7 @@ TEST_F(FullScreenEndToEnd, AnF11ReleasedInAnotherWindowLeavesTheNextPressAToggle
   live.ticks(3);
   ASSERT_EQ(live.keyUps[kF11], 0) << "the release reached the canvas";
 
-  ASSERT_TRUE(live.focus(*live.form));
-  ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  ASSERT_TRUE(live.focusCanvas());
   ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
     return !fullScreenState(window) && !live.form->isFullScreen();

@@ -5,6 +5,7 @@
 #include "app/gamepad.h"
 #include "help/frm_help.h"
 #include "tests/e2e/live_window.h"
+#include "tests/e2e/running_program.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,14 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -160,27 +165,15 @@ const Control kControls[] = {
     {"FlightStickSecondButton", kStick, false, 1, 0, 0, kEnd, Qt::Key_End},
 };
 
-/// The main window on the private X server with the canvas focused, recording every key
-/// event the canvas raises.
+/// The main window on the private X server with the canvas focused; `events` are the key
+/// events the canvas raised, in order.
 struct PadWindow {
-  PadWindow() {
-    QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyDown,
-                     [this](std::int16_t code, std::int16_t) {
-                       events.push_back({code, true});
-                     });
-    QObject::connect(&live.form->canvasControl(), &canvas::RMCanvas::KeyUp,
-                     [this](std::int16_t code, std::int16_t) {
-                       events.push_back({code, false});
-                     });
-  }
   /// Starts the window and waits until the canvas has the keyboard focus.
-  bool start() {
-    return live.start() && live.tickUntil([this] { return live.form->canvasControl().hasFocus(); });
-  }
+  bool start() { return live.start() && live.focusCanvas(); }
   AircraftState& state() { return live.form->state(); }
 
   LiveWindow live;
-  std::vector<std::pair<std::int16_t, bool>> events;
+  std::vector<std::pair<std::int16_t, bool>>& events = live.keyEvents;
 };
 
 using Events = std::vector<std::pair<std::int16_t, bool>>;
@@ -246,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(, PadControlTest, ::testing::ValuesIn(kControls),
 
 /// A step of a short flight: a control moves (or comes back), then the loop ticks.
 struct Step {
-  int control;  // index into kControls
+  const char* control;  // a name in kControls
   bool active;
   int ticks;
 };
@@ -261,7 +254,8 @@ struct Flight {
 };
 void PrintTo(const Flight& f, std::ostream* out) { *out << f.name; }
 
-std::vector<Step> flightBy(int home, int end, int left, int right, int back) {
+std::vector<Step> flightBy(const char* home, const char* end, const char* left, const char* right,
+                           const char* back) {
   return {{home, true, 1},  {home, false, 1},  {home, true, 1},  {home, false, 1},
           {home, true, 1},  {home, false, 3},  {back, true, 6},  {back, false, 2},
           {left, true, 5},  {left, false, 2},  {right, true, 2}, {home, true, 1},
@@ -269,10 +263,26 @@ std::vector<Step> flightBy(int home, int end, int left, int right, int back) {
 }
 
 const Flight kFlights[] = {
-    {"Gamepad", PadKind::Gamepad, flightBy(10, 11, 0, 1, 3)},
-    {"GamepadDpadAndTriggers", PadKind::Gamepad, flightBy(8, 9, 4, 5, 7)},
-    {"FlightStick", PadKind::FlightStick, flightBy(16, 17, 12, 13, 15)},
+    {"Gamepad", PadKind::Gamepad,
+     flightBy("GamepadRightShoulder", "GamepadLeftShoulder", "GamepadStickLeft",
+              "GamepadStickRight", "GamepadStickBack")},
+    {"GamepadDpadAndTriggers", PadKind::Gamepad,
+     flightBy("GamepadRightTrigger", "GamepadLeftTrigger", "GamepadDpadLeft", "GamepadDpadRight",
+              "GamepadDpadDown")},
+    {"FlightStick", PadKind::FlightStick,
+     flightBy("FlightStickFirstButton", "FlightStickSecondButton", "FlightStickLeft",
+              "FlightStickRight", "FlightStickBack")},
 };
+
+/// The control of kControls called `name`.
+const Control& controlNamed(std::string_view name) {
+  const auto found = std::find_if(std::begin(kControls), std::end(kControls),
+                                  [&](const Control& c) { return c.name == name; });
+  if (found == std::end(kControls)) {
+    throw std::invalid_argument("no control is called " + std::string(name));
+  }
+  return *found;
+}
 
 class PadFlightTest : public ::testing::TestWithParam<Flight> {};
 
@@ -293,7 +303,7 @@ TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
     }
     window.live.ticks(1);
     for (const Step& step : flight.steps) {
-      const Control& control = kControls[step.control];
+      const Control& control = controlNamed(step.control);
       if (byPad) {
         apply(*pad, control, step.active);
       } else if (step.active) {
@@ -387,6 +397,21 @@ void setServerRepeat(bool on, int delayMs, int intervalMs) {
   ASSERT_EQ(error, nullptr) << "XKB refused the controls";
 }
 
+/// Puts back, when it goes, how the X server repeated held keys when it was made.
+class ServerRepeatRestored {
+ public:
+  ServerRepeatRestored() = default;
+  ServerRepeatRestored(const ServerRepeatRestored&) = delete;
+  ServerRepeatRestored& operator=(const ServerRepeatRestored&) = delete;
+  ~ServerRepeatRestored() {
+    setServerRepeat(saved_.enabled, static_cast<int>(saved_.delay.count()),
+                    static_cast<int>(saved_.interval.count()));
+  }
+
+ private:
+  KeyRepeat saved_ = keyboardRepeat();
+};
+
 // Triggers and shoulders repeat as the keyboard does: at the X server's rate, or not at all
 // where it repeats no key.
 TEST(PadEndToEnd, TheRepeatIsTheXServers) {
@@ -395,6 +420,7 @@ TEST(PadEndToEnd, TheRepeatIsTheXServers) {
     int delayMs;
     int intervalMs;
   };
+  const ServerRepeatRestored restored;
   for (const Row row : {Row{true, 250, 20}, Row{false, 500, 30}, Row{true, 660, 40}}) {
     SCOPED_TRACE(std::to_string(row.delayMs) + (row.on ? " on" : " off"));
     setServerRepeat(row.on, row.delayMs, row.intervalMs);
@@ -408,6 +434,7 @@ TEST(PadEndToEnd, TheRepeatIsTheXServers) {
 }
 
 TEST(PadEndToEnd, WithTheServersRepeatOffAHeldTriggerDoesNotRepeat) {
+  const ServerRepeatRestored restored;
   setServerRepeat(false, 660, 40);
   PadWindow window;
   ASSERT_TRUE(window.start());
@@ -421,7 +448,6 @@ TEST(PadEndToEnd, WithTheServersRepeatOffAHeldTriggerDoesNotRepeat) {
   pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
   window.live.ticks(1);
   EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
-  setServerRepeat(true, 660, 40);
 }
 
 TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
@@ -448,8 +474,7 @@ TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
 
   // Back on the canvas, the stick still held left raises nothing until it moves.
   help->hide();
-  ASSERT_TRUE(window.live.focus(*window.live.form));
-  ASSERT_TRUE(window.live.tickUntil([&] { return window.live.form->canvasControl().hasFocus(); }));
+  ASSERT_TRUE(window.live.focusCanvas());
   window.live.ticks(2);
   EXPECT_EQ(window.events, Events{});
   pad.set(SDL_CONTROLLER_AXIS_LEFTX, 0);
@@ -482,21 +507,16 @@ TEST(PadEndToEnd, TheProgramWithoutAPadPrintsNothing) {
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-  QProcess program;
-  program.setProcessEnvironment(environment);
-  program.start(QStringLiteral(TARVOLO_BINARY), {});
-  ASSERT_TRUE(program.waitForStarted());
-  const std::string box = waitForWindow("^Tarvolo$");
-  ASSERT_FALSE(box.empty()) << "no start-up message box";
-  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
-  const std::string window = waitForWindow(" fps$");
-  ASSERT_FALSE(window.empty()) << "the main window never showed";
-  requestClose(window);
-  ASSERT_TRUE(program.waitForFinished(10000));
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 0);
-  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
-  EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+  RunningProgram program(environment, {}, QProcess::SeparateChannels);
+  ASSERT_TRUE(program.started());
+  ASSERT_FALSE(program.box().empty()) << "no start-up message box";
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  requestClose(program.window());
+  ASSERT_TRUE(program.process.waitForFinished(10000));
+  EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.process.exitCode(), 0);
+  EXPECT_EQ(program.process.readAllStandardError().toStdString(), "");
+  EXPECT_EQ(program.process.readAllStandardOutput().toStdString(), "");
 }
 
 }  // namespace

@@ -88,11 +88,6 @@ const WayToLose kWaysToLose[] = {
 
 void PrintTo(const WayToLose& way, std::ostream* out) { *out << way.name; }
 
-bool viewable(const std::string& window) {
-  return output("xwininfo -id " + window + " 2>/dev/null | grep 'Map State'").find("IsViewable") !=
-         std::string::npos;
-}
-
 class HelpLostTest : public MaybeUnderOpenbox<WayToLose> {};
 
 TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
@@ -106,22 +101,21 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   // Under a window manager the help window asks to be activated once Qt sees it mapped,
   // which may come after the server shows it: an activation that reached openbox after the
   // minimise below would restore the window. So the other client acts once it is active.
-  ASSERT_TRUE(live.tickUntil(
-      [&] { return viewable(first) && (!way.windowManager || help->isActiveWindow()); }));
+  ASSERT_TRUE(live.tickUntil([&] {
+    return hasMapState(first, "IsViewable") && (!way.windowManager || help->isActiveWindow());
+  }));
   const QString stored = help->textBox()->toPlainText();
   help->textBox()->moveCursor(QTextCursor::Start);
   help->textBox()->insertPlainText(QStringLiteral("Hello"));
   help->textBox()->verticalScrollBar()->setValue(help->textBox()->verticalScrollBar()->maximum());
 
-  ASSERT_EQ(live.runTicking(
-                QString::fromLatin1(way.command).arg(QString::fromStdString(first)).toStdString()),
-            0);
+  ASSERT_EQ(live.runTicking(windowCommand(way.command, first)), 0);
   if (way.destroys) {
     ASSERT_TRUE(live.tickUntil([&] {
       return output("xwininfo -id " + first + " >/dev/null 2>&1 || echo gone") == "gone";
     }));
   } else {
-    ASSERT_TRUE(live.tickUntil([&] { return !viewable(first); }));
+    ASSERT_TRUE(live.tickUntil([&] { return !hasMapState(first, "IsViewable"); }));
   }
   live.ticks(5);
 
@@ -129,8 +123,9 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   help::frmHelp* shown = live.form->help().window();
   ASSERT_NE(shown, nullptr);
   const std::string id = std::to_string(shown->winId());
-  EXPECT_TRUE(live.tickUntil([&] { return viewable(id) && shown->windowHandle()->isExposed(); }))
-      << "the help command did not show the help window";
+  EXPECT_TRUE(live.tickUntil([&] {
+    return hasMapState(id, "IsViewable") && shown->windowHandle()->isExposed();
+  })) << "the help command did not show the help window";
   EXPECT_FALSE(shown->isMinimized());
   if (way.destroys) {
     // Built afresh, as after its close button: the stored text, scrolled to the top.

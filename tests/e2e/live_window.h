@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvolo {
 
@@ -27,9 +29,15 @@ class LiveWindow {
     // Counted after the main window's own handlers, so a count seen means the key's
     // handling is done.
     QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,
-                     [this](std::int16_t code, std::int16_t) { ++keyDowns[code]; });
+                     [this](std::int16_t code, std::int16_t) {
+                       ++keyDowns[code];
+                       keyEvents.push_back({code, true});
+                     });
     QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyUp,
-                     [this](std::int16_t code, std::int16_t) { ++keyUps[code]; });
+                     [this](std::int16_t code, std::int16_t) {
+                       ++keyUps[code];
+                       keyEvents.push_back({code, false});
+                     });
   }
 
   /// Runs the start-up and gives the main window the input focus, as a window manager
@@ -49,6 +57,12 @@ class LiveWindow {
     const std::string command =
         "xdotool windowfocus --sync " + std::to_string(window.window()->winId());
     return tickUntil([&] { return runTicking(command) == 0; });
+  }
+
+  /// Gives the main window the input focus and waits until its canvas has the keyboard
+  /// focus.
+  bool focusCanvas() {
+    return focus(*form) && tickUntil([this] { return form->canvasControl().hasFocus(); });
   }
 
   /// Runs a shell command to its end while the loop keeps ticking; returns its status.
@@ -87,6 +101,8 @@ class LiveWindow {
   /// How often the canvas raised KeyDown and KeyUp, by virtual-key code.
   std::map<int, int> keyDowns;
   std::map<int, int> keyUps;
+  /// Every KeyDown (true) and KeyUp (false) the canvas raised, in order, by virtual-key code.
+  std::vector<std::pair<std::int16_t, bool>> keyEvents;
 };
 
 }  // namespace tarvolo

@@ -72,7 +72,7 @@ TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndSta
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server->name()));
   setenv("DISPLAY", server->name().c_str(), 1);  // for the xdotool commands
-  RunningProgram program(environment, {}, true);
+  RunningProgram program(environment, {}, QProcess::ForwardedOutputChannel);
   setenv("DISPLAY", testDisplay.c_str(), 1);
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
 

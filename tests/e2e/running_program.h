@@ -4,6 +4,7 @@
 // with what the resource tests read of it: resident memory and processor time.
 
 #include "tests/support/private_display.h"
+#include "tests/support/resident_memory.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,23 +22,24 @@ class RunningProgram {
   /// Starts the program (in `environment`, in `directory` when given) and dismisses its
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
-  /// With `readErrors`, what the program writes on standard error is kept for
-  /// process.readAllStandardError() instead of passing into the test's own.
+  /// `channels` says which of the program's outputs pass into the test's own and which
+  /// are kept for process.readAllStandardOutput() and readAllStandardError().
   explicit RunningProgram(
       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-      const QString& directory = {}, bool readErrors = false) {
-    process.setProcessChannelMode(readErrors ? QProcess::ForwardedOutputChannel
-                                             : QProcess::ForwardedChannels);
+      const QString& directory = {},
+      QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+    process.setProcessChannelMode(channels);
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty()) {
       process.setWorkingDirectory(directory);
     }
     process.start(QStringLiteral(TARVOLO_BINARY), {});
-    if (!process.waitForStarted()) {
+    started_ = process.waitForStarted();
+    if (!started_) {
       return;
     }
-    const std::string box = waitForWindow("^Tarvolo$");
-    if (box.empty() || run("xdotool windowfocus --sync " + box + " && xdotool key Return") != 0) {
+    box_ = waitForWindow("^Tarvolo$");
+    if (box_.empty() || run("xdotool windowfocus --sync " + box_ + " && xdotool key Return") != 0) {
       return;
     }
     window_ = waitForWindow(" fps$");
@@ -49,18 +51,14 @@ class RunningProgram {
     }
   }
 
+  /// Whether the program's process started.
+  bool started() const { return started_; }
+  /// The start-up message's X id (empty when it never showed).
+  const std::string& box() const { return box_; }
   const std::string& window() const { return window_; }
 
   /// Resident memory, bytes (VmRSS).
-  long long residentBytes() const {
-    std::ifstream status("/proc/" + std::to_string(process.processId()) + "/status");
-    for (std::string line; std::getline(status, line);) {
-      if (line.rfind("VmRSS:", 0) == 0) {
-        return std::stoll(line.substr(6)) * 1024;
-      }
-    }
-    return -1;
-  }
+  long long residentBytes() const { return tarvolo::residentBytes(process.processId()); }
 
   /// Processor time used so far, all threads, user and system, seconds.
   double processorSeconds() const {
@@ -93,6 +91,8 @@ class RunningProgram {
   QProcess process;
 
  private:
+  bool started_ = false;
+  std::string box_;
   std::string window_;
 };
 

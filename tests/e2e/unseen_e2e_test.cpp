@@ -5,11 +5,11 @@
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/readouts.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QLocale>
 #include <QThread>
 #include <QWindow>
 
@@ -49,32 +49,15 @@ const WayToHide kWaysToHide[] = {
      "IsUnMapped"},
 };
 
-/// `pattern` with the window id for %1, where it has one.
-std::string command(const char* pattern, const std::string& window) {
-  const QString text = QString::fromLatin1(pattern);
-  return text.contains(QStringLiteral("%1"))
-             ? text.arg(QString::fromStdString(window)).toStdString()
-             : text.toStdString();
-}
-
 bool waitForMapState(const std::string& window, const char* state) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (output("xwininfo -id " + window + " | grep 'Map State'").find(state) != std::string::npos) {
+    if (hasMapState(window, state)) {
       return true;
     }
     QThread::msleep(20);
   }
   return false;
-}
-
-/// The Z readout's number, read in the locale the window writes it in (a decimal comma in
-/// many).
-double zReadout(const QLabel& label) {
-  bool read = false;
-  const double z = QLocale::system().toDouble(label.text().mid(2), &read);
-  EXPECT_TRUE(read) << label.text().toStdString();
-  return z;
 }
 
 class UnseenTest : public MaybeUnderOpenbox<WayToHide> {};
@@ -87,12 +70,12 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
   live.form->state().thrust = kThrust;
   ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > 0; }));
 
-  ASSERT_EQ(live.runTicking(command(way.hide, window)), 0);
+  ASSERT_EQ(live.runTicking(windowCommand(way.hide, window)), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !live.form->windowHandle()->isExposed(); }))
       << "Qt never saw the window hidden";
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
   live.ticks(1);
-  const double z = zReadout(live.form->zLabel());
+  const double z = readoutNumber(live.form->zLabel(), "Z:");
   const auto start = std::chrono::steady_clock::now();
   live.ticks(kUnseenTicks);
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -100,9 +83,9 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
       << "rendered while nobody could see it";
   EXPECT_GE(elapsed, kUnseenTicks * canvas::kHiddenWait) << "ticks did not wait for a refresh";
   // The aircraft flies on: each tick moves it forward by the thrust.
-  EXPECT_NEAR(zReadout(live.form->zLabel()) - z, kUnseenTicks * kThrust, 0.01);
+  EXPECT_NEAR(readoutNumber(live.form->zLabel(), "Z:") - z, kUnseenTicks * kThrust, 0.01);
 
-  ASSERT_EQ(live.runTicking(command(way.show, window)), 0);
+  ASSERT_EQ(live.runTicking(windowCommand(way.show, window)), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > frames; }))
       << "no frame once the window could be seen again";
 }
@@ -111,7 +94,7 @@ TEST_P(UnseenTest, TheProgramUsesLittleProcessorTime) {
   const WayToHide& way = GetParam();
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
-  ASSERT_EQ(run(command(way.hide, program.window())), 0);
+  ASSERT_EQ(run(windowCommand(way.hide, program.window())), 0);
   ASSERT_TRUE(waitForMapState(program.window(), way.hidden));
   const double share = program.coreShareOver(2.0);
   EXPECT_LT(share, kUnseenCoreShare) << "used " << share * 100 << " % of a core";

@@ -64,6 +64,22 @@ class WindowManager {
   bool running_ = false;
 };
 
+/// `pattern`, a shell command another client runs on a window, with the window's id for
+/// %1 where it has one.
+inline std::string windowCommand(const char* pattern, const std::string& window) {
+  const QString text = QString::fromLatin1(pattern);
+  return text.contains(QStringLiteral("%1"))
+             ? text.arg(QString::fromStdString(window)).toStdString()
+             : text.toStdString();
+}
+
+/// Whether the X window's map state, as xwininfo reports it, is `state` ("IsViewable",
+/// "IsUnMapped", "IsUnviewable"); false for a window that is gone.
+inline bool hasMapState(const std::string& window, const char* state) {
+  return output("xwininfo -id " + window + " 2>/dev/null | grep 'Map State'").find(state) !=
+         std::string::npos;
+}
+
 /// A fixture for a table of ways, each run without a window manager or under openbox, as
 /// the row's `windowManager` says; openbox lives until the test's window has gone.
 template <typename Way>

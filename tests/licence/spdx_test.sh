@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every source, script and build file of the tree names its licence in its first five
 # lines: "SPDX-License-Identifier: MIT". The files it does not look at (data, pictures,
 # documents, settings) are listed by name, so none is left out unseen.

@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package CPack builds: its control fields (the Maintainer from DEBFULLNAME and
+# The Debian package CPack builds (debian_package_build, with DEBFULLNAME and DEBEMAIL as
+# below): its control fields (the Maintainer from DEBFULLNAME and
 # DEBEMAIL, dependencies from the binary's shared libraries, the recommended Wayland and
 # Mesa packages, section games), the files of `cmake --install` with the binary in
 # /usr/games plus the copyright file and the changelog, and its binary, unpacked with
 # dpkg -x into a scratch root: --help and --version without any display, bad arguments
 # with status 2 and one line, then the start-up box and the main window with its icon on
 # a private Xvfb, with no icon theme installed and the display named by Qt's -display.
-# Arguments: the build directory and the source directory.
+# Arguments: the build directory, the source directory and the package's directory.
 set -euo pipefail
 build_dir="$(cd "$1" && pwd)"
 source_dir="$2"
+package_dir="$3"
 # shellcheck source=scripts/scratch.sh
 source "$source_dir/scripts/scratch.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 
 maintainer="Tarvolo Packager <packager@example.org>"
-(cd "$scratch" && DEBFULLNAME="Tarvolo Packager" DEBEMAIL=packager@example.org \
-  cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
-  { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb="$(ls "$scratch"/out/tarvolo_*.deb)"
-echo "built $(basename "$deb")"
+deb="$(ls "$package_dir"/tarvolo_*.deb)" || fail "no package in $package_dir"
+echo "package $(basename "$deb")"
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = tarvolo ] || fail "Package is '$(field Package)'"

@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Debian's package checker on the package CPack builds: any error (E:) or warning (W:)
-# fails; what it says besides (I:, P:, N:) is shown.
-# Arguments: the build directory.
+# Debian's package checker on the package CPack builds (debian_package_build): any error
+# (E:) or warning (W:) fails; what it says besides (I:, P:, N:) is shown.
+# Arguments: the package's directory.
 set -euo pipefail
-build_dir="$(cd "$1" && pwd)"
+package_dir="$1"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-(cd "$scratch" && DEBFULLNAME="Tarvolo Packager" DEBEMAIL=packager@example.org \
-  cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
-  { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb="$(ls "$scratch"/out/tarvolo_*.deb)"
+deb="$(ls "$package_dir"/tarvolo_*.deb)" || fail "no package in $package_dir"
 status=0
 lintian --info --display-info "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || status=$?
 cat "$scratch/lintian.log"

@@ -21,20 +21,25 @@ struct ErrorCase {
 /// How a row's message is held against the error's: the whole text, or a part of it.
 enum class MessageMatch { Whole, Part };
 
+/// The row's call must throw Error with the row's message (all of it, or within it).
+inline void expectError(const ErrorCase& c, MessageMatch match) {
+  SCOPED_TRACE(c.name);
+  try {
+    c.call();
+    ADD_FAILURE() << "no error raised";
+  } catch (const Error& e) {
+    if (match == MessageMatch::Whole) {
+      EXPECT_STREQ(e.what(), c.message);
+    } else {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 /// Each row's call must throw Error with the row's message (all of it, or within it).
 inline void expectErrors(std::span<const ErrorCase> cases, MessageMatch match) {
   for (const ErrorCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no error raised";
-    } catch (const Error& e) {
-      if (match == MessageMatch::Whole) {
-        EXPECT_STREQ(e.what(), c.message);
-      } else {
-        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-      }
-    }
+    expectError(c, match);
   }
 }
 
