@@ -221,6 +221,10 @@ struct Renderer::Impl {
   std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
   KeptScene kept;
+  // The view's own multisample picture, resolved into the window at each frame; only while
+  // the view is drawn with more than one sample.
+  std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+  int drawnSamples = 0;  // read back from the framebuffer the last frame was drawn into
 
   void makeCurrent(QSurface& surface, const char* purpose) {
     if (!context.makeCurrent(&surface)) {
@@ -356,6 +360,7 @@ struct Renderer::Impl {
     if (!context.isValid() || !context.makeCurrent(&offscreen)) {
       return;  // the context takes its objects with it
     }
+    multisampled.reset();
     sunOnly.program.reset();
     pointLit.program.reset();
     if (vertexArray) {
@@ -703,18 +708,61 @@ void Renderer::moveToThread(QThread* thread) {
   // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
-void Renderer::present(QWindow& window, const SceneView& view, QSize devicePixels) {
+void Renderer::render(QWindow& window, const SceneView& view, QSize devicePixels, int samples) {
   Impl& r = *impl_;
   if (window.handle() == nullptr) {
     throw Error("OpenGL: the canvas window has not been made by the window system");
   }
   r.makeCurrent(window, "canvas window");
-  r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.context.defaultFramebufferObject());
+  const GLuint windowFramebuffer = r.context.defaultFramebufferObject();
+  if (samples > 1) {
+    // The samples live in a framebuffer of the view's own, so a change of count never
+    // needs a new native window, and the window system need not offer a multisample
+    // format at all.
+    if (!r.multisampled || r.multisampled->size() != devicePixels ||
+        r.multisampled->format().samples() != samples) {
+      r.multisampled.reset();  // the old buffers go before the new ones are made
+      r.multisampled = std::make_unique<QOpenGLFramebufferObject>(devicePixels,
+                                                                  Impl::framebufferFormat(samples));
+      if (!r.multisampled->isValid()) {
+        r.multisampled.reset();
+        r.check("making the view's framebuffer");
+        throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
+                    " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
+                    std::to_string(samples) + " samples (" + r.driver.toStdString() + ")");
+      }
+    }
+    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.multisampled->handle());
+  } else {
+    r.multisampled.reset();
+    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+  }
+  GLint drawn = 0;
+  r.gl->glGetIntegerv(GL_SAMPLES, &drawn);
+  r.drawnSamples = std::max(1, static_cast<int>(drawn));
   r.draw(view, devicePixels);
   r.check("drawing the scene");
+  if (r.multisampled) {
+    r.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, r.multisampled->handle());
+    r.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
+    r.gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
+                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    r.check("resolving the view's samples into the window");
+  }
+  // The frame's work is done when the driver has drawn it, not when it was asked to: what
+  // the present then takes is the window system's (a copy, or the wait for the display).
+  r.gl->glFinish();
+}
+
+void Renderer::present(QWindow& window) {
+  Impl& r = *impl_;
   r.context.swapBuffers(&window);
   r.check("presenting the frame");
 }
+
+int Renderer::drawnSamples() const { return impl_->drawnSamples; }
 
 QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
   Impl& r = *impl_;

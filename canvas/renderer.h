@@ -33,8 +33,9 @@ void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky)
 class Renderer {
  public:
   /// The surface format the canvas asks for: OpenGL 3.3 core, 24-bit depth, `samples`
-  /// samples a pixel, swap interval 1 with `vsync`, else 0.
-  static QSurfaceFormat requestedFormat(bool vsync, int samples = 4);
+  /// samples a pixel (the view's window has one: render keeps its samples elsewhere), swap
+  /// interval 1 with `vsync`, else 0.
+  static QSurfaceFormat requestedFormat(bool vsync, int samples = 1);
 
   /// Makes an OpenGL context of `format` and compiles the two shader programs (with and
   /// without point lights).
@@ -44,13 +45,20 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// Draws `view` into `window` (created, exposed, of the renderer's format) at
-  /// `devicePixels` and presents it. The scene is kept on the driver's side between
-  /// frames: only boxes that moved or changed are loaded again.
-  /// Throws Error on any OpenGL failure.
-  void present(QWindow& window, const SceneView& view, QSize devicePixels);
+  /// Draws `view` for `window` (created, exposed, of the renderer's format) at
+  /// `devicePixels` with `samples` samples a pixel and waits until the driver has drawn it:
+  /// more than one sample into a multisample framebuffer of the renderer's, resolved into
+  /// the window's back buffer; one straight into the back buffer. The window keeps one
+  /// format whatever the count. The scene is kept on the driver's side between frames: only
+  /// boxes that moved or changed are loaded again. Throws Error on any OpenGL failure.
+  void render(QWindow& window, const SceneView& view, QSize devicePixels, int samples);
+  /// Presents what render drew into `window`. Throws Error on any OpenGL failure.
+  void present(QWindow& window);
+  /// The samples a pixel of the framebuffer the last frame was drawn into, as the driver
+  /// reports them (GL_SAMPLES; 1 for none); 0 before the first frame.
+  int drawnSamples() const;
 
-  /// Draws `view` off screen at `devicePixels` exactly as present does with `samples`, and
+  /// Draws `view` off screen at `devicePixels` exactly as render does with `samples`, and
   /// returns the picture (top row first). Throws Error on any OpenGL failure.
   QImage grab(const SceneView& view, QSize devicePixels, int samples);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/rm_canvas.h"
 
+#include "canvas/frame_pacing.h"
 #include "canvas/frame_rate.h"
 #include "canvas/key_codes.h"
 #include "canvas/renderer.h"
@@ -20,6 +21,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace canvas {
@@ -116,16 +118,15 @@ struct RMCanvas::Impl {
   std::unique_ptr<Root> root;
   Frame* camera = nullptr;
   canvas::Viewport viewport;
-  // The renderer of the view's window, with a context of its format: `windowSamples`
-  // samples a pixel.
+  // The renderer of the view's window, with a context of its format (one sample a pixel:
+  // the renderer keeps the samples in a framebuffer of its own).
   std::unique_ptr<Renderer> renderer;
-  int windowSamples = kSampleCounts.front();
   std::string samplesError;                          // a fixed count the canvas does not draw with
   std::future<std::unique_ptr<Renderer>> preparing;  // begun by beginStart
   FrameRateMeter meter;
   std::optional<int> fixedSamples;
   std::optional<SampleChoice> choice;
-  std::optional<FrameRateMeter::Clock::time_point> lastFrame;  // the last tick rendered
+  std::optional<FrameTimes> times;  // paced with vsync; each frame's work for the choice
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   bool focusTaken = false;
@@ -139,44 +140,35 @@ struct RMCanvas::Impl {
 
   SceneView view() const { return SceneView{*root, *camera, viewport}; }
 
-  int samples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
+  /// The count the next frame is drawn with.
+  int wantedSamples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
+
+  FrameRateMeter::Clock::time_point clock() const {
+    return options.tickClock ? options.tickClock() : FrameRateMeter::Clock::now();
+  }
 
   /// Reads the fixed sample count from the options or else the environment; a count the
-  /// canvas does not draw with is kept as the error StartCanvas reports.
+  /// canvas does not draw with is kept as the error StartCanvas reports. The variable is
+  /// taken only as written "4" or "1": no sign, space or leading zero.
   void readFixedSamples() {
     std::optional<int> asked = options.samples;
     std::string source = "the canvas's sample count " + std::to_string(asked.value_or(0));
     if (!asked) {
       const char* text = std::getenv(kSamplesVariable);
-      if (text == nullptr || *text == '\0') {
+      if (text == nullptr) {
         return;
       }
       source = std::string(kSamplesVariable) + " (\"" + text + "\")";
-      char* end = nullptr;
-      const long value = std::strtol(text, &end, 10);
-      asked = *end == '\0' && value > 0 && value <= 64 ? static_cast<int>(value) : 0;
+      const std::string_view written(text);
+      const auto named = std::ranges::find_if(
+          kSampleCounts, [&](int count) { return written == std::to_string(count); });
+      asked = named != kSampleCounts.end() ? *named : 0;
     }
     if (std::ranges::find(kSampleCounts, *asked) == kSampleCounts.end()) {
       samplesError = source + " is not a sample count the canvas draws with (4 or 1)";
       return;
     }
     fixedSamples = asked;
-  }
-
-  /// Gives the view's window `count` samples a pixel: its native window is made again in
-  /// that format, drawn by a new renderer, which loads the whole scene at its next frame.
-  /// The old renderer goes first: its context would keep the buffers of the last picture
-  /// it drew (about 100 MB for a 4000 x 3000 window) for as long as it lived.
-  void giveWindowSamples(int count) {
-    renderer.reset();
-    const bool visible = window->isVisible();
-    window->destroy();
-    window->setFormat(Renderer::requestedFormat(options.vsync, count));
-    renderer = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
-    windowSamples = count;
-    if (visible) {
-      window->setVisible(true);
-    }
   }
 
   /// The view's window fills the canvas, as far as the driver can render a picture.
@@ -196,12 +188,9 @@ RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
     : QWidget(parent), impl_(std::make_unique<Impl>()) {
   impl_->options = options;
   impl_->readFixedSamples();
-  if (impl_->fixedSamples) {
-    impl_->windowSamples = *impl_->fixedSamples;
-  }
   setFocusPolicy(Qt::StrongFocus);
   impl_->window = new CanvasWindow(*this);
-  impl_->window->setFormat(Renderer::requestedFormat(options.vsync, impl_->windowSamples));
+  impl_->window->setFormat(Renderer::requestedFormat(options.vsync));
   impl_->container = QWidget::createWindowContainer(impl_->window, this);
   impl_->container->setFocusPolicy(Qt::NoFocus);
   // When the window system focuses the view's own window, Qt focuses its container;
@@ -249,7 +238,12 @@ void RMCanvas::StartCanvas() {
   impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
-                        refreshInterval(), impl_->options.vsync);
+                        refreshInterval());
+  std::optional<FramePacer::Clock::duration> pacing;
+  if (impl_->options.vsync) {
+    pacing = std::chrono::duration_cast<FramePacer::Clock::duration>(refreshInterval());
+  }
+  impl_->times.emplace(pacing);
   impl_->placeView(*this);
 }
 
@@ -281,9 +275,6 @@ Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
 void RMCanvas::Update() {
   impl_->requireStarted("Update");
   impl_->root->Update();
-  if (impl_->samples() != impl_->windowSamples) {
-    impl_->giveWindowSamples(impl_->samples());
-  }
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   // The view's window is a child: unmapping its top-level (no window manager, another
@@ -293,24 +284,26 @@ void RMCanvas::Update() {
                     topLevel->isExposed() && !this->window()->isMinimized() &&
                     !devicePixels.isEmpty() && !size().isEmpty();
   if (!seen) {
-    impl_->lastFrame.reset();  // the wait is no tick's time
+    impl_->times->restart();  // the wait is no frame's work
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer->present(window, impl_->view(), devicePixels);
+  impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
+  // Where presenting waits for the display this rarely waits at all; elsewhere it waits as
+  // such a present would.
+  std::this_thread::sleep_until(impl_->times->drawn(impl_->clock()));
+  impl_->renderer->present(window);
   ++impl_->frames;
-  const FrameRateMeter::Clock::time_point now = FrameRateMeter::Clock::now();
-  impl_->meter.frameRendered(now);
-  const auto done = impl_->options.tickClock ? impl_->options.tickClock() : now;
-  if (impl_->lastFrame) {
-    impl_->choice->tickTook(done - *impl_->lastFrame);
+  impl_->meter.frameRendered(FrameRateMeter::Clock::now());
+  if (const auto work = impl_->times->presented(impl_->clock())) {
+    impl_->choice->frameWorked(*work);
   }
-  impl_->lastFrame = done;
 }
 
 int RMCanvas::samples() const {
   impl_->requireStarted("samples");
-  return impl_->samples();
+  const int drawn = impl_->renderer->drawnSamples();
+  return drawn > 0 ? drawn : impl_->wantedSamples();
 }
 
 std::chrono::duration<double> RMCanvas::refreshInterval() const {
@@ -350,7 +343,7 @@ QImage RMCanvas::grabFrame() {
     throw Error("grabFrame: the canvas has no area (" + std::to_string(width()) + " x " +
                 std::to_string(height()) + " pixels)");
   }
-  QImage image = impl_->renderer->grab(impl_->view(), devicePixels, impl_->windowSamples);
+  QImage image = impl_->renderer->grab(impl_->view(), devicePixels, samples());
   image.setDevicePixelRatio(ratio);
   return image;
 }

@@ -4,8 +4,9 @@
 // camera frame, viewport), renders the camera's view with OpenGL into its rectangle and
 // raises KeyDown/KeyUp with its own virtual-key codes (canvas/key_codes.h).
 //
-// The view is a native OpenGL window inside the widget; the widget holds the keyboard
-// focus and the window hands it every key that reaches it.
+// The view is a native OpenGL window inside the widget, of one sample a pixel whatever the
+// count the view is drawn with; the widget holds the keyboard focus and the window hands it
+// every key that reaches it.
 
 #include "canvas/scene.h"
 
@@ -34,13 +35,16 @@ constexpr std::array<int, 2> kSampleCounts{4, 1};
 
 /// Construction options of the canvas.
 struct CanvasOptions {
-  /// Present with vsync (swap interval 1). Benchmarks turn it off.
+  /// At most one present a display refresh: swap interval 1, and where presenting does not
+  /// wait for the display, the canvas waits as such a present would (see FramePacer). The
+  /// benchmark's throughput runs and tests that need many ticks fast turn it off.
   bool vsync = true;
   /// Draw with this many samples a pixel always (one of kSampleCounts), before
   /// TARVOLO_SAMPLES; unset: the canvas chooses (see SampleChoice).
   std::optional<int> samples;
-  /// Where the sample choice reads the time each tick's frame is done; unset: the steady
-  /// clock. Tests hand in ticks of the length they need.
+  /// Where the canvas reads the time for pacing and for a frame's work (from the last
+  /// present to the frame drawn); unset: the steady clock. Tests hand in the work they
+  /// need (the pacing wait then follows their clock).
   std::function<std::chrono::steady_clock::time_point()> tickClock;
 };
 
@@ -72,7 +76,8 @@ class RMCanvas : public QWidget {
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
   Mesh& CreateBox(float width, float height, float depth);
   /// Advances the scene one step (each frame's set rotation once) and renders the
-  /// camera's view, presenting it before returning. While the canvas cannot be seen
+  /// camera's view, presenting it before returning; with vsync, not before a refresh
+  /// interval has passed since the last present. While the canvas cannot be seen
   /// (hidden, minimised, its window or top-level not exposed, no area) it waits
   /// kHiddenWait instead of rendering.
   /// Throws Error when rendering fails.
@@ -91,10 +96,12 @@ class RMCanvas : public QWidget {
   /// Sets the control's height, pixels, as SetWidth.
   void SetHeight(float pixels);
 
-  /// The samples a pixel the next frame is drawn with (after StartCanvas): fixed by the
-  /// options or TARVOLO_SAMPLES, else chosen from how long the ticks take: the most while a
-  /// tick fits the display's refresh interval with a margin, fewer where they do not. A
-  /// new count makes the view's native window again in a format of that many samples.
+  /// The samples a pixel the last frame was drawn with, as read back from the framebuffer
+  /// it was drawn into; before the first frame, the count it will be drawn with (after
+  /// StartCanvas). The count is fixed by the options or TARVOLO_SAMPLES, else chosen from the
+  /// frames' own work (not the waits for the display): the most while a frame's work fits
+  /// the refresh interval with a margin, fewer where it does not. A new count changes only
+  /// the canvas's own framebuffer, never the view's native window.
   int samples() const;
 
   /// Frames actually rendered so far (not counting waits while hidden).

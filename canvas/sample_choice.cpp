@@ -14,10 +14,9 @@ constexpr SampleChoice::Seconds kSixtyHertz{1.0 / 60};
 
 }  // namespace
 
-SampleChoice::SampleChoice(std::vector<int> counts, Seconds displayInterval, bool vsync)
+SampleChoice::SampleChoice(std::vector<int> counts, Seconds displayInterval)
     : counts_(std::move(counts)),
-      displayInterval_(displayInterval),
-      interval_(vsync && displayInterval.count() > 0 ? displayInterval : kSixtyHertz) {
+      interval_(displayInterval.count() > 0 ? displayInterval : kSixtyHertz) {
   if (counts_.empty() || std::any_of(counts_.begin(), counts_.end(), [](int c) { return c < 1; })) {
     throw Error("SampleChoice: the sample counts must be at least 1, and there must be one");
   }
@@ -44,12 +43,12 @@ void SampleChoice::switchTo(std::size_t index, bool trying) {
   window_.clear();
 }
 
-void SampleChoice::tickTook(Seconds time) {
+void SampleChoice::frameWorked(Seconds work) {
   if (settling_ > 0) {
     --settling_;
     return;
   }
-  window_.push_back(time.count());
+  window_.push_back(work.count());
   if (window_.size() < static_cast<std::size_t>(kWindowTicks)) {
     return;
   }
@@ -60,15 +59,12 @@ void SampleChoice::tickTook(Seconds time) {
 }
 
 void SampleChoice::judge(double median) {
-  if (median < kUnpacedShare * displayInterval_.count()) {
-    interval_ = kSixtyHertz;  // nothing waits for the display
-  }
   const double interval = interval_.count();
   const std::size_t last = counts_.size() - 1;
   if (trying_) {
     medians_[current_] = median;
     if (steppedDown_ && median > kGainShare * medians_[current_ - 1]) {
-      // Fewer samples gained nothing: the time goes elsewhere (vsync, a busy tick).
+      // Fewer samples gained nothing: the time goes elsewhere (a busy tick).
       fewerGainNothing_ = true;
       switchTo(current_ - 1, false);
     } else if (median <= kFitShare * interval || current_ == last) {

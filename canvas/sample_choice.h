@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// SampleChoice: how many samples a pixel the canvas draws with, chosen from how long its
-// ticks take against the display's refresh interval. Plain C++: the canvas hands it the
-// time of each tick.
+// SampleChoice: how many samples a pixel the canvas draws with, chosen from how long the
+// frames' own work takes against the display's refresh interval. Plain C++: the canvas
+// hands it the work of each frame (never the waits for the display or for pacing).
 
 #include <chrono>
 #include <vector>
 
 namespace canvas {
 
-/// Chooses the sample count: the most samples while a tick fits the refresh interval with
-/// a margin, fewer where the most cannot keep up and fewer do help. Each choice is tried
-/// over a window of ticks (their median), so a slow tick now and then changes nothing; a
+/// Chooses the sample count: the most samples while a frame's work fits the refresh
+/// interval with a margin, fewer where the most cannot keep up and fewer do help. Each
+/// choice is tried over a window of frames (their median), so a slow one now and then
+/// changes nothing; a
 /// count given up at one size is taken again only when it is expected to fit well within
 /// the interval, so a steady load never makes it go back and forth. A resize chooses anew.
 class SampleChoice {
@@ -19,43 +20,40 @@ class SampleChoice {
   using Seconds = std::chrono::duration<double>;
 
   /// `counts`: the sample counts to choose from (each at least 1, in any order; the most is
-  /// tried first). `displayInterval`: the display's refresh interval; `vsync`: whether
-  /// presenting waits for it. Where ticks come much faster than the display refreshes,
-  /// nothing waits for it, and the interval of a 60 Hz display counts instead.
-  SampleChoice(std::vector<int> counts, Seconds displayInterval, bool vsync);
+  /// tried first). `displayInterval`: the display's refresh interval (that of 60 Hz when
+  /// not positive).
+  SampleChoice(std::vector<int> counts, Seconds displayInterval);
 
   /// The sample count to draw the next frame with.
   int samples() const { return counts_[current_]; }
-  /// The interval a tick has to fit, as known now.
+  /// The interval a frame's work has to fit.
   Seconds interval() const { return interval_; }
 
-  /// A tick took `time` (one rendered frame to the next), drawn with samples().
-  void tickTook(Seconds time);
+  /// A frame drawn with samples() took `work`: from the last present to the frame drawn,
+  /// without the present itself or any wait for the display.
+  void frameWorked(Seconds work);
   /// The view's size changed: the choice starts again from the most samples.
   void resized();
 
-  /// Ticks after a change of the count that are not counted (the driver makes its buffers).
+  /// Frames after a change of the count that are not counted (the driver makes its buffers).
   static constexpr int kSettlingTicks = 5;
-  /// Ticks whose median judges a count.
+  /// Frames whose median judges a count.
   static constexpr int kWindowTicks = 30;
-  /// A count fits with a margin when its ticks take at most this share of the interval.
+  /// A count fits with a margin when its work takes at most this share of the interval.
   static constexpr double kFitShare = 0.8;
-  /// A chosen count no longer keeps up once its ticks take more than this share of it.
+  /// A chosen count no longer keeps up once its work takes more than this share of it.
   static constexpr double kMissShare = 1.15;
   /// A count given up is taken again once it is expected to take at most this share.
   static constexpr double kReturnShare = 0.6;
-  /// Fewer samples help only when they make ticks faster than this share of the time
-  /// with more (under vsync every tick takes the interval, whatever the count).
+  /// Fewer samples help only when they make the work faster than this share of the time
+  /// with more (a frame busy with other things takes long whatever the count).
   static constexpr double kGainShare = 0.9;
-  /// Ticks faster than this share of the display's interval show that nothing waits for it.
-  static constexpr double kUnpacedShare = 0.75;
 
  private:
   void switchTo(std::size_t index, bool trying);
   void judge(double median);
 
   std::vector<int> counts_;  // the most first
-  Seconds displayInterval_;
   Seconds interval_;
   std::size_t current_ = 0;
   bool trying_ = true;             // a trial: the count is judged once, then kept or left

@@ -235,7 +235,6 @@ struct SamplesRow {
 
 const SamplesRow kSamplesRows[] = {
     {"ChosenStartsWithFour", std::nullopt, nullptr, 4},
-    {"EmptyVariableLeavesTheChoice", std::nullopt, "", 4},
     {"OneFromTheEnvironment", std::nullopt, "1", 1},
     {"FourFromTheEnvironment", std::nullopt, "4", 4},
     {"OneFromTheOptions", 1, nullptr, 1},
@@ -266,10 +265,12 @@ TEST(RMCanvas, SampleCountFixedByTheOptionsOrTheEnvironmentElseChosen) {
   }
 }
 
-// Slow ticks (a clock that says each took 50 ms) drop the view to one sample; the view's
-// window is made again in that format and goes on showing the scene. A resize brings four
-// samples back, until the ticks have shown again that they are too slow.
-TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
+// Slow work (a clock that says each frame's work took 50 ms) drops the view to one sample.
+// The samples live in the canvas's own framebuffer, so the view's native window stays the
+// same window, of one sample, exposed, and goes on showing the scene. The count reported is
+// the one read back from what the frame was drawn into. A resize brings four samples back,
+// until the frames have shown again that they are too slow.
+TEST(RMCanvas, SlowWorkGivesTheViewOneSampleInTheSameWindowAndAResizeFourAgain) {
   auto tick = std::chrono::steady_clock::time_point{};
   CanvasOptions options;
   options.tickClock = [&] { return tick += std::chrono::milliseconds(50); };
@@ -282,9 +283,14 @@ TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
   frame.AddVisual(canvas.CreateBox(4, 4, 4));
   canvas.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  QWindow* view = canvasWindow(canvas);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExposed(); }, kWaitMs));
+  const WId native = view->winId();
+  canvas.Update();
   ASSERT_EQ(canvas.samples(), 4);
-  EXPECT_EQ(canvas.surfaceFormat().samples(), 4);
-  // A trial takes 35 rendered ticks; wait for the view to render with one sample.
+  EXPECT_LE(view->format().samples(), 1);
+  // A trial takes 35 rendered frames; wait for the view to render with one sample.
   const std::uint64_t before = canvas.framesRendered();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -292,19 +298,39 @@ TEST(RMCanvas, SlowTicksGiveTheViewOneSampleAndAResizeFourAgain) {
         return canvas.samples() == 1 && canvas.framesRendered() > before + 40;
       },
       kWaitMs));
-  EXPECT_LE(canvas.surfaceFormat().samples(), 1);
-  QWindow* view = canvasWindow(canvas);
-  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->winId(), native);
   EXPECT_LE(view->format().samples(), 1);
   EXPECT_TRUE(view->isExposed());
   const QColor middle = canvas.grabFrame().pixelColor(32, 24);
   EXPECT_NEAR(middle.red(), 185, kChannelTolerance);
   canvas.resize(80, 60);
+  canvas.Update();
   EXPECT_EQ(canvas.samples(), 4);
+  EXPECT_EQ(view->winId(), native);
+}
+
+// Debian 13's Xvfb offers no multisample format at all; the view's four samples come from
+// the canvas's own framebuffer, whatever the window system offers.
+TEST(RMCanvas, FourSamplesAreDrawnInAWindowOfOneSample) {
+  CanvasOptions options;
+  options.samples = 4;
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  QWindow* view = canvasWindow(canvas);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExposed(); }, kWaitMs));
+  canvas.Update();
+  EXPECT_EQ(canvas.samples(), 4);
+  EXPECT_LE(canvas.surfaceFormat().samples(), 1);
 }
 
 TEST(RMCanvas, ASampleCountTheCanvasDoesNotDrawWithIsAnError) {
-  for (const char* value : {"3", "0", "-4", "four", "4x", "1000"}) {
+  // Only "4" and "1" as they stand: no sign, space, leading zero or other count.
+  for (const char* value :
+       {"", " 4", "4 ", "+4", "04", "01", "+1", "4\n", "3", "0", "-4", "four", "4x", "1000"}) {
     const std::string message = std::string("TARVOLO_SAMPLES (\"") + value + "\")";
     tarvolo::expectError({value,
                           [value] {

@@ -17,8 +17,8 @@ using Seconds = SampleChoice::Seconds;
 
 constexpr double kSixtyHertz = 1.0 / 60;
 
-/// What a tick takes, in seconds, drawn with a given sample count; the tick's number lets a
-/// load change during a run.
+/// What a frame's work takes, in seconds, drawn with a given sample count; the frame's number
+/// lets a load change during a run.
 using Load = std::function<double(int samples, int tick)>;
 
 /// A load that depends on the sample count only: seconds by count.
@@ -36,7 +36,7 @@ Outcome fly(SampleChoice& choice, const Load& load, int ticks, int first = 0) {
   int changes = 0;
   for (int t = first; t < first + ticks; ++t) {
     const int before = choice.samples();
-    choice.tickTook(Seconds(load(before, t)));
+    choice.frameWorked(Seconds(load(before, t)));
     changes += choice.samples() != before ? 1 : 0;
   }
   return {choice.samples(), changes};
@@ -67,7 +67,7 @@ class SampleChoiceTable : public ::testing::TestWithParam<ChoiceRow> {};
 
 TEST_P(SampleChoiceTable, SettlesOnTheMostSamplesThatFitAndStays) {
   const ChoiceRow& row = GetParam();
-  SampleChoice choice(row.counts, Seconds(kSixtyHertz), false);
+  SampleChoice choice(row.counts, Seconds(kSixtyHertz));
   const Outcome run = fly(choice, byCount(row.load), 3000);
   EXPECT_EQ(run.finalSamples, row.expected);
   EXPECT_EQ(run.changes, row.changes);
@@ -79,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Loads, SampleChoiceTable, ::testing::ValuesIn(kChoiceRo
                          });
 
 TEST(SampleChoice, StartsWithTheMostSamples) {
-  const SampleChoice choice({1, 4}, Seconds(kSixtyHertz), false);
+  const SampleChoice choice({1, 4}, Seconds(kSixtyHertz));
   EXPECT_EQ(choice.samples(), 4);
 }
 
 TEST(SampleChoice, SlowTicksNowAndThenChangeNothing) {
   // Every fifth tick takes three intervals (another program's burst); the median stays low.
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   const Outcome run = fly(
       choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
   EXPECT_EQ(run.finalSamples, 4);
@@ -94,7 +94,7 @@ TEST(SampleChoice, SlowTicksNowAndThenChangeNothing) {
 
 TEST(SampleChoice, NoBackAndForthUnderAJitteringLoadAtTheLimit) {
   // Four samples about at the interval, each tick off by up to a fifth either way.
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   unsigned state = 12345;
   const Outcome run = fly(
       choice,
@@ -109,7 +109,7 @@ TEST(SampleChoice, NoBackAndForthUnderAJitteringLoadAtTheLimit) {
 }
 
 TEST(SampleChoice, AResizeChoosesAgain) {
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   // Large: four samples cannot keep up.
   ASSERT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 500).finalSamples, 1);
   // Back at a small size: four samples again, and they stay.
@@ -124,7 +124,7 @@ TEST(SampleChoice, AResizeChoosesAgain) {
 }
 
 TEST(SampleChoice, ResizesInARowKeepFourWhileTheyLast) {
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   for (int i = 0; i < 100; ++i) {
     choice.resized();
     fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 10);
@@ -133,7 +133,7 @@ TEST(SampleChoice, ResizesInARowKeepFourWhileTheyLast) {
 }
 
 TEST(SampleChoice, FourSamplesComeBackWhenTheLoadGoesAway) {
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   // Other programs take the processors: four samples take 20 ms, one 6 ms.
   ASSERT_EQ(fly(choice, byCount({{4, 0.020}, {1, 0.006}}), 1000).finalSamples, 1);
   // They end: everything takes two fifths of that; four samples fit well.
@@ -144,7 +144,7 @@ TEST(SampleChoice, FourSamplesComeBackWhenTheLoadGoesAway) {
 
 TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
   // Four fitted with a margin; a later load brings it just under the interval: kept.
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
   ASSERT_EQ(fly(choice, byCount({{4, 0.005}, {1, 0.002}}), 500).finalSamples, 4);
   const Outcome loaded = fly(choice, byCount({{4, 0.016}, {1, 0.005}}), 2000);
   EXPECT_EQ(loaded.finalSamples, 4);
@@ -153,47 +153,20 @@ TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
   EXPECT_EQ(fly(choice, byCount({{4, 0.025}, {1, 0.007}}), 500).finalSamples, 1);
 }
 
-TEST(SampleChoice, UnderVsyncEveryTickTakesTheIntervalAndFourStay) {
-  // Presenting waits for a 60 Hz display: a tick takes the interval whatever the count.
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), true);
-  const Outcome run = fly(
-      choice, [](int, int) { return kSixtyHertz; }, 3000);
-  EXPECT_EQ(run.finalSamples, 4);
-  EXPECT_LE(run.changes, 2);  // one look at one sample, and back
-  EXPECT_EQ(fly(
-                choice, [](int, int) { return kSixtyHertz; }, 3000)
-                .changes,
-            0);
+TEST(SampleChoice, TheIntervalIsTheDisplaysOrThatOfSixtyHertz) {
+  EXPECT_EQ(SampleChoice({4, 1}, Seconds(1.0 / 144)).interval().count(), 1.0 / 144);
+  EXPECT_EQ(SampleChoice({4, 1}, Seconds(0)).interval().count(), kSixtyHertz);
 }
 
-TEST(SampleChoice, UnderVsyncMissedRefreshesDropToOne) {
-  // Four samples miss every other refresh (two intervals a tick); one sample keeps up.
-  SampleChoice choice({4, 1}, Seconds(kSixtyHertz), true);
-  const Outcome run = fly(choice, byCount({{4, 2 * kSixtyHertz}, {1, kSixtyHertz}}), 3000);
-  EXPECT_EQ(run.finalSamples, 1);
-  EXPECT_EQ(run.changes, 1);
-}
-
-TEST(SampleChoice, WithoutVsyncTheIntervalIsSixtyHertz) {
-  EXPECT_EQ(SampleChoice({4, 1}, Seconds(1.0 / 144), false).interval().count(), kSixtyHertz);
-  EXPECT_EQ(SampleChoice({4, 1}, Seconds(1.0 / 144), true).interval().count(), 1.0 / 144);
-  EXPECT_EQ(SampleChoice({4, 1}, Seconds(0), true).interval().count(), kSixtyHertz);
-}
-
-TEST(SampleChoice, TicksFasterThanTheDisplayShowThatNothingWaitsForIt) {
-  // vsync asked for at 144 Hz, but ticks come every 3 ms: nothing paces them, so a tick
-  // has the 60 Hz interval to fit, and 10 ms ticks with four samples keep four.
-  SampleChoice choice({4, 1}, Seconds(1.0 / 144), true);
-  fly(choice, byCount({{4, 0.003}, {1, 0.002}}), 200);
-  EXPECT_EQ(choice.interval().count(), kSixtyHertz);
-  const Outcome run = fly(choice, byCount({{4, 0.010}, {1, 0.004}}), 2000);
-  EXPECT_EQ(run.finalSamples, 4);
-  EXPECT_EQ(run.changes, 0);
+TEST(SampleChoice, WorkJudgedAgainstAFasterDisplaysInterval) {
+  // At 144 Hz (6.9 ms) four samples' 6 ms of work have no margin; one sample's 2 ms do.
+  SampleChoice choice({4, 1}, Seconds(1.0 / 144));
+  EXPECT_EQ(fly(choice, byCount({{4, 0.006}, {1, 0.002}}), 2000).finalSamples, 1);
 }
 
 TEST(SampleChoice, RefusesNoCountsOrCountsBelowOne) {
-  EXPECT_THROW(SampleChoice({}, Seconds(kSixtyHertz), false), Error);
-  EXPECT_THROW(SampleChoice({4, 0}, Seconds(kSixtyHertz), false), Error);
+  EXPECT_THROW(SampleChoice({}, Seconds(kSixtyHertz)), Error);
+  EXPECT_THROW(SampleChoice({4, 0}, Seconds(kSixtyHertz)), Error);
 }
 
 }  // namespace
