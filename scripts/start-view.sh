@@ -15,9 +15,10 @@ source "$(dirname "$0")/scratch.sh"
 # shellcheck source=scripts/private-xvfb.sh
 source "$(dirname "$0")/private-xvfb.sh"
 start_private_xvfb 1280x1024x24 "$scratch" || { echo "start-view: no X server"; exit 1; }
-# Four samples a pixel, as the program draws on any machine that keeps up at this size.
-export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8 TARVOLO_SAMPLES=4
-unset QT_SCALE_FACTOR
+# The program's defaults: it draws four samples a pixel on any machine that keeps up at this
+# size, through a framebuffer of its own, whatever multisample formats the X server offers.
+export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8
+unset QT_SCALE_FACTOR TARVOLO_SAMPLES
 
 "$binary" &
 program_pid=$!

@@ -20,4 +20,14 @@ inline frmMain::Options testWindowOptions(std::function<void(int)> onEnd = [](in
   return options;
 }
 
+/// Options of a main window on the program's default path: only the start-up message and
+/// the end of the program are replaced; the canvas chooses its samples and paces its frames
+/// as it does for a user.
+inline frmMain::Options defaultPathOptions(std::function<void(int)> onEnd = [](int) {}) {
+  frmMain::Options options;
+  options.showStartMessage = [] {};
+  options.endProgram = std::move(onEnd);
+  return options;
+}
+
 }  // namespace tarvolo
