@@ -14,7 +14,7 @@ install_options=(--no-install-recommends)
 case "${1:-}" in
   test) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils
                    appstream appstream-util dpkg-dev file groff-base mandoc lintian weston qt6-wayland xclip
-                   openbox imagemagick devscripts)
+                   openbox imagemagick devscripts sway grim wtype)
         install_options=() ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
