@@ -6,6 +6,7 @@
 #include "canvas/key_codes.h"
 #include "canvas/renderer.h"
 #include "canvas/sample_choice.h"
+#include "canvas/x11_glx.h"
 #include "canvas/x11_keyboard.h"
 
 #include <QCoreApplication>
@@ -207,8 +208,8 @@ void RMCanvas::beginStart() {
   }
   // On Wayland Qt makes an off-screen surface from a hidden window, and a window may only be
   // made on the GUI thread; there StartCanvas makes everything itself.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-    return;
+  if (QGuiApplication::platformName() != QLatin1String("xcb") || displayWithoutGlx()) {
+    return;  // (without GLX, StartCanvas reports it)
   }
   impl_->preparing =
       std::async(std::launch::async, [format = impl_->window->requestedFormat(), gui = thread()] {
@@ -225,6 +226,11 @@ void RMCanvas::StartCanvas() {
   }
   if (!impl_->samplesError.empty()) {
     throw Error("StartCanvas: " + impl_->samplesError);
+  }
+  // Without GLX Qt would go on with another way to OpenGL that cannot draw into the window,
+  // and the first frame would fail with a cause nobody could act on.
+  if (const std::optional<std::string> display = displayWithoutGlx()) {
+    throw Error("the display " + *display + " offers no OpenGL (GLX)");
   }
   auto renderer = impl_->preparing.valid()
                       ? impl_->preparing.get()

@@ -62,7 +62,8 @@ class RMCanvas : public QWidget {
   void beginStart();
   /// Makes the scene and the OpenGL context. Call once, shown or not (the program calls it
   /// before showing the window); every other member except the placement needs it first.
-  /// Throws Error when there is no OpenGL 3.3 core context or the shader does not compile.
+  /// Throws Error when the X display offers no OpenGL (GLX), when there is no OpenGL 3.3
+  /// core context or the shader does not compile.
   void StartCanvas();
   /// The retained-mode root: makes frames and lights.
   Root& Factory();
