@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace bench {
@@ -148,7 +149,8 @@ void Floor::drawScene(const canvas::Frame& camera, const canvas::Viewport& viewp
   gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
 }
 
-void Floor::frame(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+void Floor::frame(const canvas::Frame& camera, const canvas::Viewport& viewport,
+                  canvas::FramePacer* pacer) {
   QCoreApplication::processEvents();
   if (!context.makeCurrent(window)) {
     throw std::runtime_error("makeCurrent failed on the floor's window");
@@ -164,6 +166,9 @@ void Floor::frame(const canvas::Frame& camera, const canvas::Viewport& viewport)
   } else {
     gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     drawScene(camera, viewport);
+  }
+  if (pacer != nullptr) {
+    std::this_thread::sleep_until(pacer->presentAt(canvas::FramePacer::Clock::now()));
   }
   context.swapBuffers(window);
 }

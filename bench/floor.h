@@ -5,6 +5,7 @@
 // (ambient and sun) once, and draws every triangle from one static vertex buffer with a
 // flat shader in one draw, four samples a pixel.
 
+#include "canvas/frame_pacing.h"
 #include "canvas/scene.h"
 
 #include <QImage>
@@ -25,9 +26,9 @@
 namespace bench {
 
 /// The same-scene floor in a window of the canvas's kind: a native OpenGL window in a
-/// widget container. `windowSamples`: four, the driver resolving them as it presents; or
-/// none, drawn into a four-sample framebuffer and resolved into the window, as the canvas
-/// once did (kept for the comparison).
+/// widget container. `windowSamples`: four, the driver resolving them as it presents (the
+/// canvas's earlier way, kept for the comparison); or none, drawn into a four-sample
+/// framebuffer and resolved into the window, as the canvas draws.
 struct Floor {
   QWidget host;
   QWindow* window = new QWindow;
@@ -51,8 +52,10 @@ struct Floor {
   /// Draws the view from `camera` (the program's camera frame) into `target`, bound.
   void drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport);
 
-  /// One frame of the view from `camera` in the floor's window, presented.
-  void frame(const canvas::Frame& camera, const canvas::Viewport& viewport);
+  /// One frame of the view from `camera` in the floor's window, presented; with `pacer`,
+  /// not before the time it answers, as the canvas paces its presents.
+  void frame(const canvas::Frame& camera, const canvas::Viewport& viewport,
+             canvas::FramePacer* pacer = nullptr);
 
   /// The floor's picture of the view from `camera`, drawn off screen as the canvas grabs.
   QImage grab(const canvas::Frame& camera, const canvas::Viewport& viewport);

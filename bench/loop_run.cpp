@@ -78,15 +78,29 @@ void loopRun(QSize size, int segments, int ticks) {
   measure(kChoosingTicks, chosenFrame);
   const Segment free = measure(kChosenTicks, chosenFrame);
   const int samples = chosen->canvasControl().samples();
-  // Paced: each tick starts on the next 1/60 s; the share is processor time over wall time.
-  const auto period = std::chrono::duration<double>(1 / kPacedRate);
-  auto next = std::chrono::steady_clock::now();
-  const Segment paced = measure(kPacedTicks, [&] {
-    chosenFrame();
-    next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-    std::this_thread::sleep_until(next);
-  });
-  const int pacedSamples = chosen->canvasControl().samples();
+  chosen.reset();
+
+  // The default path: the canvas paces its presents to the display's refresh and chooses
+  // its count. The share of a core is processor time over wall time.
+  auto pacedForm = startProgram(
+      size, [] {}, true);
+  pacedForm->move(where);
+  pressHome(*pacedForm);
+  auto pacedFrame = [&] { tickOrThrow(*pacedForm); };
+  measure(kPacedChoosingTicks, pacedFrame);
+  const Segment paced = measure(kPacedTicks, pacedFrame);
+  const int pacedSamples = pacedForm->canvasControl().samples();
+  const double pacedHertz = 1 / pacedForm->canvasControl().refreshInterval().count();
+  // The floors paced the same way, from the program's camera, with the program idle.
+  canvas::RMCanvas& pacedCanvas = pacedForm->canvasControl();
+  auto pacedFloor = [&](Floor& floor) {
+    canvas::FramePacer pacer(std::chrono::duration_cast<canvas::FramePacer::Clock::duration>(
+        pacedCanvas.refreshInterval()));
+    return measure(kPacedTicks,
+                   [&] { floor.frame(pacedCanvas.CameraFrame(), pacedCanvas.Viewport(), &pacer); });
+  };
+  const Segment pacedResolved = pacedFloor(floorResolved);
+  const Segment pacedWindow = pacedFloor(floorWindow);
 
   std::string line = "LOOP";
   auto put = [&](const std::string& key, const char* format, double value) {
@@ -117,10 +131,16 @@ void loopRun(QSize size, int segments, int ticks) {
   put("chosenfps", "%.1f", fpsOf(free));
   put("chosencpu", "%.3f", msOf(free.processCpuSeconds, free));
   put("chosenmain", "%.3f", msOf(free.mainCpuSeconds, free));
-  put("paced", "%.3f", paced.processCpuSeconds / paced.wallSeconds);
+  auto share = [](const Segment& s) { return s.processCpuSeconds / s.wallSeconds; };
+  put("pacedhz", "%.1f", pacedHertz);
+  put("paced", "%.3f", share(paced));
   put("pacedmain", "%.3f", paced.mainCpuSeconds / paced.wallSeconds);
   put("pacedrate", "%.1f", paced.frames / paced.wallSeconds);
   put("pacedsamples", "%.0f", pacedSamples);
+  put("pacedr", "%.3f", share(pacedResolved));
+  put("pacedrrate", "%.1f", pacedResolved.frames / pacedResolved.wallSeconds);
+  put("pacedfloor", "%.3f", share(pacedWindow));
+  put("pacedfloorrate", "%.1f", pacedWindow.frames / pacedWindow.wallSeconds);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

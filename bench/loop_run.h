@@ -12,13 +12,16 @@ namespace bench {
 inline constexpr int kChoosingTicks = 150;
 /// Ticks measured with the chosen count.
 inline constexpr int kChosenTicks = 300;
-/// The paced run: ticks at 60 a second, as vsync gives on a 60 Hz display.
-inline constexpr int kPacedTicks = 180;
-inline constexpr double kPacedRate = 60;
+/// The paced run: the program on its default path, the canvas pacing its presents to the
+/// display's refresh (60 Hz under Xvfb), first choosing its count, then measured; the
+/// floors paced the same way.
+inline constexpr int kPacedChoosingTicks = 150;
+inline constexpr int kPacedTicks = 300;
 
 /// One size: the program (four samples) and the two floors alternating in segments (the
 /// order turned every segment), then the program with the sample count it chooses, flat
-/// out and paced at 60 ticks a second. Prints one line of key=value figures for the parent.
+/// out, then on its default path, paced by the canvas, against the floors paced the same
+/// way. Prints one line of key=value figures for the parent.
 void loopRun(QSize size, int segments, int ticks);
 
 }  // namespace bench

@@ -27,9 +27,9 @@ namespace bench {
 namespace {
 
 constexpr QSize kSizes[] = {{651, 291}, {1280, 720}, {1920, 1080}};
-/// The run pinned to four processors (taskset -c 0-3).
+/// The runs pinned to four and to two processors (taskset -c 0-3, 0-1).
 constexpr QSize kPinnedSize{1920, 1080};
-constexpr const char* kPinnedProcessors = "0-3";
+constexpr const char* kPinnedProcessors[] = {"0-3", "0-1"};
 constexpr int kStartUpRuns = 5;
 
 /// Runs this program again with `arguments` and `environment` added; returns the
@@ -86,12 +86,14 @@ void report(int segments, int ticks) {
   std::printf(
       "Tick benchmark: real main window (Home pressed, runway ahead), four samples, against "
       "the same-scene floor (BuildScenery's boxes, colours worked out once, one static "
-      "vertex buffer, a flat shader, one draw, four samples) into a four-sample window and "
-      "into a four-sample framebuffer resolved into the window; %d rounds of %d ticks each "
-      "of the three, the order turned every round, vsync off. Then the program with the "
-      "sample count it chooses: %d ticks to choose, %d measured, then %d paced at 60 a "
-      "second.\n",
-      segments, ticks, kChoosingTicks, kChosenTicks, kPacedTicks);
+      "vertex buffer, a flat shader, one draw, four samples) into a four-sample framebuffer "
+      "resolved into the window (as the canvas draws) and into a four-sample window; %d "
+      "rounds of %d ticks each of the three, the order turned every round, unpaced. Then "
+      "the program with the sample count it chooses, unpaced: %d ticks to choose, %d "
+      "measured. Then the program on its default path, the canvas pacing its presents to "
+      "the display's refresh: %d ticks to choose, %d measured; the floors paced the same "
+      "way, %d frames each.\n",
+      segments, ticks, kChoosingTicks, kChosenTicks, kPacedChoosingTicks, kPacedTicks, kPacedTicks);
   std::printf(
       "Start-up: %d runs each, message box up %lld ms; cold: MESA_SHADER_CACHE_DISABLE=true, "
       "warm: a filled shader cache.\n\n",
@@ -106,7 +108,8 @@ void report(int segments, int ticks) {
   for (QSize size : kSizes) {
     loops.push_back(loop(size, {}));
   }
-  // Pinned: the program, and the X server where its process id is known, on four processors.
+  // Pinned: the program, and the X server where its process id is known, on four and on two
+  // processors.
   const QString xServer = qEnvironmentVariable("TARVOLO_BENCH_XSERVER_PID");
   auto pinXServer = [&](const QString& processors) {
     if (xServer.isEmpty()) {
@@ -120,8 +123,10 @@ void report(int segments, int ticks) {
       throw std::runtime_error("taskset could not pin the X server " + xServer.toStdString());
     }
   };
-  pinXServer(QString::fromLatin1(kPinnedProcessors));
-  loops.push_back(loop(kPinnedSize, QString::fromLatin1(kPinnedProcessors)));
+  for (const char* processors : kPinnedProcessors) {
+    pinXServer(QString::fromLatin1(processors));
+    loops.push_back(loop(kPinnedSize, QString::fromLatin1(processors)));
+  }
   pinXServer(QStringLiteral("0-") + QString::number(std::thread::hardware_concurrency() - 1));
   auto startUps = [&](QSize size, const std::vector<std::pair<QString, QString>>& env, int runs) {
     std::vector<std::map<std::string, double>> all;
@@ -151,10 +156,11 @@ void report(int segments, int ticks) {
   const Range firstWarm = pick(warmRuns, "first");
   const double peaks[] = {pick(warmRuns, "peak").high, largeRun[0].at("peak")};
 
+  const char* const server = xServer.isEmpty() ? "" : " (and the X server)";
   std::printf(
       "| figure | 651 x 291 | 1280 x 720 | 1920 x 1080 | 1920 x 1080 on processors %s%s "
-      "|\n|---|---|---|---|---|\n",
-      kPinnedProcessors, xServer.isEmpty() ? "" : " (and the X server)");
+      "| 1920 x 1080 on processors %s%s |\n|---|---|---|---|---|---|\n",
+      kPinnedProcessors[0], server, kPinnedProcessors[1], server);
   // A row of the table: `cell` prints each size's cell.
   auto tableRow = [&](const char* name,
                       const std::function<void(const std::map<std::string, double>&)>& cell) {
@@ -172,8 +178,8 @@ void report(int segments, int ticks) {
     });
   };
   row("program at 4 samples, frames/s", "%.0f", "fps");
-  row("floor, 4-sample window, frames/s", "%.0f", "floorfps");
   row("floor, 4-sample framebuffer resolved into the window, frames/s", "%.0f", "rfps");
+  row("floor, 4-sample window, frames/s", "%.0f", "floorfps");
   row("program at 4 samples, processor ms a frame, all threads", "%.2f", "cpu");
   row("program at 4 samples, processor ms a frame, main thread", "%.2f", "main");
   row("floor, 4-sample window, processor ms a frame, all threads", "%.2f", "floorcpu");
@@ -186,8 +192,8 @@ void report(int segments, int ticks) {
       std::printf(" %.3f (%.3f - %.3f) |", l.at(k), l.at(k + "min"), l.at(k + "max"));
     });
   };
-  ratioRow("ratio program / floor (4-sample window), median (min - max) of rounds", "ratio");
   ratioRow("ratio program / floor (resolved), median (min - max) of rounds", "rratio");
+  ratioRow("ratio program / floor (4-sample window), median (min - max) of rounds", "ratio");
   row("pixels in which the program's picture and the floor's differ", "%.0f", "differing");
   row("the same, by more than 1 of 255", "%.0f", "differingmore");
   row("floor's triangles", "%.0f", "triangles");
@@ -195,10 +201,16 @@ void report(int segments, int ticks) {
   row("program with the chosen samples, frames/s", "%.0f", "chosenfps");
   row("program with the chosen samples, processor ms a frame, all threads", "%.2f", "chosencpu");
   row("program with the chosen samples, processor ms a frame, main thread", "%.2f", "chosenmain");
-  row("paced at 60 ticks/s: ticks a second reached", "%.1f", "pacedrate");
-  row("paced at 60 ticks/s: samples", "%.0f", "pacedsamples");
-  row("share of one core at 60 ticks/s, all threads", "%.0f %%", "paced", 100);
-  row("share of one core at 60 ticks/s, main thread", "%.0f %%", "pacedmain", 100);
+  row("default path: the display's refresh, Hz", "%.1f", "pacedhz");
+  row("default path (paced by the canvas): frames/s", "%.1f", "pacedrate");
+  row("default path: samples", "%.0f", "pacedsamples");
+  row("default path: share of one core, all threads", "%.0f %%", "paced", 100);
+  row("default path: share of one core, main thread", "%.0f %%", "pacedmain", 100);
+  row("floor (resolved) paced the same way: frames/s", "%.1f", "pacedrrate");
+  row("floor (resolved) paced the same way: share of one core", "%.0f %%", "pacedr", 100);
+  row("floor (4-sample window) paced the same way: frames/s", "%.1f", "pacedfloorrate");
+  row("floor (4-sample window) paced the same way: share of one core", "%.0f %%", "pacedfloor",
+      100);
   std::printf("\n| memory | 651 x 291 | 1280 x 720 |\n|---|---|---|\n");
   std::printf("| peak resident memory after %d ticks | %.1f MB | %.1f MB |\n", kFlightTicks,
               peaks[0], peaks[1]);

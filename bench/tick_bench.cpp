@@ -5,19 +5,20 @@
 // the airfield with the program's own BuildScenery, works out each face's colour (ambient
 // and sun) once, and draws every triangle from one static vertex buffer with a flat shader
 // in one draw, four samples a pixel, in a native OpenGL window in a widget container like
-// the canvas's. It comes in two kinds, both measured: into a window of four samples
-// (the driver resolves them as it presents), as the canvas draws, and into a four-sample
-// framebuffer resolved into a one-sample window, the canvas's earlier way, kept for the
-// comparison (docs/performance.md). The program and the floors alternate in
-// segments in the same process, with the program's sample count fixed at four; then the
-// program runs with the count it chooses, flat out and paced at 60 ticks a second. It also
+// the canvas's. It comes in two kinds, both measured: into a four-sample framebuffer
+// resolved into a one-sample window, as the canvas draws, and into a window of four
+// samples (the driver resolves them as it presents), the canvas's earlier way, kept for the
+// comparison (docs/performance.md). The program and the floors alternate in segments in
+// the same process, unpaced, with the program's sample count fixed at four; then the
+// program runs with the count it chooses, unpaced, and on its default path, the canvas
+// pacing its presents to the display's refresh, against the floors paced the same way. It also
 // measures the start-up (launch to the message box, Return to the first frame, with a
 // cold and a warm shader cache) and the peak resident memory, each in a fresh process.
 //
 //   tick_bench [segments [ticks a segment]]     (default 8 x 100; run under X, see
 //                                                scripts/bench.sh)
 // The program re-runs itself for each measurement: tick_bench --loop WxH SEGMENTS TICKS
-// and tick_bench --start-up WxH LAUNCH_NS; the run pinned to four processors is a --loop
+// and tick_bench --start-up WxH LAUNCH_NS; the runs pinned to four and two processors are --loop
 // run under taskset -c 0-3 (with the X server, when TARVOLO_BENCH_XSERVER_PID names it).
 //
 // The files: measuring.* (what the runs share), floor.* (the same-scene floor), loop_run.*

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the tick benchmark and runs it under a private Xvfb with Mesa's software OpenGL:
 # the program's tick against the same-scene floor at 651 x 291, 1280 x 720 and 1920 x 1080
-# (and at 1920 x 1080 with the program and the X server on four processors), the sample
+# (and at 1920 x 1080 with the program and the X server on four and on two processors), the sample
 # count the canvas chooses, the start-up times and the peak memory, printed as tables.
 # Arguments go to the benchmark (segments and ticks a segment, default 8 100). BUILD_DIR
 # chooses the build directory (default build/).
