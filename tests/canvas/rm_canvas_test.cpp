@@ -437,6 +437,27 @@ TEST(RMCanvas, FPSCountsTheFramesUpdateRendered) {
       << "a second after the last frame the rate is still " << canvas.FPS();
 }
 
+// Xvfb's presents never wait for a display: on its default path the canvas waits as a
+// vsync'd present would, one present a refresh interval (the screen's, 60 Hz on Xvfb), and
+// the frame rate it measures is the display's.
+TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
+  RMCanvas canvas;
+  canvas.resize(120, 80);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
+  constexpr int kIntervals = 30;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i <= kIntervals; ++i) {
+    canvas.Update();
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(canvas.framesRendered(), static_cast<std::uint64_t>(kIntervals + 1));
+  EXPECT_GE(elapsed, kIntervals * canvas.refreshInterval());
+  EXPECT_LE(canvas.FPS(), 1 / canvas.refreshInterval().count() + 1);
+}
+
 TEST(RMCanvas, TakesTheFocusWhenItsWindowOpens) {
   QWidget top;
   top.resize(400, 200);
