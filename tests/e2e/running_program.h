@@ -19,13 +19,14 @@ namespace tarvolo {
 
 class RunningProgram {
  public:
-  /// Starts the program (in `environment`, in `directory` when given) and dismisses its
+  /// Starts the program (in `environment`, by default programEnvironment(); in `directory`
+  /// when given) and dismisses its
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
   /// are kept for process.readAllStandardOutput() and readAllStandardError().
   explicit RunningProgram(
-      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+      const QProcessEnvironment& environment = programEnvironment(),
       const QString& directory = {},
       QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     process.setProcessChannelMode(channels);
