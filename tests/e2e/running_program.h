@@ -60,6 +60,12 @@ class RunningProgram {
 
   /// Resident memory, bytes (VmRSS).
   long long residentBytes() const { return tarvolo::residentBytes(process.processId()); }
+  /// Anonymous resident memory, bytes (RssAnon; see anonymousBytes).
+  long long anonymousBytes() const { return tarvolo::anonymousBytes(process.processId()); }
+  /// Anonymous resident memory once it has settled, bytes (see settledAnonymousBytes).
+  long long settledAnonymousBytes() const {
+    return tarvolo::settledAnonymousBytes(process.processId());
+  }
 
   /// Processor time used so far, all threads, user and system, seconds.
   double processorSeconds() const {
