@@ -19,8 +19,9 @@ inline constexpr std::int16_t kFullScreenKey = 122;
 
 /// Watches the canvas's key events: each press of F11 toggles `window` between full screen
 /// and the state it had before (normal or maximised), however it came to full screen (F11
-/// or the window manager's own action); the repeats of a held F11 change nothing. The key
-/// still reaches the canvas's other handlers like any other.
+/// or the window manager's own action); the repeats of a held F11 change nothing, whatever
+/// became of the last release (the canvas's KeyPressed). The key still reaches the canvas's
+/// other handlers like any other.
 class FullScreenKey : public QObject {
  public:
   FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
@@ -29,11 +30,9 @@ class FullScreenKey : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void keyDown(std::int16_t keyCode);
-  void keyUp(std::int16_t keyCode);
+  void keyPressed(std::int16_t keyCode);
 
   QWidget& window_;
-  bool held_ = false;  // F11 is down on this window: a KeyDown now is a repeat
   // The state before full screen. A window manager may drop the maximised state from the
   // window's properties while it is in full screen (openbox does), so it is kept here.
   Qt::WindowStates beforeFullScreen_;

@@ -130,6 +130,8 @@ struct RMCanvas::Impl {
   std::optional<FrameTimes> times;  // paced with vsync; each frame's work for the choice
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
+  // The X server's word on which presses are keys going down (X11 with XInput 2).
+  std::unique_ptr<X11KeyPresses> keyPresses;
   bool focusTaken = false;
   std::unique_ptr<WaylandExposure> waylandExposure;
 
@@ -235,14 +237,24 @@ void RMCanvas::StartCanvas() {
   auto renderer = impl_->preparing.valid()
                       ? impl_->preparing.get()
                       : std::make_unique<Renderer>(impl_->window->requestedFormat());
-  // The XKB request is X11's alone: on Wayland (and any other platform) nothing of X runs.
-  const bool detectable =
-      QGuiApplication::platformName() == QLatin1String("xcb") && askDetectableAutoRepeat();
+  // The X requests are X11's alone: on Wayland (and any other platform) nothing of X runs.
+  // Without release/press pairs Qt marks no press a repeat, so the server is asked to leave
+  // them out only where its raw key presses tell a key going down from a repeat.
+  std::unique_ptr<X11KeyPresses> keyPresses;
+  bool detectable = false;
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && askRawKeyPresses()) {
+    keyPresses = std::make_unique<X11KeyPresses>();
+    detectable = askDetectableAutoRepeat();
+  }
   auto root = std::make_unique<Root>();
   impl_->camera = &root->CreateFrame(root->SceneFrame());
   impl_->root = std::move(root);
   impl_->renderer = std::move(renderer);
   impl_->detectableAutoRepeat = detectable;
+  if (keyPresses) {
+    QCoreApplication::instance()->installNativeEventFilter(keyPresses.get());
+    impl_->keyPresses = std::move(keyPresses);
+  }
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
                         refreshInterval());
   std::optional<FramePacer::Clock::duration> pacing;
@@ -388,6 +400,9 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
   event.accept();
   const std::int16_t shift = shiftState(event.modifiers());
   if (event.type() == QEvent::KeyPress) {
+    if (isKeyGoingDown(event)) {
+      emit KeyPressed(code, shift);
+    }
     emit KeyDown(code, shift);
   } else if (!event.isAutoRepeat()) {
     // Under X11 a held key may come as release/press pairs; the release of such a pair is
@@ -396,6 +411,19 @@ void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
     // release/press pairs marked the same way.
     emit KeyUp(code, shift);
   }
+}
+
+bool RMCanvas::isKeyGoingDown(const QKeyEvent& press) const {
+  // A press that the X server did not make (a test's event, with no X key code) is judged
+  // by its mark alone.
+  if (impl_->keyPresses && press.nativeScanCode() != 0) {
+    return impl_->keyPresses->takePress(press.nativeScanCode(),
+                                        static_cast<std::uint32_t>(press.timestamp()));
+  }
+  // Wayland: Qt repeats a held key itself and marks the repeats. X11 without raw key
+  // presses: the server sends a repeat as a release/press pair at one time, and Qt marks
+  // the pair.
+  return !press.isAutoRepeat();
 }
 
 void RMCanvas::resizeEvent(QResizeEvent* event) {

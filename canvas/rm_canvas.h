@@ -121,7 +121,9 @@ class RMCanvas : public QWidget {
   QImage grabFrame();
 
   /// True when the X server agreed to report held keys without release events between
-  /// repeats (XKB detectable auto-repeat); false on other window systems. Set by StartCanvas.
+  /// repeats (XKB detectable auto-repeat), which the canvas asks for only where the server
+  /// also reports raw key presses (XInput 2); false on other window systems. Set by
+  /// StartCanvas.
   bool detectableAutoRepeat() const;
   /// The OpenGL context's format (version, samples, swap interval), after StartCanvas.
   QSurfaceFormat surfaceFormat() const;
@@ -137,6 +139,11 @@ class RMCanvas : public QWidget {
 
   /// A key went down (and again at each auto-repeat) while the canvas had the focus.
   void KeyDown(std::int16_t keyCode, std::int16_t shift);
+  /// A key of the keyboard went down while the canvas had the focus: once a press, just
+  /// before its KeyDown, never at a repeat. The window system tells the two apart (on X11
+  /// the server's raw key presses), so a release that reached another window, or none,
+  /// changes nothing. raiseKey raises none.
+  void KeyPressed(std::int16_t keyCode, std::int16_t shift);
   /// A key was released while the canvas had the focus; once per physical release.
   void KeyUp(std::int16_t keyCode, std::int16_t shift);
 
@@ -150,6 +157,9 @@ class RMCanvas : public QWidget {
   /// Raises KeyDown for a press, KeyUp for a release that is no auto-repeat; a key without
   /// a virtual-key code is left to the parent.
   void raiseKeyEvent(QKeyEvent& event);
+  /// Whether `press` is a key going down rather than the repeat of a held key; answers true
+  /// once for each press the X server reports.
+  bool isKeyGoingDown(const QKeyEvent& press) const;
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -6,15 +6,18 @@
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 // xkb.h names a structure member "explicit", a C++ keyword.
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace canvas {
 
@@ -55,7 +58,115 @@ ReplyPointer<Reply> checkedReply(Reply* reply, xcb_generic_error_t* error, const
   return kept;
 }
 
+/// Qt's X connection, when it has one with XInput.
+xcb_connection_t* xinputConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) {
+    return nullptr;
+  }
+  xcb_connection_t* connection = x11->connection();
+  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
+  return xinput != nullptr && xinput->present != 0 ? connection : nullptr;
+}
+
 }  // namespace
+
+bool askRawKeyPresses() {
+  xcb_connection_t* connection = xinputConnection();
+  if (connection == nullptr) {
+    return false;
+  }
+  // Qt has normally agreed on XInput 2.2 or later already; then this answers the same. A
+  // server that knows only an older one cannot report raw events regardless of grabs.
+  xcb_generic_error_t* error = nullptr;
+  auto* version = xcb_input_xi_query_version_reply(
+      connection, xcb_input_xi_query_version(connection, 2, 2), &error);
+  const bool versionKnown = version != nullptr;
+  const bool recent =
+      versionKnown &&
+      (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2));
+  std::free(version);
+  std::free(error);
+  if (!recent) {
+    return false;
+  }
+  // The root window's selection for the master devices, kept as it was with the raw key
+  // presses added: a selection replaces what this client selected for the same devices.
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  constexpr std::uint32_t kRawPress = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS;
+  std::vector<std::uint32_t> mask{kRawPress};
+  const auto selected =
+      checkedReply(xcb_input_xi_get_selected_events_reply(
+                       connection, xcb_input_xi_get_selected_events(connection, root), &error),
+                   error, "StartCanvas: ", "XInput get-selected-events");
+  for (auto it = xcb_input_xi_get_selected_events_masks_iterator(selected.get()); it.rem > 0;
+       xcb_input_event_mask_next(&it)) {
+    if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER) {
+      const std::uint32_t* words = xcb_input_event_mask_mask(it.data);
+      mask.assign(words, words + std::max<int>(it.data->mask_len, 1));
+      mask[0] |= kRawPress;
+    }
+  }
+  std::vector<std::uint32_t> request(1 + mask.size());
+  auto* head = reinterpret_cast<xcb_input_event_mask_t*>(request.data());
+  head->deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+  head->mask_len = static_cast<std::uint16_t>(mask.size());
+  std::copy(mask.begin(), mask.end(), request.begin() + 1);
+  error =
+      xcb_request_check(connection, xcb_input_xi_select_events_checked(connection, root, 1, head));
+  if (error != nullptr) {
+    const int code = error->error_code;
+    std::free(error);
+    throw Error(
+        "StartCanvas: the X server refused the XInput selection of raw key presses (X "
+        "error " +
+        std::to_string(code) + ")");
+  }
+  return true;
+}
+
+X11KeyPresses::X11KeyPresses() {
+  if (xcb_connection_t* connection = xinputConnection()) {
+    xinputOpcode_ = xcb_get_extension_data(connection, &xcb_input_id)->major_opcode;
+  }
+}
+
+bool X11KeyPresses::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+  if (eventType != "xcb_generic_event_t") {
+    return false;
+  }
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const std::uint8_t type = event->response_type & 0x7f;
+  if (type == XCB_GE_GENERIC) {
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    if (generic->extension == xinputOpcode_ && generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+      const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+      remember(raw->detail, raw->time);
+    }
+  } else if (type == XCB_KEY_PRESS && (event->response_type & 0x80) != 0) {
+    // Sent by another client (SendEvent): no key of the server's went down, so no raw event
+    // comes, but it is a press and not a repeat.
+    const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    remember(press->detail, press->time);
+  }
+  return false;  // Qt goes on to handle every event as usual
+}
+
+void X11KeyPresses::remember(std::uint32_t keyCode, std::uint32_t timeMs) {
+  presses_[next_] = Press{keyCode, timeMs};
+  next_ = (next_ + 1) % presses_.size();
+}
+
+bool X11KeyPresses::takePress(std::uint32_t keyCode, std::uint32_t timeMs) {
+  const auto found = std::ranges::find_if(presses_, [&](const Press& press) {
+    return press.keyCode == keyCode && press.keyCode != 0 && press.timeMs == timeMs;
+  });
+  if (found == presses_.end()) {
+    return false;
+  }
+  *found = Press{};
+  return true;
+}
 
 bool askDetectableAutoRepeat() {
   xcb_connection_t* connection = xkbConnection();

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libx11-dev libxcb-xkb-dev
-          libwayland-dev libsdl2-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+          libxcb-xinput-dev libwayland-dev libsdl2-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
 # Only the program: what the others recommend (documentation, themes, other tools) stays out.
 install_options=(--no-install-recommends)
 case "${1:-}" in

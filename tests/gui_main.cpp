@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entry of the GUI test executables: a private X server, so that focus, real key events
-// and screenshots never mix with tests running at the same time, then one QApplication
-// on it.
+// and screenshots never mix with tests running at the same time, the rest of what the
+// program needs of its environment (setTestEnvironment), then one QApplication on it.
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   PrivateDisplay display(screen != nullptr ? screen : kDefaultScreen);
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setTestEnvironment();
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
   // Once in several hundred runs on a loaded machine, a process whose tests had all passed

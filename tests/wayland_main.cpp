@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entry of the Wayland test executables: a private Weston compositor (headless backend),
 // then one QApplication on it with Qt's wayland platform and no X display at all.
+#include "tests/support/private_display.h"
 #include "tests/support/private_wayland.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
   }
   try {
+    setTestEnvironment();
     PrivateWaylandCompositor compositor;
     setenv("XDG_RUNTIME_DIR", compositor.runtimeDirectory().c_str(), 1);
     setenv("WAYLAND_DISPLAY", compositor.socket().c_str(), 1);

@@ -661,6 +661,40 @@ INSTANTIATE_TEST_SUITE_P(Focus, RealKeysTest,
                            return std::string(focusName(row.param));
                          });
 
+// KeyPressed comes once for each key that goes down, never at the server's repeats of a
+// held key, and also for a press that another client sends to the window.
+TEST(RMCanvas, KeyPressedComesOnceAPressAndNeverAtARepeat) {
+  QWidget top;
+  top.resize(500, 300);
+  RMCanvas* canvas = new RMCanvas(&top);
+  canvas->setGeometry(104, 0, 396, 300);
+  std::vector<KeyEvent> events;
+  recordKeys(*canvas, events);
+  std::vector<int> pressed;
+  QObject::connect(canvas, &RMCanvas::KeyPressed,
+                   [&pressed](std::int16_t code, std::int16_t) { pressed.push_back(code); });
+  canvas->StartCanvas();
+  top.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+  const std::string window = std::to_string(top.windowHandle()->winId());
+  ASSERT_EQ(run("xdotool windowfocus --sync " + window), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->hasFocus(); }, kWaitMs));
+
+  const std::vector<KeyEvent> held =
+      play(*canvas, events, {{"keydown Home", downs(36, 4)}, {"keyup Home", {}}});
+  EXPECT_GE(held.size(), 5u);
+  EXPECT_EQ(pressed, (std::vector<int>{36, 123}));  // Home, then the marker F12
+
+  pressed.clear();
+  play(*canvas, events, {{"key End End", {}}});
+  EXPECT_EQ(pressed, (std::vector<int>{35, 35, 123}));
+
+  pressed.clear();
+  ASSERT_EQ(run("xdotool key --window " + window + " F12"), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !pressed.empty(); }, kWaitMs));
+  EXPECT_EQ(pressed, (std::vector<int>{123}));
+}
+
 // What the window shows on the screen after Update, read back from the X server.
 class PresentedViewTest : public ::testing::TestWithParam<const char*> {};
 

@@ -13,9 +13,14 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWindowStateChangeEvent>
 
+#include <xcb/xcb.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -210,6 +215,98 @@ TEST_F(FullScreenEndToEnd, AnF11ReleasedInAnotherWindowLeavesTheNextPressAToggle
   EXPECT_TRUE(live.tickUntil([&] {
     return !fullScreenState(window) && !live.form->isFullScreen();
   })) << "the press after the hold counted as a repeat";
+  EXPECT_EQ(changes.count, 2);
+}
+
+/// Another X client's window over the one that has the keyboard focus, taking the keys
+/// while the pointer is on it (the server gives a key to the focused window's descendant
+/// under the pointer): so the keys go elsewhere while the focus stays where it was.
+class ForeignKeyWindow {
+ public:
+  ForeignKeyWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(connection_) != 0) {
+      return;
+    }
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+    if (focus == nullptr) {
+      return;
+    }
+    focused_ = focus->focus;
+    std::free(focus);
+    xcb_get_geometry_reply_t* place =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, focused_), nullptr);
+    if (place == nullptr) {
+      return;
+    }
+    window_ = xcb_generate_id(connection_);
+    const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_create_window(connection_, 0, window_, focused_, 0, 0, place->width, place->height, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &events);
+    std::free(place);
+    xcb_map_window(connection_, window_);
+    // A round trip: the window is there and mapped once the answer comes.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+  ~ForeignKeyWindow() { xcb_disconnect(connection_); }
+  ForeignKeyWindow(const ForeignKeyWindow&) = delete;
+  ForeignKeyWindow& operator=(const ForeignKeyWindow&) = delete;
+
+  bool made() const { return window_ != 0; }
+  std::string id() const { return std::to_string(window_); }
+
+  /// Waits up to `seconds` for a key release to reach this window.
+  bool releaseArrives(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        const bool release = (event->response_type & 0x7f) == XCB_KEY_RELEASE;
+        std::free(event);
+        if (release) {
+          return true;
+        }
+      }
+      QThread::msleep(5);
+    }
+    return false;
+  }
+
+  /// Destroys the window, as a client does whose window goes away.
+  void destroy() {
+    xcb_destroy_window(connection_, window_);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
+
+ private:
+  xcb_connection_t* connection_;
+  xcb_window_t focused_ = 0;
+  xcb_window_t window_ = 0;
+};
+
+// The release of F11 reaches another client's window, and that window is gone before the
+// next press, while the main window keeps the focus all along: the next press still takes
+// the window out of full screen.
+TEST_F(FullScreenEndToEnd, AnF11ReleasedIntoAnotherClientsWindowLeavesTheNextPressAToggle) {
+  ASSERT_EQ(live.runTicking("xdotool keydown F11"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return fullScreenState(window) && live.form->isFullScreen(); }));
+  live.ticks(3);
+  {
+    ForeignKeyWindow foreign;
+    ASSERT_TRUE(foreign.made());
+    ASSERT_EQ(live.runTicking("xdotool mousemove --sync --window " + foreign.id() + " 20 20"), 0);
+    ASSERT_EQ(live.runTicking("xdotool keyup F11"), 0);
+    ASSERT_TRUE(foreign.releaseArrives(10)) << "the release did not go to the other window";
+    foreign.destroy();
+  }
+  live.ticks(3);
+  ASSERT_EQ(live.keyUps[kF11], 0) << "the release reached the canvas";
+  ASSERT_TRUE(live.form->isActiveWindow());
+
+  ASSERT_EQ(live.runTicking("xdotool key F11"), 0);
+  EXPECT_TRUE(live.tickUntil([&] {
+    return !fullScreenState(window) && !live.form->isFullScreen();
+  })) << "the press after the lost release counted as a repeat";
   EXPECT_EQ(changes.count, 2);
 }
 

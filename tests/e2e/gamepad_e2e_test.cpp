@@ -505,7 +505,7 @@ TEST(PadEndToEnd, TheProgramWithoutAPadPrintsNothing) {
   QTemporaryDir runtime;
   ASSERT_TRUE(runtime.isValid());
   QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = programEnvironment();
   environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
   RunningProgram program(environment, {}, QProcess::SeparateChannels);
   ASSERT_TRUE(program.started());

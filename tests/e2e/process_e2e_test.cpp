@@ -46,7 +46,7 @@ TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
   QTemporaryDir home;
   QTemporaryDir work;
   ASSERT_TRUE(home.isValid() && work.isValid());
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = programEnvironment();
   environment.insert(QStringLiteral("HOME"), home.path());
   for (const char* name :
        {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
@@ -69,7 +69,7 @@ TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndSta
   // own connection.
   auto server = std::make_unique<PrivateDisplay>();
   const std::string testDisplay = std::getenv("DISPLAY");
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = programEnvironment();
   environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server->name()));
   setenv("DISPLAY", server->name().c_str(), 1);  // for the xdotool commands
   RunningProgram program(environment, {}, QProcess::ForwardedOutputChannel);
@@ -80,7 +80,9 @@ TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndSta
   ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs)) << "still running without its display";
   EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
   EXPECT_EQ(program.process.exitCode(), 1);
-  const QString errors = QString::fromLocal8Bit(program.process.readAllStandardError());
+  // Qt's own notice, should the environment name no runtime directory, is not the program's.
+  const QString errors =
+      QString::fromLocal8Bit(withoutQtsRuntimeNotice(program.process.readAllStandardError()));
   EXPECT_TRUE(errors.startsWith(QStringLiteral("tarvolo: ")) &&
               errors.count(QLatin1Char('\n')) == 1 && errors.endsWith(QLatin1Char('\n')))
       << errors.toStdString() << "(" << errors.size() << " characters)";

@@ -19,13 +19,14 @@ namespace tarvolo {
 
 class RunningProgram {
  public:
-  /// Starts the program (in `environment`, in `directory` when given) and dismisses its
+  /// Starts the program (in `environment`, by default programEnvironment(); in `directory`
+  /// when given) and dismisses its
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
   /// are kept for process.readAllStandardOutput() and readAllStandardError().
   explicit RunningProgram(
-      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+      const QProcessEnvironment& environment = programEnvironment(),
       const QString& directory = {},
       QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     process.setProcessChannelMode(channels);
@@ -59,6 +60,12 @@ class RunningProgram {
 
   /// Resident memory, bytes (VmRSS).
   long long residentBytes() const { return tarvolo::residentBytes(process.processId()); }
+  /// Anonymous resident memory, bytes (RssAnon; see anonymousBytes).
+  long long anonymousBytes() const { return tarvolo::anonymousBytes(process.processId()); }
+  /// Anonymous resident memory once it has settled, bytes (see settledAnonymousBytes).
+  long long settledAnonymousBytes() const {
+    return tarvolo::settledAnonymousBytes(process.processId());
+  }
 
   /// Processor time used so far, all threads, user and system, seconds.
   double processorSeconds() const {

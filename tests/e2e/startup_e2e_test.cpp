@@ -41,6 +41,7 @@ int dismiss(const std::string& box) {
 TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   QProcess program;
   program.setProcessChannelMode(QProcess::ForwardedChannels);
+  program.setProcessEnvironment(programEnvironment());
   program.start(QStringLiteral(TARVOLO_BINARY), {});
   ASSERT_TRUE(program.waitForStarted());
 
@@ -98,6 +99,8 @@ void PrintTo(const DriverFailure& failure, std::ostream* out) { *out << failure.
 
 class DriverFailureTest : public ::testing::TestWithParam<DriverFailure> {};
 
+// Also where the environment names no runtime directory: Qt then says so on standard
+// error itself, and that notice is Qt's, not a second line of the program's.
 TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
   const DriverFailure& failure = GetParam();
 #if defined(__SANITIZE_ADDRESS__)
@@ -105,47 +108,55 @@ TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
     GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
   }
 #endif
-  QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (failure.variable != nullptr) {
-    environment.insert(QString::fromLatin1(failure.variable), QString::fromLatin1(failure.value));
-  }
-  // The program returns from main here; in a sanitizer build the system libraries' leaks
-  // would change its status.
-  environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-  program.setProcessEnvironment(environment);
-  const QString binary = QStringLiteral(TARVOLO_BINARY);
-  if (failure.limit != nullptr) {
-    program.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"),
-                   QString::fromLatin1(failure.limit) + QStringLiteral(" && exec \"$0\""), binary});
-  } else {
-    program.start(binary, {});
-  }
-  ASSERT_TRUE(program.waitForStarted());
+  for (const bool runtimeDirectory : {true, false}) {
+    SCOPED_TRACE(runtimeDirectory ? "with a runtime directory" : "without a runtime directory");
+    QProcess program;
+    QProcessEnvironment environment = programEnvironment();
+    if (!runtimeDirectory) {
+      environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+    if (failure.variable != nullptr) {
+      environment.insert(QString::fromLatin1(failure.variable), QString::fromLatin1(failure.value));
+    }
+    // The program returns from main here; in a sanitizer build the system libraries' leaks
+    // would change its status.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    program.setProcessEnvironment(environment);
+    const QString binary = QStringLiteral(TARVOLO_BINARY);
+    if (failure.limit != nullptr) {
+      program.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                           QString::fromLatin1(failure.limit) +
+                                               QStringLiteral(" && exec \"$0\""),
+                                           binary});
+    } else {
+      program.start(binary, {});
+    }
+    ASSERT_TRUE(program.waitForStarted());
 
-  const std::string box = waitForWindow("^Tarvolo$");
-  ASSERT_FALSE(box.empty()) << "no start-up message box";
-  ASSERT_EQ(dismiss(box), 0);
+    const std::string box = waitForWindow("^Tarvolo$");
+    ASSERT_FALSE(box.empty()) << "no start-up message box";
+    ASSERT_EQ(dismiss(box), 0);
 
-  // The error goes to standard error and into a message box, which waits for a person.
-  QByteArray errors;
-  for (int i = 0; i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')); ++i) {
-    program.waitForReadyRead(50);
+    // The error goes to standard error and into a message box, which waits for a person.
+    QByteArray errors;
+    for (int i = 0; i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')); ++i) {
+      program.waitForReadyRead(50);
+      errors += program.readAllStandardError();
+    }
+    const std::string errorBox = waitForWindow("^Tarvolo$");
+    ASSERT_FALSE(errorBox.empty()) << "no error message box";
+    ASSERT_EQ(dismiss(errorBox), 0);
+    ASSERT_TRUE(program.waitForFinished(5000));
     errors += program.readAllStandardError();
+    const QByteArray own = withoutQtsRuntimeNotice(errors);
+    EXPECT_TRUE(own.startsWith("tarvolo: ") && own.count('\n') == 1 && own.endsWith('\n'))
+        << errors.toStdString();
+    for (const char* text : failure.says) {
+      EXPECT_TRUE(own.contains(text)) << errors.toStdString();
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
   }
-  const std::string errorBox = waitForWindow("^Tarvolo$");
-  ASSERT_FALSE(errorBox.empty()) << "no error message box";
-  ASSERT_EQ(dismiss(errorBox), 0);
-  ASSERT_TRUE(program.waitForFinished(5000));
-  errors += program.readAllStandardError();
-  EXPECT_TRUE(errors.startsWith("tarvolo: ") && errors.count('\n') == 1 && errors.endsWith('\n'))
-      << errors.toStdString();
-  for (const char* text : failure.says) {
-    EXPECT_TRUE(errors.contains(text)) << errors.toStdString();
-  }
-  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(program.exitCode(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartupEndToEnd, DriverFailureTest, ::testing::ValuesIn(kDriverFailures),

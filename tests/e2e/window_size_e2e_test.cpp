@@ -49,7 +49,12 @@ TEST(WindowSizeEndToEnd, AHugeResizeRequestKeepsMemoryBoundedAndTheLoopRunning) 
 }
 
 // A drag of the window's corner is a stream of resizes; back at the design size, the
-// program holds about what it held before.
+// program holds about what it held before. What is compared is the program's anonymous
+// memory once it has settled, before and after (tests/support/resident_memory.h): on a
+// loaded machine the pages of the libraries it maps come and go with other processes'
+// memory pressure, and its last frames and freed buffers take longer, which neither counts
+// against it. Kept by the drags, the heap's fragments of a wrong heap policy came to about
+// 30 MiB, a view's four-sample buffers at the largest size to 40 MB.
 constexpr long long kResizeMemorySlack = 20LL << 20;  // 20 MiB
 constexpr int kDragSteps = 200;
 constexpr int kDrags = 3;
@@ -69,29 +74,25 @@ std::string dragCommand(const std::string& window, QSize from, QSize to, int ste
          window + " " + size("i") + "; sleep 0.01; done";
 }
 
-/// Resident memory once the program has drawn a few frames at its design size: the caption's
-/// frame rate has been set again.
-long long residentAtTheDesignSize(RunningProgram& program) {
+/// The program's settled anonymous memory once it has drawn a few frames at its design
+/// size: the caption's frame rate has been set again.
+long long memoryAtTheDesignSize(RunningProgram& program) {
   const std::string caption = output("xdotool getwindowname " + program.window());
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return output("xdotool getwindowname " + program.window()) != caption; }, 10000));
-  return program.residentBytes();
+  return program.settledAnonymousBytes();
 }
 
-/// Once the window is back at `design`, resident memory comes back within the slack of
-/// `before` (the last frames at the design size may still be on their way).
+/// Once the window is back at `design` and the program's memory has settled, it lies within
+/// the slack of `before`.
 void expectMemoryBackAtTheDesignSize(RunningProgram& program, QSize design, long long before) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
-  long long after = program.residentBytes();
-  (void)QTest::qWaitFor(
-      [&] {
-        after = program.residentBytes();
-        return after - before < kResizeMemorySlack;
-      },
-      10000);
+  const long long after = program.settledAnonymousBytes();
+  ASSERT_GE(after, 0) << "the program's memory could not be read";
   EXPECT_LT(after - before, kResizeMemorySlack)
-      << "resident memory " << before / (1 << 20) << " MiB before the resizes, "
-      << after / (1 << 20) << " MiB back at the design size";
+      << "anonymous memory " << before / (1 << 20) << " MiB before the resizes, "
+      << after / (1 << 20) << " MiB back at the design size (resident in all "
+      << program.residentBytes() / (1 << 20) << " MiB)";
 }
 
 TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
@@ -101,7 +102,7 @@ TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   const QSize design = windowGeometry(program.window()).size();
-  const long long before = residentAtTheDesignSize(program);
+  const long long before = memoryAtTheDesignSize(program);
 
   // Out to nearly the whole 1280 x 1024 screen of the test server, and back.
   for (int drag = 0; drag < kDrags; ++drag) {
@@ -126,7 +127,7 @@ TEST(WindowSizeEndToEnd, AViewDrawnWithOneSampleWhileLargeGivesItsMemoryBack) {
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   const QSize design = windowGeometry(program.window()).size();
-  const long long before = residentAtTheDesignSize(program);
+  const long long before = memoryAtTheDesignSize(program);
 
   // At 3000 x 2250 four samples' colour and depth take 216 MB, one sample's 54 MB: the
   // memory rises with the four, then falls when the canvas has gone over to one.
@@ -134,13 +135,13 @@ TEST(WindowSizeEndToEnd, AViewDrawnWithOneSampleWhileLargeGivesItsMemoryBack) {
   bool fourSamplesSeen = false;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        const long long now = program.residentBytes() - before;
+        const long long now = program.anonymousBytes() - before;
         fourSamplesSeen = fourSamplesSeen || now > (150LL << 20);
         return fourSamplesSeen && now < (100LL << 20);
       },
       60000))
       << "at 3000 x 2250 the memory never fell back to one sample's: "
-      << (program.residentBytes() - before) / (1 << 20) << " MiB above the design size's";
+      << (program.anonymousBytes() - before) / (1 << 20) << " MiB above the design size's";
 
   ASSERT_EQ(run("xdotool windowsize " + program.window() + " " + std::to_string(design.width()) +
                 " " + std::to_string(design.height())),

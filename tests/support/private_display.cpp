@@ -149,9 +149,79 @@ void requestClose(const std::string& windowId) {
 }
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+/// A directory made with mode 0700 (mkdtemp), removed with what it holds when it goes.
+class RuntimeDirectory {
+ public:
+  RuntimeDirectory() {
+    std::string pattern = QDir::tempPath().toStdString() + "/tarvolo-test-runtime-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("mkdtemp failed for the runtime directory");
+    }
+    path_ = pattern;
+  }
+  ~RuntimeDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  RuntimeDirectory(const RuntimeDirectory&) = delete;
+  RuntimeDirectory& operator=(const RuntimeDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+constexpr const char* kTestLocale = "C.UTF-8";
+
+}  // namespace
+
+const std::string& privateRuntimeDirectory() {
+  static const RuntimeDirectory directory;
+  return directory.path();
+}
+
+void setTestEnvironment() {
+  setenv("XDG_RUNTIME_DIR", privateRuntimeDirectory().c_str(), 1);
+  if (!inChildProcess()) {
+    setenv("LC_ALL", kTestLocale, 1);
+  }
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+  unsetenv("WAYLAND_DISPLAY");
+}
+
+QProcessEnvironment programEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (!environment.contains(QStringLiteral("XDG_RUNTIME_DIR"))) {
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                       QString::fromStdString(privateRuntimeDirectory()));
+  }
+  if (!environment.contains(QStringLiteral("LC_ALL"))) {
+    environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(kTestLocale));
+  }
+  environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+  return environment;
+}
+
+QByteArray withoutQtsRuntimeNotice(const QByteArray& errors) {
+  QByteArray kept;
+  for (const QByteArray& line : errors.split('\n')) {
+    if (!line.startsWith("QStandardPaths: XDG_RUNTIME_DIR not set")) {
+      kept += line + '\n';
+    }
+  }
+  kept.chop(1);  // the split's last piece has no newline after it
+  return kept;
+}
 
 namespace {
 constexpr const char* kChildVariable = "TARVOLO_TEST_CHILD";

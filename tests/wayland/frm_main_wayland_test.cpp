@@ -7,6 +7,7 @@
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "canvas/virtual_keys.h"
+#include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
 #include "tests/support/window_options.h"
 
@@ -285,7 +286,7 @@ TEST_F(WaylandMainWindowTest, CloseEndsWithStatusZero) {
 // the program's own desktop id; no X display exists in this process's environment.
 TEST(WaylandProgram, ShowsTheStartUpBoxAsAWindowOfItsDesktopEntry) {
   QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment environment = programEnvironment();
   environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
   program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TARVOLO_BINARY), {});
