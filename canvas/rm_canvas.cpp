@@ -286,13 +286,7 @@ void RMCanvas::Update() {
   }
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
-  // The view's window is a child: unmapping its top-level (no window manager, another
-  // desktop) leaves the child mapped and, to Qt, exposed; only the top-level is told.
-  const QWindow* topLevel = this->window()->windowHandle();
-  const bool seen = isVisible() && window.isExposed() && topLevel != nullptr &&
-                    topLevel->isExposed() && !this->window()->isMinimized() &&
-                    !devicePixels.isEmpty() && !size().isEmpty();
-  if (!seen) {
+  if (!seen()) {
     impl_->lastFrame.reset();  // the wait is no tick's time
     std::this_thread::sleep_for(kHiddenWait);
     return;
@@ -306,6 +300,19 @@ void RMCanvas::Update() {
     impl_->choice->tickTook(done - *impl_->lastFrame);
   }
   impl_->lastFrame = done;
+}
+
+bool RMCanvas::seen() const {
+  if (!impl_->window) {
+    return false;
+  }
+  const CanvasWindow& window = *impl_->window;
+  // The view's window is a child: unmapping its top-level (no window manager, another
+  // desktop) leaves the child mapped and, to Qt, exposed; only the top-level is told.
+  const QWindow* topLevel = this->window()->windowHandle();
+  return isVisible() && window.isExposed() && topLevel != nullptr && topLevel->isExposed() &&
+         !this->window()->isMinimized() &&
+         !devicePixelSize(window.size(), window.devicePixelRatio()).isEmpty() && !size().isEmpty();
 }
 
 int RMCanvas::samples() const {
