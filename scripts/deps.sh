@@ -8,13 +8,13 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm-dev libgl-dev libx11-dev libxcb-xkb-dev
-          libwayland-dev libsdl2-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
+          libwayland-dev libsdl2-dev libasound2-dev libgl1-mesa-dri qt6-qpa-plugins librsvg2-bin)
 # Only the program: what the others recommend (documentation, themes, other tools) stays out.
 install_options=(--no-install-recommends)
 case "${1:-}" in
   test) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils
                    appstream appstream-util dpkg-dev file groff-base mandoc lintian weston qt6-wayland xclip
-                   openbox imagemagick devscripts)
+                   openbox imagemagick devscripts pulseaudio pulseaudio-utils)
         install_options=() ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;

@@ -63,7 +63,7 @@ class EngineSound {
   /// Buffers of silence handed to the output since the fade-out ended.
   std::atomic<int> silentBuffers_{0};
   std::atomic<bool> playing_{false};
-  std::uint32_t device_ = 0;  // the worker's only
+  std::uint32_t device_ = 0;   // the worker's only
   bool audioStarted_ = false;  // the worker's only
 
   std::mutex mutex_;  // the worker's wait; the flight never takes it

@@ -44,6 +44,12 @@ EngineSynth::EngineSynth(double sampleRateHz)
 void EngineSynth::render(std::span<float> out, const SynthTarget& target) {
   const double speedTarget = speedFor(target.thrust);
   const double fadeTarget = target.audible ? 1 : 0;
+  if (fade_ == 0 && !target.audible) {
+    // Silent and staying so: nobody hears the engine, so nothing of it needs working out.
+    std::ranges::fill(out, 0.0f);
+    speed_ = speedTarget;
+    return;
+  }
   for (float& sample : out) {
     speed_ += (speedTarget - speed_) * slew_;
     // A linear ramp, so that silence is reached exactly.

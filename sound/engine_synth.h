@@ -46,10 +46,10 @@ class EngineSynth {
 
  private:
   double sampleRateHz_;
-  double slew_;      // one-pole coefficient for the engine's speed, per sample
-  double fadeStep_;  // change of the fade a sample
-  double speed_ = 0;  // 0 idle .. 1 full thrust, smoothed
-  double fade_ = 0;   // 0 silent .. 1 audible, ramped
+  double slew_;            // one-pole coefficient for the engine's speed, per sample
+  double fadeStep_;        // change of the fade a sample
+  double speed_ = 0;       // 0 idle .. 1 full thrust, smoothed
+  double fade_ = 0;        // 0 silent .. 1 audible, ramped
   double bladePhase_ = 0;  // radians, [0, 2 pi)
   double shaftPhase_ = 0;  // radians, [0, 2 pi)
   double noise_ = 0;       // the low-passed noise

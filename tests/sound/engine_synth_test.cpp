@@ -44,8 +44,8 @@ struct Level {
 TEST(EngineSynth, PitchAndLoudnessRiseWithThrust) {
   // From a low idle near 38 Hz to about 125 Hz at full thrust (1.0, a little above the 0.75
   // that holds the aircraft up).
-  const Level levels[] = {{0, 36, 40}, {0.25, 55, 65}, {0.5, 76, 87}, {0.75, 98, 109},
-                          {1.0, 120, 130}};
+  const Level levels[] = {
+      {0, 36, 40}, {0.25, 55, 65}, {0.5, 76, 87}, {0.75, 98, 109}, {1.0, 120, 130}};
   double lastHz = 0, lastRms = 0, idleRms = 0;
   for (const Level& level : levels) {
     SCOPED_TRACE(level.thrust);
@@ -133,8 +133,8 @@ double steadyStep(const SynthTarget& target) {
 TEST_P(SynthChangeTest, MakesNoClick) {
   const Change& change = GetParam();
   // During the change no two samples lie further apart than in the settled drone at either
-  // thrust, give or take a margin; at ten moments of the waveform, so that a jump cannot hide in a zero
-  // crossing.
+  // thrust, give or take a margin; at ten moments of the waveform, so that a jump cannot hide in a
+  // zero crossing.
   const double bound = 1.5 * std::max(steadyStep(change.before), steadyStep(change.after));
   for (int moment = 0; moment < 10; ++moment) {
     SCOPED_TRACE(moment);

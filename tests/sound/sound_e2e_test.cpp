@@ -79,8 +79,9 @@ constexpr const char* kOurStream = "application.name = \"Tarvolo\"";
 
 /// Takes windows of `seconds` of sound until `holds` is true of one, for up to `most`
 /// seconds; true if it was.
-bool soundUntil(soundtest::Recorder& recorder, const std::function<bool(const std::vector<float>&)>& holds,
-                double seconds = 0.1, double most = 10) {
+bool soundUntil(soundtest::Recorder& recorder,
+                const std::function<bool(const std::vector<float>&)>& holds, double seconds = 0.1,
+                double most = 10) {
   for (double waited = 0; waited < most; waited += seconds) {
     const std::vector<float> sound = recorder.next(seconds);
     if (sound.empty()) {

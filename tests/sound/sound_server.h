@@ -29,8 +29,7 @@ class SoundServer {
  public:
   /// Makes the runtime directory and starts the server in it.
   SoundServer() {
-    QFile::setPermissions(runtime_.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QDir(runtime_.path()).mkpath(QStringLiteral("pulse"));
     QDir(home_.path()).mkpath(QStringLiteral("pulse-state"));
     start();
@@ -46,17 +45,17 @@ class SoundServer {
     environment.insert(QStringLiteral("PULSE_STATE_PATH"), home_.path() + "/pulse-state");
     server_.setProcessEnvironment(environment);
     server_.setProcessChannelMode(QProcess::MergedChannels);  // kept, shown on a failure
-    server_.start(QStringLiteral("pulseaudio"),
-                  {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                   QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                   QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
-                   QStringLiteral("-L"),
-                   QStringLiteral("module-null-sink sink_name=%1 rate=48000 channels=1 "
-                                  "format=float32le")
-                       .arg(QString::fromLatin1(kSink)),
-                   QStringLiteral("-L"),
-                   QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1")
-                       .arg(socket())});
+    server_.start(
+        QStringLiteral("pulseaudio"),
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+         QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+         QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-target=stderr"),
+         QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=%1 rate=48000 channels=1 "
+                        "format=float32le")
+             .arg(QString::fromLatin1(kSink)),
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=%1").arg(socket())});
     if (!server_.waitForStarted()) {
       return false;
     }
@@ -105,7 +104,9 @@ class SoundServer {
   }
 
   /// The text pactl gives of the streams playing (`pactl list sink-inputs`).
-  std::string streams() const { return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")}); }
+  std::string streams() const {
+    return pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+  }
 
   /// Waits up to `seconds` until a stream with `property` (e.g. `application.name =
   /// "Tarvolo"`) plays, or while `present` is false until none does.
