@@ -14,7 +14,11 @@ install_options=(--no-install-recommends)
 case "${1:-}" in
   test) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils clang-format-14 desktop-file-utils
                    appstream appstream-util dpkg-dev file groff-base mandoc lintian weston qt6-wayland xclip
-                   openbox imagemagick devscripts pulseaudio pulseaudio-utils)
+                   openbox imagemagick devscripts pulseaudio-utils)
+        # The sound tests start a PulseAudio server of their own; beside PipeWire's PulseAudio
+        # service (a desktop's sound server) it is left out, and those tests skip.
+        dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed" ||
+          packages+=(pulseaudio)
         install_options=() ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;

@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <alsa/asoundlib.h>
 
+#include <pthread.h>
+
 #include <cstdlib>
 
 namespace sound {
@@ -77,6 +79,7 @@ void EngineSound::fill(std::span<float> out) {
 }
 
 void EngineSound::keepOpen() {
+  pthread_setname_np(pthread_self(), "tarvolo-sound");  // as top and debuggers show it
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     lock.unlock();

@@ -123,7 +123,17 @@ Heard hear(soundtest::Recorder& recorder) {
   return {soundtest::dominantFrequency(sound, kRateHz), soundtest::rms(sound)};
 }
 
-TEST(SoundEndToEnd, AHeldHomeRaisesPitchAndLoudnessAndMSilencesIt) {
+/// Tests on a sound server of their own; skipped where none can be started.
+class SoundEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = soundtest::missingServer(); !missing.empty()) {
+      GTEST_SKIP() << missing;
+    }
+  }
+};
+
+TEST_F(SoundEndToEnd, AHeldHomeRaisesPitchAndLoudnessAndMSilencesIt) {
   Flight flight;
   ASSERT_TRUE(flight.ready()) << flight.server.log();
   ASSERT_TRUE(soundUntil(flight.recorder, audible)) << "the engine never sounded";
@@ -167,7 +177,7 @@ TEST(SoundEndToEnd, AHeldHomeRaisesPitchAndLoudnessAndMSilencesIt) {
   EXPECT_EQ(flight.program.standardError(), "");
 }
 
-TEST(SoundEndToEnd, TheStreamCarriesTheProgramsNameAndIcon) {
+TEST_F(SoundEndToEnd, TheStreamCarriesTheProgramsNameAndIcon) {
   Flight flight;
   ASSERT_TRUE(flight.ready()) << flight.server.log();
   const std::string streams = flight.server.streams();
@@ -178,7 +188,7 @@ TEST(SoundEndToEnd, TheStreamCarriesTheProgramsNameAndIcon) {
       << streams;
 }
 
-TEST(SoundEndToEnd, WithMuteItStartsSilentAndMBringsItIn) {
+TEST_F(SoundEndToEnd, WithMuteItStartsSilentAndMBringsItIn) {
   Flight flight({QStringLiteral("--mute")});
   ASSERT_TRUE(flight.ready()) << flight.server.log();
   // The stream plays, silent.
@@ -189,7 +199,7 @@ TEST(SoundEndToEnd, WithMuteItStartsSilentAndMBringsItIn) {
   EXPECT_EQ(flight.program.standardError(), "");
 }
 
-TEST(SoundEndToEnd, ItFadesInAtTheStartAndOutAtTheEndWithoutAClick) {
+TEST_F(SoundEndToEnd, ItFadesInAtTheStartAndOutAtTheEndWithoutAClick) {
   soundtest::SoundServer server;
   soundtest::Recorder recorder(server);
   ASSERT_TRUE(recorder.started());
@@ -231,7 +241,15 @@ const WayToHide kWaysToHide[] = {
      "xdotool windowmap --sync %1"},
 };
 
-class SoundUnseenTest : public MaybeUnderOpenbox<WayToHide> {};
+class SoundUnseenTest : public MaybeUnderOpenbox<WayToHide> {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = soundtest::missingServer(); !missing.empty()) {
+      GTEST_SKIP() << missing;
+    }
+    MaybeUnderOpenbox<WayToHide>::SetUp();
+  }
+};
 
 TEST_P(SoundUnseenTest, ItFadesOutWhileNobodyCanSeeTheWindowAndComesBack) {
   const WayToHide& way = GetParam();
@@ -256,7 +274,7 @@ TEST_P(SoundUnseenTest, ItFadesOutWhileNobodyCanSeeTheWindowAndComesBack) {
 INSTANTIATE_TEST_SUITE_P(, SoundUnseenTest, ::testing::ValuesIn(kWaysToHide),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(SoundEndToEnd, AServerThatGoesAwayInFlightIsUsedAgainWhenItComesBack) {
+TEST_F(SoundEndToEnd, AServerThatGoesAwayInFlightIsUsedAgainWhenItComesBack) {
   Flight flight;
   ASSERT_TRUE(flight.ready()) << flight.server.log();
   flight.server.stop();
@@ -277,7 +295,7 @@ TEST(SoundEndToEnd, AServerThatGoesAwayInFlightIsUsedAgainWhenItComesBack) {
   EXPECT_EQ(flight.program.standardError(), "");
 }
 
-TEST(SoundEndToEnd, WithoutAnySoundServerTheProgramFliesAndPrintsNothing) {
+TEST(SoundWithoutServer, TheProgramFliesAndPrintsNothing) {
   // A session's runtime directory with no server in it (and this machine has no sound card).
   QTemporaryDir runtime;
   ASSERT_TRUE(runtime.isValid());

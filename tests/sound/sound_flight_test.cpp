@@ -118,6 +118,9 @@ Result fly(Output output) {
 }
 
 TEST(SoundFlight, TheSameKeysGiveTheSameFlightToTheBitPlayingMutedOrWithoutOutput) {
+  if (const std::string missing = soundtest::missingServer(); !missing.empty()) {
+    GTEST_SKIP() << missing;
+  }
   const Result playing = fly(Output::Playing);
   for (const Output output : {Output::Muted, Output::None}) {
     SCOPED_TRACE(::testing::PrintToString(output));

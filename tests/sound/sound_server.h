@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,6 +24,14 @@
 namespace soundtest {
 
 inline constexpr int kRateHz = 48000;
+
+/// Why a test that needs its own server cannot run here, or empty when it can: PulseAudio
+/// is not installed where PipeWire's PulseAudio service is (scripts/deps.sh).
+inline std::string missingServer() {
+  return QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+             ? "pulseaudio is not installed (scripts/deps.sh leaves it out beside pipewire-pulse)"
+             : "";
+}
 inline constexpr const char* kSink = "tarvolo_test";
 
 class SoundServer {
