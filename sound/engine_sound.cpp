@@ -4,9 +4,8 @@
 #include <SDL2/SDL.h>
 #include <alsa/asoundlib.h>
 
-#include <pthread.h>
-
 #include <cstdlib>
+#include <thread>
 
 namespace sound {
 
@@ -38,7 +37,14 @@ EngineSound::EngineSound(bool muted) : muted_(muted) {
   // PulseAudio's client library (also PipeWire's PulseAudio server) reads it from here.
   // Not replaced when the user set it.
   setenv("PULSE_PROP_application.icon_name", TARVOLO_APP_ID, 0);
-  worker_ = std::thread([this] { keepOpen(); });
+  // An SDL thread, so that SDL frees what it keeps for the thread (its error text) when it
+  // ends.
+  worker_ = SDL_CreateThread(
+      [](void* self) {
+        static_cast<EngineSound*>(self)->keepOpen();
+        return 0;
+      },
+      "tarvolo-sound", this);
 }
 
 EngineSound::~EngineSound() {
@@ -48,7 +54,7 @@ EngineSound::~EngineSound() {
     stopping_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  SDL_WaitThread(worker_, nullptr);
 }
 
 void EngineSound::fadeOut(std::chrono::milliseconds most) {
@@ -79,7 +85,6 @@ void EngineSound::fill(std::span<float> out) {
 }
 
 void EngineSound::keepOpen() {
-  pthread_setname_np(pthread_self(), "tarvolo-sound");  // as top and debuggers show it
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     lock.unlock();

@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <mutex>
 #include <span>
-#include <thread>
+
+struct SDL_Thread;
 
 namespace sound {
 
@@ -69,7 +70,7 @@ class EngineSound {
   std::mutex mutex_;  // the worker's wait; the flight never takes it
   std::condition_variable wake_;
   bool stopping_ = false;
-  std::thread worker_;
+  SDL_Thread* worker_ = nullptr;
 
   static_assert(std::atomic<double>::is_always_lock_free);
   static_assert(std::atomic<bool>::is_always_lock_free);
