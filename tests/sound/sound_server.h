@@ -183,6 +183,9 @@ class Recorder {
   void take() {
     bytes_ += parec_.readAllStandardOutput().toStdString();
     const std::size_t whole = bytes_.size() / sizeof(float);
+    if (whole == 0) {
+      return;
+    }
     const std::size_t at = pending_.size();
     pending_.resize(at + whole);
     std::memcpy(pending_.data() + at, bytes_.data(), whole * sizeof(float));
