@@ -77,6 +77,7 @@ class frmMain : public QMainWindow {
   PictureBox& radar() { return *picPos; }
   QAction& helpMenu() { return *mnuHelp; }
   help::HelpCommand& help() { return *help_; }
+  /// The engine sound: its mute, and whether an output plays it.
   sound::EngineSound& engineSound() { return *sound_; }
   /// True once the window has been closed (only seen when `endProgram` returns).
   bool ended() const { return ended_; }
