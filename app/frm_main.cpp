@@ -179,7 +179,7 @@ frmMain::frmMain(Options options)
   new FullScreenKey(*this, *drmMain);
   // Pads and joysticks act as the flight keys, through the canvas (app/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
-  // The engine drone follows the thrust; silent until the window is first seen.
+  // The engine drone follows the thrust; it starts with the flight (startUp).
   sound_ = std::make_unique<sound::EngineSound>(options_.muted);
   drmMain->installEventFilter(this);  // for its focus
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
@@ -221,6 +221,9 @@ bool frmMain::startUp() {
   }
   rethrowPendingFailure();
   drmMain->StartCanvas();
+  // Only now: a program that could not start has no sound output to open (and none of the
+  // sound libraries' complaints to print), and the engine is silent until the window shows.
+  sound_->start();
   show();  // the resize rule runs as the window takes its size
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     new CentreOnceFramed(*this);

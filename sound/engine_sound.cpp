@@ -37,6 +37,12 @@ EngineSound::EngineSound(bool muted) : muted_(muted) {
   // PulseAudio's client library (also PipeWire's PulseAudio server) reads it from here.
   // Not replaced when the user set it.
   setenv("PULSE_PROP_application.icon_name", TARVOLO_APP_ID, 0);
+}
+
+void EngineSound::start() {
+  if (worker_ != nullptr) {
+    return;
+  }
   // An SDL thread, so that SDL frees what it keeps for the thread (its error text) when it
   // ends.
   worker_ = SDL_CreateThread(

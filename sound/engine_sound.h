@@ -27,12 +27,15 @@ inline constexpr int kSampleRateHz = 48000;
 
 class EngineSound {
  public:
-  /// Starts looking for an output; silent until setSeen(true). `muted` starts muted.
+  /// The sound, not yet looking for an output; `muted` starts muted.
   explicit EngineSound(bool muted);
   /// Fades out (at most a few tens of milliseconds), closes the output and stops the worker.
   ~EngineSound();
   EngineSound(const EngineSound&) = delete;
   EngineSound& operator=(const EngineSound&) = delete;
+
+  /// Starts looking for an output, on a worker thread; silent until setSeen(true). Once.
+  void start();
 
   /// The aircraft's thrust, scene units per tick (0 when unset). Never blocks.
   void setThrust(double thrust) { thrust_.store(thrust, std::memory_order_relaxed); }
