@@ -45,13 +45,15 @@ const char* commandLineHelpText() {
          "\n"
          "  -h, --help     show this help and exit\n"
          "  -v, --version  show the version and exit\n"
+         "      --mute     start with the engine sound off\n"
          "\n"
          "Qt's own options work too, among them -platform NAME (xcb or wayland),\n"
          "-display NAME (the X display) and -reverse.\n"
          "\n"
          "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
-         "lower and raise the nose; F11 fills the screen. A gamepad or joystick flies\n"
-         "as the keys do. The ? menu has the flying instructions.\n";
+         "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
+         "and on. A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
+         "instructions.\n";
 }
 
 const char* versionText() {
@@ -63,9 +65,10 @@ const char* versionText() {
 }
 
 std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err) {
+                                     std::ostream& err, ProgramOptions* options) {
   bool help = false;
   bool version = false;
+  ProgramOptions read;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "-h" || argument == "--help") {
@@ -74,6 +77,10 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     if (argument == "-v" || argument == "--version") {
       version = true;
+      continue;
+    }
+    if (argument == "--mute") {
+      read.mute = true;
       continue;
     }
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {
@@ -94,6 +101,9 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     return usageError(err, "unknown option '" + std::string(argument) + "'");
   }
   if (!help && !version) {
+    if (options != nullptr) {
+      *options = read;
+    }
     return std::nullopt;
   }
   out << (help ? commandLineHelpText() : versionText()) << std::flush;

@@ -12,6 +12,12 @@ namespace tarvolo {
 /// The status of a command line that cannot be run (a bad argument).
 inline constexpr int kUsageStatus = 2;
 
+/// What the command line asks of a program that starts.
+struct ProgramOptions {
+  /// --mute: the engine sound starts off.
+  bool mute = false;
+};
+
 /// The text of `tarvolo --help`, ending in a newline.
 const char* commandLineHelpText();
 /// The text of `tarvolo --version`, ending in a newline.
@@ -21,8 +27,9 @@ const char* versionText();
 /// the command line ends the program before any display is opened: 0 after writing the
 /// help or version text to `out`; kUsageStatus after one line "tarvolo: ..." on `err` for
 /// an argument that is neither ours nor one of Qt's. Nothing when the program should start
-/// (no arguments, or only Qt's options with their values).
+/// (no arguments, or only ours and Qt's options with their values); `options`, when given,
+/// then holds what our options asked.
 std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err);
+                                     std::ostream& err, ProgramOptions* options = nullptr);
 
 }  // namespace tarvolo

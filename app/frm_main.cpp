@@ -14,6 +14,7 @@
 #include "design/twips.h"
 #include "design/window_size.h"
 #include "help/frm_help.h"
+#include "sound/engine_sound.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -161,15 +162,26 @@ frmMain::frmMain(Options options)
 
   connect(drmMain, &canvas::RMCanvas::KeyDown, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
-            guarded([&] { drmMain_KeyDown(state_, keyCode, shift); });
+            guarded([&] {
+              if (muteKey_.pressed(keyCode)) {
+                sound_->toggleMute();
+              }
+              drmMain_KeyDown(state_, keyCode, shift);
+            });
           });
   connect(drmMain, &canvas::RMCanvas::KeyUp, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
-            guarded([&] { drmMain_KeyUp(state_, keyCode, shift); });
+            guarded([&] {
+              muteKey_.released(keyCode);
+              drmMain_KeyUp(state_, keyCode, shift);
+            });
           });
   new FullScreenKey(*this, *drmMain);
   // Pads and joysticks act as the flight keys, through the canvas (app/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
+  // The engine drone follows the thrust; it starts with the flight (startUp).
+  sound_ = std::make_unique<sound::EngineSound>(options_.muted);
+  drmMain->installEventFilter(this);  // for its focus
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
   // what the last tick set.
@@ -209,6 +221,9 @@ bool frmMain::startUp() {
   }
   rethrowPendingFailure();
   drmMain->StartCanvas();
+  // Only now: a program that could not start has no sound output to open (and none of the
+  // sound libraries' complaints to print), and the engine is silent until the window shows.
+  sound_->start();
   show();  // the resize rule runs as the window takes its size
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     new CentreOnceFramed(*this);
@@ -231,10 +246,12 @@ bool frmMain::tick() {
     return false;
   }
   canvas::Frame& camera = drmMain->CameraFrame();
+  sound_->setThrust(valueOrZero(state_.thrust));
   readPosition(state_, camera);
   Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));
   applyFlightModel(state_, camera);
   drmMain->Update();
+  sound_->setSeen(drmMain->seen());
 
   setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
   Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
@@ -279,6 +296,7 @@ void frmMain::Form_Resize() {
 
 void frmMain::Form_Unload() {
   ended_ = true;
+  sound_->fadeOut();  // no click as the process ends
   options_.endProgram(0);
 }
 
@@ -308,6 +326,9 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     guarded([this] { Form_Resize(); });
+  }
+  if (watched == drmMain && event->type() == QEvent::FocusOut) {
+    muteKey_.focusLost();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 // plain logic of the flight model, the controls, the scenery and the instruments.
 
 #include "app/aircraft_state.h"
+#include "app/mute_key.h"
 #include "app/scenery.h"
 #include "canvas/rm_canvas.h"
 
@@ -18,6 +19,10 @@
 
 class QAction;
 class QLabel;
+
+namespace sound {
+class EngineSound;
+}
 
 namespace tarvolo {
 
@@ -43,6 +48,8 @@ class frmMain : public QMainWindow {
     /// The clock that paces the repaints of the readouts and the radar (at most one a
     /// display refresh interval); tests drive their own.
     std::function<std::chrono::steady_clock::time_point()> clock;
+    /// Starts with the engine sound off (--mute); M turns it on.
+    bool muted = false;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -70,6 +77,8 @@ class frmMain : public QMainWindow {
   PictureBox& radar() { return *picPos; }
   QAction& helpMenu() { return *mnuHelp; }
   help::HelpCommand& help() { return *help_; }
+  /// The engine sound: its mute, and whether an output plays it.
+  sound::EngineSound& engineSound() { return *sound_; }
   /// True once the window has been closed (only seen when `endProgram` returns).
   bool ended() const { return ended_; }
 
@@ -115,6 +124,9 @@ class frmMain : public QMainWindow {
   QAction* mnuHelp = nullptr;
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
+  // After the gamepad: both start SDL, and the sound stops first.
+  std::unique_ptr<sound::EngineSound> sound_;
+  MuteKey muteKey_;
   RepaintPacer* pacer_ = nullptr;
 };
 

@@ -15,7 +15,8 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr)) {
+  tarvolo::ProgramOptions options;
+  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options)) {
     return *status;  // --help, --version or a bad argument: no display is needed
   }
   tarvolo::installFatalReport();
@@ -32,8 +33,10 @@ int main(int argc, char** argv) {
   // Wayland desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLO_APP_ID));
   QApplication::setWindowIcon(tarvolo::programIcon());
-  return tarvolo::runProgram([] {
-    tarvolo::frmMain form;
+  return tarvolo::runProgram([&options] {
+    tarvolo::frmMain::Options formOptions;
+    formOptions.muted = options.mute;
+    tarvolo::frmMain form(formOptions);
     form.Form_Load();
   });
 }

@@ -27,6 +27,7 @@
 #include "bench/loop_run.h"
 #include "bench/measuring.h"
 #include "bench/report.h"
+#include "bench/sound_run.h"
 #include "bench/start_up_run.h"
 
 #include <QApplication>
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
       bench::loopRun(bench::parseSize(args[1]), args[2].toInt(), args[3].toInt());
       return 0;
     }
+    if (!args.isEmpty() && args[0] == QStringLiteral("--sound") && args.size() == 1) {
+      bench::soundRun();  // the sound's row alone
+      return 0;
+    }
     if (!args.isEmpty() && args[0] == QStringLiteral("--start-up") && args.size() == 3) {
       bench::startUpRun(bench::parseSize(args[1]), args[2].toDouble());
       return 0;
@@ -54,6 +59,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     bench::report(segments, ticks);
+    bench::soundRun();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tick_bench: %s\n", e.what());

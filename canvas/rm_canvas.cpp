@@ -295,13 +295,7 @@ void RMCanvas::Update() {
   impl_->root->Update();
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
-  // The view's window is a child: unmapping its top-level (no window manager, another
-  // desktop) leaves the child mapped and, to Qt, exposed; only the top-level is told.
-  const QWindow* topLevel = this->window()->windowHandle();
-  const bool seen = isVisible() && window.isExposed() && topLevel != nullptr &&
-                    topLevel->isExposed() && !this->window()->isMinimized() &&
-                    !devicePixels.isEmpty() && !size().isEmpty();
-  if (!seen) {
+  if (!seen()) {
     impl_->times->restart();  // the wait is no frame's work
     std::this_thread::sleep_for(kHiddenWait);
     return;
@@ -316,6 +310,19 @@ void RMCanvas::Update() {
   if (const auto work = impl_->times->presented(impl_->clock())) {
     impl_->choice->frameWorked(*work);
   }
+}
+
+bool RMCanvas::seen() const {
+  if (!impl_->window) {
+    return false;
+  }
+  const CanvasWindow& window = *impl_->window;
+  // The view's window is a child: unmapping its top-level (no window manager, another
+  // desktop) leaves the child mapped and, to Qt, exposed; only the top-level is told.
+  const QWindow* topLevel = this->window()->windowHandle();
+  return isVisible() && window.isExposed() && topLevel != nullptr && topLevel->isExposed() &&
+         !this->window()->isMinimized() &&
+         !devicePixelSize(window.size(), window.devicePixelRatio()).isEmpty() && !size().isEmpty();
 }
 
 int RMCanvas::samples() const {

@@ -83,6 +83,9 @@ class RMCanvas : public QWidget {
   /// kHiddenWait instead of rendering.
   /// Throws Error when rendering fails.
   void Update();
+  /// True when the view can be seen: shown, exposed with its window, not minimised and with
+  /// an area. Update renders only then.
+  bool seen() const;
   /// Frames rendered per second, measured over about the last second.
   double FPS() const;
   /// The refresh interval of the display the canvas is on, seconds; that of 60 Hz where the

@@ -5,13 +5,17 @@
 # Usage: cmake -DSOURCE_DIR=<repository> -P layers.cmake
 
 # Each layer, then the folders or file pairs its files must not include. The picture box
-# knows nothing of what the radar draws on it.
+# knows nothing of what the radar draws on it. The sound knows nothing of the program or
+# of Qt (<QtCore/...>, <QWidget>), and its synthesiser
+# nothing of the output either, nor of SDL or ALSA: plain C++.
 set(kLayers
     "base:app,help,canvas,design"
     "design:app,help,canvas"
     "canvas:app,help"
     "help:app"
-    "app/picture_box:app/radar,app/instruments,app/frm_main")
+    "app/picture_box:app/radar,app/instruments,app/frm_main"
+    "sound:app,help,canvas,design,Q[A-Za-z]+"
+    "sound/engine_synth:sound/engine_sound,SDL2,alsa")
 
 set(offences "")
 foreach(rule IN LISTS kLayers)
@@ -25,7 +29,7 @@ foreach(rule IN LISTS kLayers)
   foreach(file IN LISTS files)
     # Quoted or angled, from the root or climbing out with "../"; a folder's header or a pair's.
     file(STRINGS "${file}" includes
-         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([.][.]/)*(${above})[/.]")
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([.][.]/)*(${above})[/.>]")
     foreach(line IN LISTS includes)
       file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
       string(APPEND offences "  ${name}: ${line}\n")

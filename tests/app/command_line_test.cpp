@@ -115,6 +115,8 @@ const StartRow kStartRows[] = {
     {"QmlDebugger", {"-qmljsdebugger=port:1234"}},
     // A value is taken as it stands, even when it looks like an option.
     {"ValueLikeAnOption", {"-qwindowtitle", "--help"}},
+    {"Mute", {"--mute"}},
+    {"MuteAmongQtOptions", {"-platform", "xcb", "--mute", "-reverse"}},
 };
 
 class StartTest : public ::testing::TestWithParam<StartRow> {};
@@ -170,6 +172,58 @@ TEST(CommandLineHelpText, ListsBothOptionsAndQtsOptions) {
   EXPECT_NE(help.find("  -h, --help "), std::string::npos);
   EXPECT_NE(help.find("  -v, --version "), std::string::npos);
   EXPECT_NE(help.find("-platform NAME"), std::string::npos);
+}
+
+TEST(CommandLineHelpText, ListsMuteAndTheMKey) {
+  const std::string help = commandLineHelpText();
+  EXPECT_NE(help.find("      --mute "), std::string::npos);
+  EXPECT_NE(help.find("M turns the engine sound off\nand on"), std::string::npos);
+}
+
+struct MuteRow {
+  const char* name;
+  std::vector<const char*> arguments;
+  bool mute;
+};
+
+void PrintTo(const MuteRow& row, std::ostream* out) { *out << row.name; }
+
+const MuteRow kMuteRows[] = {
+    {"Nothing", {}, false},
+    {"Mute", {"--mute"}, true},
+    {"MuteTwice", {"--mute", "--mute"}, true},
+    {"AfterAQtOption", {"-display", ":3", "--mute"}, true},
+    // A value of Qt's option is no option of ours.
+    {"AsAQtOptionsValue", {"-qwindowtitle", "--mute"}, false},
+};
+
+class MuteTest : public ::testing::TestWithParam<MuteRow> {};
+
+TEST_P(MuteTest, SaysWhetherTheSoundStartsOff) {
+  const MuteRow& row = GetParam();
+  std::vector<const char*> argv{"tarvolo"};
+  argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+  std::ostringstream out, err;
+  ProgramOptions options;
+  options.mute = !row.mute;  // overwritten
+  EXPECT_EQ(commandLineStatus(static_cast<int>(argv.size()), argv.data(), out, err, &options),
+            std::nullopt);
+  EXPECT_EQ(options.mute, row.mute);
+  EXPECT_EQ(err.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, MuteTest, ::testing::ValuesIn(kMuteRows),
+                         [](const ::testing::TestParamInfo<MuteRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST(CommandLine, OnlyTwoDashesMute) {
+  for (const char* spelling : {"-mute", "--Mute", "--mute=yes", "-m"}) {
+    SCOPED_TRACE(spelling);
+    const char* argv[] = {"tarvolo", spelling};
+    std::ostringstream out, err;
+    EXPECT_EQ(commandLineStatus(2, argv, out, err), std::optional<int>(2));
+  }
 }
 
 TEST(VersionText, NamesTheCopyrightAndTheLicence) {

@@ -24,8 +24,12 @@ namespace tarvolo {
 
 class LiveWindow {
  public:
-  LiveWindow() {
-    form = std::make_unique<frmMain>(testWindowOptions([this](int status) { endStatus = status; }));
+  LiveWindow() : LiveWindow(testWindowOptions()) {}
+  /// With `options` (testWindowOptions() and changes); the end of the program is recorded
+  /// in endStatus.
+  explicit LiveWindow(frmMain::Options options) {
+    options.endProgram = [this](int status) { endStatus = status; };
+    form = std::make_unique<frmMain>(std::move(options));
     // Counted after the main window's own handlers, so a count seen means the key's
     // handling is done.
     QObject::connect(&form->canvasControl(), &canvas::RMCanvas::KeyDown,
