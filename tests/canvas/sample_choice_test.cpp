@@ -86,8 +86,7 @@ TEST(SampleChoice, StartsWithTheMostSamples) {
 TEST(SampleChoice, SlowTicksNowAndThenChangeNothing) {
   // Every fifth tick takes three intervals (another program's burst); the median stays low.
   SampleChoice choice({4, 1}, Seconds(kSixtyHertz), false);
-  const Outcome run = fly(
-      choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
+  const Outcome run = fly(choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
   EXPECT_EQ(run.finalSamples, 4);
   EXPECT_EQ(run.changes, 0);
 }
@@ -156,14 +155,10 @@ TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
 TEST(SampleChoice, UnderVsyncEveryTickTakesTheIntervalAndFourStay) {
   // Presenting waits for a 60 Hz display: a tick takes the interval whatever the count.
   SampleChoice choice({4, 1}, Seconds(kSixtyHertz), true);
-  const Outcome run = fly(
-      choice, [](int, int) { return kSixtyHertz; }, 3000);
+  const Outcome run = fly(choice, [](int, int) { return kSixtyHertz; }, 3000);
   EXPECT_EQ(run.finalSamples, 4);
   EXPECT_LE(run.changes, 2);  // one look at one sample, and back
-  EXPECT_EQ(fly(
-                choice, [](int, int) { return kSixtyHertz; }, 3000)
-                .changes,
-            0);
+  EXPECT_EQ(fly(choice, [](int, int) { return kSixtyHertz; }, 3000).changes, 0);
 }
 
 TEST(SampleChoice, UnderVsyncMissedRefreshesDropToOne) {
