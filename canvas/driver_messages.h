@@ -21,6 +21,12 @@ class DriverMessages {
   /// "; ". With `handOn`, the text is also written on standard error as it was written.
   std::string finish(bool handOn);
 
+  /// For a report that ends the process while a capture is on (a fatal message from inside
+  /// the driver's loading): gives standard error back at once, so that the report reaches
+  /// it, and returns what was captured, its lines joined by "; " (empty without a capture).
+  /// Safe from any thread (not from a signal handler); only the first call takes it.
+  static std::string takeBeforeTheEnd();
+
  private:
   int capture_ = -1;
   int saved_ = -1;

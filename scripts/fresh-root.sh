@@ -8,7 +8,8 @@
 #   TARVOLO_WERROR=ON scripts/test.sh (the tests' packages, the build, every test)
 #   scripts/run.sh                    (again: installs nothing; a short flight under a private
 #                                      Xvfb with openbox: Return, Home, Alt+F4)
-#   scripts/package.sh, apt install of the .deb, /usr/games/tarvolo --version, lintian, purge
+#   scripts/package.sh (with a homepage), apt install of the .deb, /usr/games/tarvolo
+#                                      --version, lintian (no error, no warning), purge
 # and a non-root user's scripts/deps.sh without sudo (one line, status 1). The log of each step
 # goes to DIR.logs/; the last line is the verdict with the figures (tests, downloads, disk,
 # times). The root stays for a look; remove it with rm -rf once nothing is mounted in it.
@@ -43,7 +44,13 @@ mount_in() {  # mount_in WHERE mount-arguments...
   mounted+=("$where")
 }
 in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb "$@"; }
-seconds_of() { local start=$SECONDS; "$@"; step_seconds=$((SECONDS - start)); }
+# Runs a command, keeping its status and its time in step_seconds.
+seconds_of() {
+  local start=$SECONDS status=0
+  "$@" || status=$?
+  step_seconds=$((SECONDS - start))
+  return "$status"
+}
 # What apt said it would download, in MB, summed over a log (Debian 12's apt: "Need to get
 # 1,234 kB of archives", Debian 13's: "Download size: 1,234 kB").
 downloaded() {
@@ -81,7 +88,8 @@ mkdir -p "$root/root/tarvolo"
 
 # A user without sudo gets one line and status 1.
 in_root useradd -m pilot
-cp -r "$root/root/tarvolo" "$root/home/pilot/tarvolo" && chown -R pilot: "$root/home/pilot/tarvolo"
+cp -r "$root/root/tarvolo" "$root/home/pilot/tarvolo"
+in_root chown -R pilot:pilot /home/pilot/tarvolo
 status=0
 chroot "$root" /usr/bin/env -i HOME=/home/pilot PATH=/usr/bin:/bin \
   setpriv --reuid=pilot --regid=pilot --init-groups /home/pilot/tarvolo/scripts/deps.sh \
@@ -152,8 +160,11 @@ echo "fresh-root: the package: build, install, lintian, purge (log: $logs/packag
 cat >"$root/root/package.sh" <<'EOF'
 set -euo pipefail
 cd /root/tarvolo
-deb="$(scripts/package.sh | tail -n1)"
-echo "package: $deb"
+# With a homepage, lintian (through appstreamcli) must have nothing to say.
+DEBFULLNAME="Tarvolo Packager" DEBEMAIL=packager@example.org \
+  CMAKE_ARGS=-DTARVOLO_HOMEPAGE=https://example.org/tarvolo/ scripts/package.sh | tee package.out
+deb="$(tail -n1 package.out)"
+[ -f "$deb" ] || exit 1
 DEBIAN_FRONTEND=noninteractive apt-get install -y "./$deb"
 /usr/games/tarvolo --version
 lintian --info "$deb" | tee lintian.out

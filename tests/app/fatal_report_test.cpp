@@ -3,12 +3,15 @@
 // one line and status 1; Qt's other messages during start-up wait for that line.
 #include "app/fatal_report.h"
 
+#include "canvas/driver_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -22,6 +25,35 @@ TEST(FatalReport, AQtFatalMessageEndsWithOneLineAndStatusOne) {
       {
         installFatalReport();
         qFatal("a fault\nwith more lines");
+      },
+      ::testing::ExitedWithCode(1), "^tarvolo: Qt could not go on: a fault\n$");
+}
+
+TEST(FatalReport, AFatalMessageWhileTheDriverIsLoadingIsNotLostInItsCapture) {
+  // Qt 6.8 gives up with a fatal message from inside the context's creation when Mesa
+  // cannot load its driver, while the canvas captures what the driver writes.
+  EXPECT_EXIT(
+      {
+        installFatalReport();
+        canvas::DriverMessages driverMessages;
+        std::fputs("MESA: error: failed to load driver: swrast\n", stderr);
+        qFatal("Could not initialize GLX");
+      },
+      ::testing::ExitedWithCode(1),
+      "^tarvolo: Qt could not go on: Could not initialize GLX \\(the driver reported: MESA: "
+      "error: failed to load driver: swrast\\)\n$");
+}
+
+TEST(FatalReport, AFatalMessageAfterTheDriverLoadedSaysNothingOfIt) {
+  EXPECT_EXIT(
+      {
+        installFatalReport();
+        {
+          canvas::DriverMessages driverMessages;
+          std::fputs("a driver's remark\n", stderr);
+          driverMessages.finish(false);
+        }
+        qFatal("a fault");
       },
       ::testing::ExitedWithCode(1), "^tarvolo: Qt could not go on: a fault\n$");
 }

@@ -258,7 +258,9 @@ TEST(WaylandProgram, ShowsTheStartUpBoxAsAWindowOfItsDesktopEntry) {
   }
   EXPECT_TRUE(protocol.contains(appId)) << protocol.right(2000).toStdString();
   EXPECT_TRUE(protocol.contains(title)) << protocol.right(2000).toStdString();
-  EXPECT_TRUE(protocol.contains("wl_surface@")) << "no surface committed";
+  // libwayland 1.21 writes an object as "wl_surface@13", 1.23 as "wl_surface#13".
+  static const QRegularExpression commit(QStringLiteral(R"(wl_surface[@#][0-9]+\.commit\(\))"));
+  EXPECT_TRUE(QString::fromLatin1(protocol).contains(commit)) << "no surface committed";
   EXPECT_EQ(program.state(), QProcess::Running) << "the program ended while its box was up";
   program.kill();
   program.waitForFinished();
