@@ -86,7 +86,7 @@ void endWithOneLine(std::string_view text) {
   std::string line = "tarvolo: ";
   line += text;
   if (!driver.empty()) {
-    line += " (the driver reported: " + driver + ")";
+    line += " (" + driver + ")";
   }
   line += '\n';
   writeAll(line);

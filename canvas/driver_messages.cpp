@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/driver_messages.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace canvas {
 
@@ -15,6 +18,7 @@ namespace {
 // back: the capture's finish, or a report that ends the process.
 std::atomic<int> activeSaved{-1};
 std::atomic<int> activeCapture{-1};
+std::string activeDoing;  // written before the descriptors are published
 
 std::string readAll(int file) {
   std::string text;
@@ -32,13 +36,16 @@ std::string readAll(int file) {
 
 std::string joinedLines(const std::string& text) {
   std::string joined;
+  std::vector<std::string> seen;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) {
       end = text.size();
     }
-    if (end > start) {
-      joined += (joined.empty() ? "" : "; ") + text.substr(start, end - start);
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && std::ranges::find(seen, line) == seen.end()) {
+      joined += (joined.empty() ? "" : "; ") + line;
+      seen.push_back(std::move(line));
     }
     start = end + 1;
   }
@@ -47,7 +54,7 @@ std::string joinedLines(const std::string& text) {
 
 }  // namespace
 
-DriverMessages::DriverMessages() {
+DriverMessages::DriverMessages(std::string doing) {
   std::fflush(stderr);
   // An anonymous file in memory: nothing is written to a disk.
   capture_ = ::memfd_create("tarvolo-driver-messages", MFD_CLOEXEC);
@@ -63,6 +70,7 @@ DriverMessages::DriverMessages() {
     capture_ = saved_ = -1;
     return;
   }
+  activeDoing = std::move(doing);
   activeCapture.store(capture_);
   activeSaved.store(saved_);
 }
@@ -102,7 +110,12 @@ std::string DriverMessages::takeBeforeTheEnd() {
   }
   const int capture = activeCapture.exchange(-1);
   ::dup2(saved, STDERR_FILENO);
-  return capture >= 0 ? joinedLines(readAll(capture)) : std::string();
+  const std::string reported = capture >= 0 ? joinedLines(readAll(capture)) : std::string();
+  std::string text = activeDoing;
+  if (!reported.empty()) {
+    text += (text.empty() ? "" : "; ") + std::string("the driver reported: ") + reported;
+  }
+  return text;
 }
 
 }  // namespace canvas

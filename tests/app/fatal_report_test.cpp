@@ -35,13 +35,15 @@ TEST(FatalReport, AFatalMessageWhileTheDriverIsLoadingIsNotLostInItsCapture) {
   EXPECT_EXIT(
       {
         installFatalReport();
-        canvas::DriverMessages driverMessages;
-        std::fputs("MESA: error: failed to load driver: swrast\n", stderr);
+        canvas::DriverMessages driverMessages("OpenGL: making a context of version 3.3 core");
+        std::fputs("qt.glx: no matching FBConfig\n", stderr);
+        std::fputs("qt.glx: no matching FBConfig\nMESA: error: failed to load driver\n", stderr);
         qFatal("Could not initialize GLX");
       },
       ::testing::ExitedWithCode(1),
-      "^tarvolo: Qt could not go on: Could not initialize GLX \\(the driver reported: MESA: "
-      "error: failed to load driver: swrast\\)\n$");
+      "^tarvolo: Qt could not go on: Could not initialize GLX \\(OpenGL: making a context of "
+      "version 3\\.3 core; the driver reported: qt\\.glx: no matching FBConfig; MESA: error: "
+      "failed to load driver\\)\n$");
 }
 
 TEST(FatalReport, AFatalMessageAfterTheDriverLoadedSaysNothingOfIt) {
