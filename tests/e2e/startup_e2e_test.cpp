@@ -75,6 +75,30 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   EXPECT_EQ(program.exitCode(), 0);
 }
 
+// Over ssh or on a minimal system the locale is C, whose characters are not UTF-8: the
+// program starts, flies and ends without a word on standard error (Qt 6.8 would warn).
+TEST(StartupEndToEnd, UnderTheCLocaleAFlightSaysNothing) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LANG", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  ASSERT_EQ(dismiss(box), 0);
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  ASSERT_EQ(run("xdotool key --window " + window + " Home Home"), 0);
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(kExitWaitMs)) << "still running after the close request";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
 /// A start whose OpenGL driver fails: how it is made to fail, and what its one line says.
 struct DriverFailure {
   const char* name;
