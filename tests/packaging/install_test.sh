@@ -41,8 +41,8 @@ grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metain
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 [ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
   fail "the metainfo's newest release is not $version"
-[ "$(grep -m1 '^Tarvolo ' "$source_dir/NEWS" | cut -d' ' -f2)" = "$version" ] ||
-  fail "NEWS's newest entry is not $version"
+[ "$(grep '^Tarvolo ' "$source_dir/NEWS" | grep -vF '(unreleased)' | head -n1 | cut -d' ' -f2)" = "$version" ] ||
+  fail "NEWS's newest released entry is not $version"
 # Built without TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL it names no address at all.
 if [ -z "$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p; s/^TARVOLO_SCREENSHOT_URL:STRING=//p' "$build_dir/CMakeCache.txt")" ]; then
   ! grep -n '://' "$metainfo" || fail "the metainfo names an address the build was not given"
