@@ -119,9 +119,11 @@ echo "fresh-root: scripts/run.sh, a short flight (log: $logs/flight.log)"
 cat >"$root/root/flight.sh" <<'EOF'
 set -euo pipefail
 cd /root/tarvolo
-# The second run must install nothing.
-scripts/deps.sh >deps-again.out 2>&1
-[ ! -s deps-again.out ] || { echo "FAIL: deps.sh installed again:"; cat deps-again.out; exit 1; }
+# The second run must install nothing, for any set.
+for set in "" test package; do
+  scripts/deps.sh $set >deps-again.out 2>&1
+  [ ! -s deps-again.out ] || { echo "FAIL: deps.sh $set installed again:"; cat deps-again.out; exit 1; }
+done
 TARVOLO_TESTS=OFF TARVOLO_BENCH=OFF scripts/build.sh >/dev/null
 dir="$(mktemp -d)"
 mkdir -m 700 "$dir/runtime"
