@@ -40,7 +40,8 @@ done
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "scripts/deps.sh: missing Debian packages; as root run: apt-get install ${install_options[*]}${install_options[*]:+ }${missing[*]}" >&2
+    echo "scripts/deps.sh: Debian packages are missing and there is no sudo; as root run" \
+      "apt-get install ${install_options[*]}${install_options[*]:+ }${missing[*]}, then this command again" >&2
     exit 1
   fi
   sudo=(sudo)
