@@ -43,7 +43,8 @@ mount_in() {  # mount_in WHERE mount-arguments...
   mount "$@" "$where"
   mounted+=("$where")
 }
-in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb "$@"; }
+# A fresh system's root shell: no locale set (the C locale), no display.
+in_root() { chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb "$@"; }
 # Runs a command, keeping its status and its time in step_seconds.
 seconds_of() {
   local start=$SECONDS status=0
@@ -51,8 +52,8 @@ seconds_of() {
   step_seconds=$((SECONDS - start))
   return "$status"
 }
-# What apt said it would download, in MB, summed over a log (Debian 12's apt: "Need to get
-# 1,234 kB of archives", Debian 13's: "Download size: 1,234 kB").
+# What apt said it would download, in MB, summed over a log ("Need to get 1,234 kB of
+# archives"; apt 3's other layout, "Download size: 1,234 kB", too).
 downloaded() {
   grep -oE '(Need to get|Download size:) [0-9.,]+ [kMG]?B' "$1" | awk '{ n = $(NF - 1); gsub(",", "", n); u = $NF
     if (u == "kB") n /= 1000; else if (u == "GB") n *= 1000; else if (u == "B") n /= 1e6; s += n }
