@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/fatal_report.h"
 
+#include "canvas/driver_messages.h"
+
 #include <QByteArray>
 #include <QMessageLogContext>
 #include <QString>
@@ -78,8 +80,14 @@ int handleXIOError(Display* display) {
 }  // namespace
 
 void endWithOneLine(std::string_view text) {
+  // A fatal message from inside the driver's loading would go into the capture of what the
+  // driver writes, and with the process's end be lost: the line says it instead.
+  const std::string driver = canvas::DriverMessages::takeBeforeTheEnd();
   std::string line = "tarvolo: ";
   line += text;
+  if (!driver.empty()) {
+    line += " (" + driver + ")";
+  }
   line += '\n';
   writeAll(line);
   ::_exit(1);

@@ -9,7 +9,8 @@
 namespace tarvolo {
 
 /// Writes "tarvolo: <text>" as one line on standard error and ends the process at once
-/// with status 1. Safe from any thread.
+/// with status 1. Safe from any thread. While the canvas captures what the OpenGL driver
+/// writes, the line goes to the real standard error and ends with what was captured.
 [[noreturn]] void endWithOneLine(std::string_view text);
 
 /// Installs the handlers: Qt's messages (a fatal one ends the process as endWithOneLine

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Tarvolo: a cockpit-view flight simulator over a flat airfield.
 
+#include "app/character_locale.h"
 #include "app/command_line.h"
 #include "app/display_check.h"
 #include "app/fatal_report.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
     return 1;
   }
+  tarvolo::useUtf8Characters();
   QApplication app(argc, argv);
   tarvolo::platformStarted();
   // Wayland desktops match the window to its menu entry and icon by this name.

@@ -25,8 +25,7 @@ constexpr int kWarmUpTicks = 50;
 }  // namespace
 
 void loopRun(QSize size, int segments, int ticks) {
-  auto form = startProgram(
-      size, [] {}, false, 4);
+  auto form = startProgram(size, [] {}, false, 4);
   pressHome(*form);
   const QPoint below(0, form->frameGeometry().bottom() + 20);
   Floor floorWindow(size, below, true);
@@ -70,8 +69,7 @@ void loopRun(QSize size, int segments, int ticks) {
   // The program again, now with the count the canvas chooses.
   const QPoint where = form->pos();
   form.reset();
-  auto chosen = startProgram(
-      size, [] {}, false);
+  auto chosen = startProgram(size, [] {}, false);
   chosen->move(where);
   pressHome(*chosen);
   auto chosenFrame = [&] { tickOrThrow(*chosen); };

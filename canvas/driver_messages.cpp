@@ -1,13 +1,60 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/driver_messages.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace canvas {
 
-DriverMessages::DriverMessages() {
+namespace {
+
+// The capture that is on, as its two descriptors: the real standard error's duplicate and
+// the file that takes what is written. Whoever takes `saved` first gives standard error
+// back: the capture's finish, or a report that ends the process.
+std::atomic<int> activeSaved{-1};
+std::atomic<int> activeCapture{-1};
+std::string activeDoing;  // written before the descriptors are published
+
+std::string readAll(int file) {
+  std::string text;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t got = ::pread(file, buffer, sizeof buffer, at);
+    if (got <= 0) {
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    at += got;
+  }
+  return text;
+}
+
+std::string joinedLines(const std::string& text) {
+  std::string joined;
+  std::vector<std::string> seen;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && std::ranges::find(seen, line) == seen.end()) {
+      joined += (joined.empty() ? "" : "; ") + line;
+      seen.push_back(std::move(line));
+    }
+    start = end + 1;
+  }
+  return joined;
+}
+
+}  // namespace
+
+DriverMessages::DriverMessages(std::string doing) {
   std::fflush(stderr);
   // An anonymous file in memory: nothing is written to a disk.
   capture_ = ::memfd_create("tarvolo-driver-messages", MFD_CLOEXEC);
@@ -21,7 +68,11 @@ DriverMessages::DriverMessages() {
     }
     ::close(capture_);
     capture_ = saved_ = -1;
+    return;
   }
+  activeDoing = std::move(doing);
+  activeCapture.store(capture_);
+  activeSaved.store(saved_);
 }
 
 DriverMessages::~DriverMessages() { finish(true); }
@@ -31,18 +82,13 @@ std::string DriverMessages::finish(bool handOn) {
     return {};
   }
   std::fflush(stderr);
-  ::dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
-  std::string text;
-  char buffer[4096];
-  for (off_t at = 0;;) {
-    const ssize_t got = ::pread(capture_, buffer, sizeof buffer, at);
-    if (got <= 0) {
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(got));
-    at += got;
+  int saved = saved_;
+  if (activeSaved.compare_exchange_strong(saved, -1)) {
+    activeCapture.store(-1);
+    ::dup2(saved_, STDERR_FILENO);
   }
+  ::close(saved_);
+  const std::string text = readAll(capture_);
   ::close(capture_);
   capture_ = saved_ = -1;
   if (handOn) {
@@ -54,18 +100,22 @@ std::string DriverMessages::finish(bool handOn) {
       at += static_cast<std::size_t>(written);
     }
   }
-  std::string joined;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    if (end > start) {
-      joined += (joined.empty() ? "" : "; ") + text.substr(start, end - start);
-    }
-    start = end + 1;
+  return joinedLines(text);
+}
+
+std::string DriverMessages::takeBeforeTheEnd() {
+  const int saved = activeSaved.exchange(-1);
+  if (saved < 0) {
+    return {};
   }
-  return joined;
+  const int capture = activeCapture.exchange(-1);
+  ::dup2(saved, STDERR_FILENO);
+  const std::string reported = capture >= 0 ? joinedLines(readAll(capture)) : std::string();
+  std::string text = activeDoing;
+  if (!reported.empty()) {
+    text += (text.empty() ? "" : "; ") + std::string("the driver reported: ") + reported;
+  }
+  return text;
 }
 
 }  // namespace canvas

@@ -647,7 +647,7 @@ QSurfaceFormat Renderer::requestedFormat(bool vsync, int samples) {
 Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
   r.context.setFormat(format);
-  DriverMessages driverMessages;
+  DriverMessages driverMessages("OpenGL: making a context of version " + formatText(format));
   const bool created = r.context.create();
   const std::string reported = driverMessages.finish(created);
   if (!created) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Formats the C++ sources with clang-format 14 and the settings in .clang-format.
+# Formats the C++ sources with clang-format 19 (Debian 12 and 13 both have it) and the
+# settings in .clang-format.
 # With --check it changes nothing: it lists each file that the formatter would change,
 # shows the first differences and exits 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formatter=clang-format-14
+formatter=clang-format-19
 command -v "$formatter" >/dev/null || { echo "format: $formatter is not installed (scripts/deps.sh test)"; exit 1; }
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -3,12 +3,15 @@
 // one line and status 1; Qt's other messages during start-up wait for that line.
 #include "app/fatal_report.h"
 
+#include "canvas/driver_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QString>
 #include <QtGlobal>
 
+#include <cstdio>
 #include <string>
 
 #include <unistd.h>
@@ -22,6 +25,37 @@ TEST(FatalReport, AQtFatalMessageEndsWithOneLineAndStatusOne) {
       {
         installFatalReport();
         qFatal("a fault\nwith more lines");
+      },
+      ::testing::ExitedWithCode(1), "^tarvolo: Qt could not go on: a fault\n$");
+}
+
+TEST(FatalReport, AFatalMessageWhileTheDriverIsLoadingIsNotLostInItsCapture) {
+  // Qt 6.8 gives up with a fatal message from inside the context's creation when Mesa
+  // cannot load its driver, while the canvas captures what the driver writes.
+  EXPECT_EXIT(
+      {
+        installFatalReport();
+        canvas::DriverMessages driverMessages("OpenGL: making a context of version 3.3 core");
+        std::fputs("qt.glx: no matching FBConfig\n", stderr);
+        std::fputs("qt.glx: no matching FBConfig\nMESA: error: failed to load driver\n", stderr);
+        qFatal("Could not initialize GLX");
+      },
+      ::testing::ExitedWithCode(1),
+      "^tarvolo: Qt could not go on: Could not initialize GLX \\(OpenGL: making a context of "
+      "version 3\\.3 core; the driver reported: qt\\.glx: no matching FBConfig; MESA: error: "
+      "failed to load driver\\)\n$");
+}
+
+TEST(FatalReport, AFatalMessageAfterTheDriverLoadedSaysNothingOfIt) {
+  EXPECT_EXIT(
+      {
+        installFatalReport();
+        {
+          canvas::DriverMessages driverMessages;
+          std::fputs("a driver's remark\n", stderr);
+          driverMessages.finish(false);
+        }
+        qFatal("a fault");
       },
       ::testing::ExitedWithCode(1), "^tarvolo: Qt could not go on: a fault\n$");
 }

@@ -394,8 +394,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
   // Queued behind the key: it runs only if the failure stayed out of Qt's dispatch.
   bool dispatchWentOn = false;
-  QMetaObject::invokeMethod(
-      form.get(), [&] { dispatchWentOn = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(form.get(), [&] { dispatchWentOn = true; }, Qt::QueuedConnection);
   try {
     form->tick();
     ADD_FAILURE() << "tick did not rethrow the handler's failure";

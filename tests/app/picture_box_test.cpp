@@ -158,15 +158,9 @@ const RefusedCase kRefusedCases[] = {
      "fillBox: point (0.1, -inf) is not finite"},
     {"BoxCornerSmall", [](PictureBox& p) { p.fillBox(kInf, 2.5e-7, 0, 0, Qt::black); },
      "fillBox: point (inf, 2.5e-07) is not finite"},
-    {"ScaleValue",
-     [](PictureBox& p) {
-       p.setScale({0, kNaN, 100, -100});
-     },
+    {"ScaleValue", [](PictureBox& p) { p.setScale({0, kNaN, 100, -100}); },
      "PictureBox: coordinate space value nan is not finite"},
-    {"ScaleWithoutExtent",
-     [](PictureBox& p) {
-       p.setScale({1e-9, 100, 0, -100});
-     },
+    {"ScaleWithoutExtent", [](PictureBox& p) { p.setScale({1e-9, 100, 0, -100}); },
      "PictureBox: coordinate space has zero width or height"},
 };
 

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvolo {
 
@@ -32,12 +34,30 @@ TEST(ProcessEndToEnd, ATerminatingSignalEndsTheProgramAtOnce) {
   }
 }
 
-QStringList filesUnder(const QString& directory) {
-  QStringList files;
+// Mesa's shader cache, which the OpenGL driver keeps under ~/.cache whatever the program
+// does: mesa_shader_cache_db (Mesa 25) and mesa_shader_cache (Mesa 22, after a longer
+// flight). It is the driver's, not the program's.
+bool isMesasCache(const std::string& path) {
+  for (const std::string_view cache : {".cache/mesa_shader_cache", ".cache/mesa_shader_cache_db"}) {
+    if (path == cache || path.starts_with(std::string(cache) + "/")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The files and directories under `directory`, as paths relative to it; ".cache" and
+/// Mesa's cache in it are left out.
+std::vector<std::string> filesUnder(const QString& directory) {
+  std::vector<std::string> files;
+  const QDir top(directory);
   QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
-    files << it.next();
+    const std::string path = top.relativeFilePath(it.next()).toStdString();
+    if (path != ".cache" && !isMesasCache(path)) {
+      files.push_back(path);
+    }
   }
   return files;
 }
@@ -60,8 +80,8 @@ TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
     EXPECT_EQ(program.process.exitCode(), 0);
   }
-  EXPECT_EQ(filesUnder(home.path()), QStringList());
-  EXPECT_EQ(filesUnder(work.path()), QStringList());
+  EXPECT_EQ(filesUnder(home.path()), std::vector<std::string>());
+  EXPECT_EQ(filesUnder(work.path()), std::vector<std::string>());
 }
 
 TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndStatusOne) {

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ostream>
@@ -75,6 +76,30 @@ TEST(StartupEndToEnd, MessageBoxThenTheSkyThenCloseEndsWithStatusZero) {
   EXPECT_EQ(program.exitCode(), 0);
 }
 
+// Over ssh or on a minimal system the locale is C, whose characters are not UTF-8: the
+// program starts, flies and ends without a word on standard error (Qt 6.8 would warn).
+TEST(StartupEndToEnd, UnderTheCLocaleAFlightSaysNothing) {
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"LANG", "LANGUAGE", "LC_CTYPE", "LC_NUMERIC", "LC_MESSAGES"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  ASSERT_EQ(dismiss(box), 0);
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  ASSERT_EQ(run("xdotool key --window " + window + " Home Home"), 0);
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(kExitWaitMs)) << "still running after the close request";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
 /// A start whose OpenGL driver fails: how it is made to fail, and what its one line says.
 struct DriverFailure {
   const char* name;
@@ -82,17 +107,20 @@ struct DriverFailure {
   const char* value;
   const char* limit;  // a shell `ulimit` before the program, or nothing
   std::vector<const char*> says;
+  std::vector<const char*> saysOneOf;  // at least one of these, or nothing
 };
 
 const DriverFailure kDriverFailures[] = {
-    {"AMissingOpenGLVersion", "MESA_GL_VERSION_OVERRIDE", "2.1", nullptr, {"OpenGL", "3.3"}},
+    {"AMissingOpenGLVersion", "MESA_GL_VERSION_OVERRIDE", "2.1", nullptr, {"OpenGL", "3.3"}, {}},
     // Too little address space for the driver's libraries: Mesa cannot load it, and the
-    // line says so rather than that no driver exists.
+    // line says so rather than that no driver exists. Mesa 22 says "failed to load driver";
+    // under Qt 6.8 Qt itself gives up ("Could not initialize GLX") after its own remarks.
     {"ADriverThatCannotBeLoaded",
      nullptr,
      nullptr,
      "ulimit -v 400000",
-     {"OpenGL", "3.3", "the driver reported", "failed to load driver"}},
+     {"OpenGL", "3.3", "the driver reported"},
+     {"failed to load driver", "Could not initialize GLX"}},
 };
 
 void PrintTo(const DriverFailure& failure, std::ostream* out) { *out << failure.name; }
@@ -133,26 +161,46 @@ TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
     }
     ASSERT_TRUE(program.waitForStarted());
 
-    const std::string box = waitForWindow("^Tarvolo$");
-    ASSERT_FALSE(box.empty()) << "no start-up message box";
-    ASSERT_EQ(dismiss(box), 0);
-
-    // The error goes to standard error and into a message box, which waits for a person.
+    // The driver loads while the start-up box is up. A failure the canvas reports comes after
+    // the box, on standard error and in a message box, which waits for a person; a fatal
+    // message of Qt's own ends the process at once, with the line only, box or no box.
+    // QProcess sees the end only in one of its waits.
+    const auto ended = [&](int waitMs) {
+      return program.state() == QProcess::NotRunning || program.waitForFinished(waitMs);
+    };
+    std::string box;
+    for (const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+         box.empty() && !ended(50) && std::chrono::steady_clock::now() < deadline;) {
+      box = waitForWindow("^Tarvolo$", 0.1);
+    }
+    if (!box.empty()) {
+      dismiss(box);  // fails when the process ended meanwhile
+    }
     QByteArray errors;
-    for (int i = 0; i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')); ++i) {
+    for (int i = 0;
+         i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')) && !ended(0); ++i) {
       program.waitForReadyRead(50);
       errors += program.readAllStandardError();
     }
-    const std::string errorBox = waitForWindow("^Tarvolo$");
-    ASSERT_FALSE(errorBox.empty()) << "no error message box";
-    ASSERT_EQ(dismiss(errorBox), 0);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    errors += program.readAllStandardError();
+    if (!withoutQtsRuntimeNotice(errors).startsWith("tarvolo: Qt could not go on: ")) {
+      ASSERT_FALSE(box.empty()) << "no start-up message box";
+      const std::string errorBox = waitForWindow("^Tarvolo$");
+      ASSERT_FALSE(errorBox.empty()) << "no error message box";
+      ASSERT_EQ(dismiss(errorBox), 0);
+    }
+    ASSERT_TRUE(ended(5000));
     errors += program.readAllStandardError();
     const QByteArray own = withoutQtsRuntimeNotice(errors);
     EXPECT_TRUE(own.startsWith("tarvolo: ") && own.count('\n') == 1 && own.endsWith('\n'))
         << errors.toStdString();
     for (const char* text : failure.says) {
       EXPECT_TRUE(own.contains(text)) << errors.toStdString();
+    }
+    if (!failure.saysOneOf.empty()) {
+      EXPECT_TRUE(std::ranges::any_of(failure.saysOneOf, [&](const char* text) {
+        return own.contains(text);
+      })) << errors.toStdString();
     }
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);

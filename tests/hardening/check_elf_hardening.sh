@@ -67,6 +67,13 @@ fi
 claims="$(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$readme" |
   sed -n 's/^| \([A-Z][^|]*[^ |]\) *| \(yes\|no\)[ ,:|].*/\1: \2/p')"
 [ "$fortified" = no ] && claims="$(grep -v '^Fortify Source functions:' <<<"$claims")"
+# A row that only a newer hardening-check prints (README says of it "Debian 12's
+# hardening-check has no such row") is left out where this one prints no verdict on it.
+while IFS= read -r feature; do
+  [ -n "$feature" ] || continue
+  grep -q "^$feature: " <<<"$verdicts" || claims="$(grep -v "^$feature: " <<<"$claims")"
+done < <(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$readme" |
+  grep -F "Debian 12's hardening-check has no such row" | sed -n 's/^| \([A-Z][^|]*[^ |]\) *|.*/\1/p')
 if ! difference="$(diff <(sort <<<"$claims") <(sort <<<"$verdicts"))"; then
   missing+=("README's hardening table as hardening-check says (< README, > hardening-check):"
     "$difference")

@@ -31,7 +31,8 @@ echo "Depends: $depends"
 names="$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")"
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libsdl2-2.0-0 libc6 libstdc++6 \
   qt6-qpa-plugins hicolor-icon-theme; do
-  grep -Fqx "$library" <<<"$names" || fail "Depends does not name $library"
+  # Debian 13 renamed some libraries for the 64-bit time_t (libqt6core6t64).
+  grep -Fqx -e "$library" -e "${library}t64" <<<"$names" || fail "Depends does not name $library"
 done
 [ "$(field Description | wc -l)" -ge 5 ] || fail "the description has no long part"
 

@@ -12,6 +12,8 @@ id=io.github.tarvolo.Tarvolo
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/packaging/appstream_check.sh
+source "$source_dir/tests/packaging/appstream_check.sh"
 
 DESTDIR="$scratch" cmake --install "$build_dir" --prefix /opt/tarvolo-test --strip >/dev/null
 prefix="$scratch/opt/tarvolo-test"
@@ -29,19 +31,18 @@ grep -qx "Icon=$id" "$desktop" || fail "Icon is not $id"
 grep -qx 'Categories=Game;Simulation;' "$desktop" || fail "Categories are not Game;Simulation;"
 
 metainfo="$prefix/share/metainfo/$id.metainfo.xml"
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $id.metainfo.xml"
+homepage="$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p' "$build_dir/CMakeCache.txt")"
+appstream_check "$metainfo" "$homepage" || fail "appstreamcli rejects $id.metainfo.xml"
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
-appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
-  fail "appstreamcli --pedantic rejects $id.metainfo.xml"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
 # The newest release it names, the manual page's and NEWS's are the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 [ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
   fail "the metainfo's newest release is not $version"
-[ "$(grep -m1 '^Tarvolo ' "$source_dir/NEWS" | cut -d' ' -f2)" = "$version" ] ||
-  fail "NEWS's newest entry is not $version"
+[ "$(grep '^Tarvolo ' "$source_dir/NEWS" | grep -vF '(unreleased)' | head -n1 | cut -d' ' -f2)" = "$version" ] ||
+  fail "NEWS's newest released entry is not $version"
 # Built without TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL it names no address at all.
 if [ -z "$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p; s/^TARVOLO_SCREENSHOT_URL:STRING=//p' "$build_dir/CMakeCache.txt")" ]; then
   ! grep -n '://' "$metainfo" || fail "the metainfo names an address the build was not given"

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The software-centre description as the build makes it (data/metainfo.cmake) for each
 # combination of TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL: appstreamcli's pedantic
-# check passes always, appstream-util's strict one with both addresses, and without a
-# homepage its only complaint is the missing <url>. The screenshot it declares is the
+# check remarks nothing, but url-homepage-missing without a homepage (AppStream 1.0);
+# appstream-util's passes with both addresses, and without a homepage its only complaint
+# is the missing <url>. The screenshot it declares is the
 # README's picture, at that picture's size.
 # Arguments: the source directory.
 set -euo pipefail
@@ -12,6 +13,8 @@ id=io.github.tarvolo.Tarvolo
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/packaging/appstream_check.sh
+source "$source_dir/tests/packaging/appstream_check.sh"
 home=https://example.org/tarvolo/
 shot=https://example.org/tarvolo/start-view.png
 
@@ -21,8 +24,7 @@ while IFS='|' read -r homepage screenshot strict; do
   out="$scratch/$id.metainfo.xml"
   cmake -DINPUT="$source_dir/data/$id.metainfo.xml" -DOUTPUT="$out" -DTARVOLO_HOMEPAGE="$homepage" \
     -DTARVOLO_SCREENSHOT_URL="$screenshot" -P "$source_dir/data/metainfo.cmake"
-  appstreamcli validate --pedantic --no-net "$out" >"$scratch/cli.log" 2>&1 ||
-    { cat "$scratch/cli.log"; fail "appstreamcli --pedantic rejects it"; }
+  appstream_check "$out" "$homepage" || fail "appstreamcli --pedantic rejects it"
   # It ends with status 1 on any complaint; the complaints are what counts.
   said="$(appstream-util validate --nonet "$out" 2>&1 | sed -n 's/^• \(.*\)/\1/p' | sed 's/  */ /g' || true)"
   [ -n "$said" ] || said=OK
@@ -30,6 +32,10 @@ while IFS='|' read -r homepage screenshot strict; do
   # Exactly the addresses given, each once.
   diff <(grep -o 'https\?://[^<]*' "$out") <(for address in $homepage $screenshot; do echo "$address"; done) ||
     fail "the addresses in it are not exactly the ones given"
+  # The developer as AppStream 1.0 names one (0.16 reads it too), not the old <developer_name>.
+  tr -d '\n' <"$out" | grep -q '<developer id="io\.github\.tarvolo">\s*<name>The Tarvolo developers</name>' ||
+    fail "no <developer id=\"io.github.tarvolo\"> with its <name>"
+  ! grep -n '<developer_name>' "$out" || fail "the deprecated <developer_name> is there"
   if [ -n "$screenshot" ]; then
     shot_size="$(file -b "$source_dir/docs/start-view.png" | grep -o '[0-9]* x [0-9]*')"
     declared="$(grep -o 'width="[0-9]*" height="[0-9]*"' "$out" | tr -dc '0-9 ' | sed 's/ / x /')"

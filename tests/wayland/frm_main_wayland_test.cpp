@@ -294,15 +294,18 @@ TEST(WaylandProgram, ShowsTheStartUpBoxAsAWindowOfItsDesktopEntry) {
   QByteArray protocol;
   const QByteArray appId = QByteArrayLiteral("set_app_id(\"" TARVOLO_APP_ID "\")");
   const QByteArray title = QByteArrayLiteral("set_title(\"Tarvolo\")");
+  // libwayland 1.21 writes an object as "wl_surface@13", 1.23 as "wl_surface#13".
+  static const QRegularExpression commit(QStringLiteral(R"(wl_surface[@#][0-9]+\.commit\(\))"));
+  const auto committed = [&] { return QString::fromLatin1(protocol).contains(commit); };
   const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!(protocol.contains(appId) && protocol.contains(title)) &&
+  while (!(protocol.contains(appId) && protocol.contains(title) && committed()) &&
          program.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
     program.waitForReadyRead(50);
     protocol += program.readAllStandardError();
   }
   EXPECT_TRUE(protocol.contains(appId)) << protocol.right(2000).toStdString();
   EXPECT_TRUE(protocol.contains(title)) << protocol.right(2000).toStdString();
-  EXPECT_TRUE(protocol.contains("wl_surface@")) << "no surface committed";
+  EXPECT_TRUE(committed()) << "no surface committed";
   EXPECT_EQ(program.state(), QProcess::Running) << "the program ended while its box was up";
   program.kill();
   program.waitForFinished();
