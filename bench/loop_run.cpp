@@ -80,8 +80,7 @@ void loopRun(QSize size, int segments, int ticks) {
 
   // The default path: the canvas paces its presents to the display's refresh and chooses
   // its count. The share of a core is processor time over wall time.
-  auto pacedForm = startProgram(
-      size, [] {}, true);
+  auto pacedForm = startProgram(size, [] {}, true);
   pacedForm->move(where);
   pressHome(*pacedForm);
   auto pacedFrame = [&] { tickOrThrow(*pacedForm); };

@@ -64,8 +64,7 @@ TEST(FramePacer, FramesNeverComeFasterThanTheInterval) {
   for (const Duration work : {0ns, Duration(1ms), Duration(5ms), Duration(16ms)}) {
     SCOPED_TRACE(work.count());
     SimulatedLoop loop(kInterval);
-    loop.run(
-        600, [&](int n) { return constant(work, n); }, instant);
+    loop.run(600, [&](int n) { return constant(work, n); }, instant);
     for (std::size_t i = 1; i < loop.presents.size(); ++i) {
       ASSERT_EQ(loop.presents[i] - loop.presents[i - 1], kInterval) << "frame " << i;
     }
@@ -75,8 +74,7 @@ TEST(FramePacer, FramesNeverComeFasterThanTheInterval) {
 TEST(FramePacer, AFrameThatTookLongerIsNotDelayedFurther) {
   // Work of 25 ms, 1.5 intervals: every frame goes as soon as it is drawn.
   SimulatedLoop loop(kInterval);
-  loop.run(
-      100, [](int) { return Duration(25ms); }, [](Clock::time_point) { return 2ms; });
+  loop.run(100, [](int) { return Duration(25ms); }, [](Clock::time_point) { return 2ms; });
   for (std::size_t i = 1; i < loop.presents.size(); ++i) {
     ASSERT_EQ(loop.presents[i] - loop.presents[i - 1], 27ms) << "frame " << i;
   }
@@ -86,8 +84,7 @@ TEST(FramePacer, NoBurstAfterALateFrame) {
   // One frame of 100 ms among fast ones: the ones after it keep the interval between them
   // instead of catching up on the refreshes missed.
   SimulatedLoop loop(kInterval);
-  loop.run(
-      60, [](int n) { return n == 30 ? Duration(100ms) : Duration(2ms); }, instant);
+  loop.run(60, [](int n) { return n == 30 ? Duration(100ms) : Duration(2ms); }, instant);
   EXPECT_EQ(loop.presents[30] - loop.presents[29], 100ms);
   for (std::size_t i = 31; i < loop.presents.size(); ++i) {
     ASSERT_EQ(loop.presents[i] - loop.presents[i - 1], kInterval) << "frame " << i;
@@ -126,8 +123,7 @@ TEST(FramePacer, AWaitThatEndsLateDoesNotAddUp) {
 
 TEST(FramePacer, UnpacedFramesGoAsSoonAsTheyAreDrawn) {
   SimulatedLoop loop(std::nullopt);
-  loop.run(
-      10, [](int) { return Duration(1ms); }, instant);
+  loop.run(10, [](int) { return Duration(1ms); }, instant);
   EXPECT_EQ(loop.presents.back() - loop.presents.front(), 9ms);
 }
 
@@ -140,8 +136,7 @@ TEST(FrameTimes, WorkIsFromThePresentToTheFrameDrawnWithoutTheWaits) {
   // 3 ms of work a frame, paced and behind a present that waits for a 60 Hz display: each
   // frame takes an interval, of which 3 ms are its work.
   SimulatedLoop loop(kInterval);
-  loop.run(
-      120, [](int) { return Duration(3ms); }, waitsForTheDisplay(kInterval));
+  loop.run(120, [](int) { return Duration(3ms); }, waitsForTheDisplay(kInterval));
   ASSERT_EQ(loop.works.size(), 119u);
   for (const Duration w : loop.works) {
     ASSERT_EQ(w, 3ms);

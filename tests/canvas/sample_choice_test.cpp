@@ -86,8 +86,7 @@ TEST(SampleChoice, StartsWithTheMostSamples) {
 TEST(SampleChoice, SlowTicksNowAndThenChangeNothing) {
   // Every fifth tick takes three intervals (another program's burst); the median stays low.
   SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
-  const Outcome run = fly(
-      choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
+  const Outcome run = fly(choice, [](int, int t) { return t % 5 == 0 ? 0.050 : 0.004; }, 3000);
   EXPECT_EQ(run.finalSamples, 4);
   EXPECT_EQ(run.changes, 0);
 }

@@ -152,10 +152,10 @@ TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
     program.setProcessEnvironment(environment);
     const QString binary = QStringLiteral(TARVOLO_BINARY);
     if (failure.limit != nullptr) {
-      program.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                           QString::fromLatin1(failure.limit) +
-                                               QStringLiteral(" && exec \"$0\""),
-                                           binary});
+      program.start(
+          QStringLiteral("sh"),
+          {QStringLiteral("-c"),
+           QString::fromLatin1(failure.limit) + QStringLiteral(" && exec \"$0\""), binary});
     } else {
       program.start(binary, {});
     }
@@ -177,8 +177,8 @@ TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
       dismiss(box);  // fails when the process ended meanwhile
     }
     QByteArray errors;
-    for (int i = 0;
-         i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')) && !ended(0); ++i) {
+    for (int i = 0; i < 200 && !(errors.contains("tarvolo:") && errors.endsWith('\n')) && !ended(0);
+         ++i) {
       program.waitForReadyRead(50);
       errors += program.readAllStandardError();
     }
