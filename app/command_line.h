@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <ostream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tarvolo {
 
@@ -17,12 +20,19 @@ const char* commandLineHelpText();
 /// The text of `tarvolo --version`, ending in a newline.
 const char* versionText();
 
+/// The styles every Qt build has.
+inline std::vector<std::string> qtBuiltInStyles() { return {"Windows", "Fusion"}; }
+
 /// Reads the arguments (argv[0] is the program's path). Returns the process status when
 /// the command line ends the program before any display is opened: 0 after writing the
 /// help or version text to `out`; kUsageStatus after one line "tarvolo: ..." on `err` for
-/// an argument that is neither ours nor one of Qt's. Nothing when the program should start
+/// an argument that is neither ours nor one of Qt's, for one of Qt's options the program
+/// does not pass on (-visual, -plugin), and for a value Qt cannot use (a -style not among
+/// those `styles` lists, asked only for a -style; a -stylesheet that is no readable file). Nothing when the program should start
 /// (no arguments, or only Qt's options with their values).
 std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err);
+                                     std::ostream& err,
+                                     const std::function<std::vector<std::string>()>& styles =
+                                         qtBuiltInStyles);
 
 }  // namespace tarvolo

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/fatal_report.h"
 
+#include "base/echoed_text.h"
+
 #include <QByteArray>
 #include <QMessageLogContext>
 #include <QString>
@@ -79,7 +81,7 @@ int handleXIOError(Display* display) {
 
 void endWithOneLine(std::string_view text) {
   std::string line = "tarvolo: ";
-  line += text;
+  line += echoedText(text);
   line += '\n';
   writeAll(line);
   ::_exit(1);

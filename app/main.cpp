@@ -6,17 +6,34 @@
 #include "app/fatal_report.h"
 #include "app/frm_main.h"
 #include "app/heap_policy.h"
+#include "app/open_files.h"
 #include "app/program.h"
 #include "app/program_icon.h"
 
+#include "base/echoed_text.h"
+
 #include <QApplication>
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr)) {
+  const auto styles = [] {
+    std::vector<std::string> names;
+    for (const QString& style : QStyleFactory::keys()) {
+      names.push_back(style.toStdString());
+    }
+    return names;
+  };
+  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, styles)) {
     return *status;  // --help, --version or a bad argument: no display is needed
+  }
+  if (const auto problem = tarvolo::raiseOpenFileLimit()) {
+    std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
+    return 1;
   }
   tarvolo::installFatalReport();
   tarvolo::keepLargeBlocksReturnable();
@@ -24,7 +41,7 @@ int main(int argc, char** argv) {
   // the start-up message nobody sees.
   if (const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),
                                                    tarvolo::systemDisplayProbe())) {
-    std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
+    std::fprintf(stderr, "tarvolo: %s\n", tarvolo::echoedText(*problem).c_str());
     return 1;
   }
   QApplication app(argc, argv);

@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +85,123 @@ TEST(DisplayEndToEnd, NoDisplayOrAPlatformWithoutWindowsEndsWithOneLineAndStatus
     EXPECT_EQ(program.readAllStandardError().toStdString(), c.expectedLine + "\n");
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
   }
+}
+
+/// A start with settings the program cannot run with: arguments, environment and the shell's
+/// limit of open files, and the one line it ends with.
+struct Refusal {
+  const char* name;
+  QStringList arguments;
+  std::vector<std::pair<QString, QString>> set;
+  const char* openFiles;  // the shell's ulimit -n arguments before the start, or nullptr
+  int status;
+  std::string expectedLine;
+};
+
+TEST(DisplayEndToEnd, SettingsThatShowNoWindowOrCrashQtEndWithOneLine) {
+  const std::vector<Refusal> refusals = {
+      {"a visual the X server lacks",
+       {"-visual", "1"},
+       {},
+       nullptr,
+       2,
+       "tarvolo: option '-visual' is not supported: the windows choose their own visual (see "
+       "tarvolo --help)"},
+      {"a style Qt lacks",
+       {"-style", "bogus"},
+       {},
+       nullptr,
+       2,
+       "tarvolo: no style 'bogus': Qt has Windows, Fusion (see tarvolo --help)"},
+      {"QT_SCALE_FACTOR 0",
+       {},
+       {{"QT_SCALE_FACTOR", "0"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"0\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"QT_SCALE_FACTOR -1",
+       {},
+       {{"QT_SCALE_FACTOR", "-1"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"-1\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"QT_SCALE_FACTOR nan",
+       {},
+       {{"QT_SCALE_FACTOR", "nan"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"nan\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"an empty -display with DISPLAY set",
+       {"-display", ""},
+       {},
+       nullptr,
+       1,
+       "tarvolo: cannot open a display (the display name given by -display is empty)"},
+      {"a display name with a newline and a terminal's colour sequence",
+       {"-display", "\x1b[31m:1\nx"},
+       {},
+       nullptr,
+       1,
+       "tarvolo: cannot open the X display \"\\x1b[31m:1\\nx\""},
+      {"a hard limit of 10 open files",
+       {},
+       {},
+       "-n 10",
+       1,
+       "tarvolo: too few open files allowed: the hard limit (ulimit -Hn) is 10, the program "
+       "needs 64"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : c.set) {
+      environment.insert(name, value);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    if (c.openFiles != nullptr) {
+      program.start(QStringLiteral("sh"),
+                    QStringList{QStringLiteral("-c"),
+                                QStringLiteral("ulimit %1 && exec \"$0\" \"$@\"")
+                                    .arg(QString::fromLatin1(c.openFiles)),
+                                QStringLiteral(TARVOLO_BINARY)} +
+                        c.arguments);
+    } else {
+      program.start(QStringLiteral(TARVOLO_BINARY), c.arguments);
+    }
+    if (!program.waitForFinished(10000)) {
+      ADD_FAILURE() << "still running";
+      program.kill();
+      program.waitForFinished();
+      continue;
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.status);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), c.expectedLine + "\n");
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+  }
+}
+
+// A shell's soft limit of 10 open files under a higher hard limit: the program raises it and
+// starts as always (before, the start-up box stayed blank, waiting for ever).
+TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
+  QProcess program;
+  program.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 10 && exec \"$0\""),
+                 QStringLiteral(TARVOLO_BINARY)});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up box";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the close request";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 }
 
 }  // namespace
