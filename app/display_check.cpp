@@ -25,6 +25,8 @@ constexpr const char* kDefaultWaylandDisplay = "wayland-0";
 // overflow).
 constexpr double kSmallestScaleFactor = 0.01;
 constexpr double kLargestScaleFactor = 100;
+// Qt paints widgets on 15-, 16- and 24-bit screens; on an 8-bit one every painter fails.
+constexpr int kFewestBitsPerPixel = 15;
 
 std::vector<std::string> splitList(const std::string& list) {
   std::vector<std::string> names;
@@ -147,6 +149,15 @@ std::optional<std::string> displayProblem(const DisplaySettings& settings,
            (settings.platformArgument ? "-platform" : "QT_QPA_PLATFORM") + " lists none)";
   }
   return failures;
+}
+
+std::optional<std::string> screenDepthProblem(int bitsPerPixel) {
+  if (bitsPerPixel >= kFewestBitsPerPixel) {
+    return std::nullopt;
+  }
+  return "the screen shows " + std::to_string(bitsPerPixel) +
+         " bits a pixel; the program's windows need " + std::to_string(kFewestBitsPerPixel) +
+         " or more";
 }
 
 DisplaySettings processDisplaySettings(int argc, const char* const* argv) {

@@ -49,6 +49,11 @@ std::optional<std::string> scaleFactorProblem(const std::optional<std::string>& 
 std::optional<std::string> displayProblem(const DisplaySettings& settings,
                                           const DisplayProbe& probe);
 
+/// Why a screen of `bitsPerPixel` cannot show the program's windows, as one line without the
+/// program's name: fewer than 15 (a screen of 256 colours, where Qt cannot paint). Nothing for
+/// 15 or more.
+std::optional<std::string> screenDepthProblem(int bitsPerPixel);
+
 /// The settings of this process: its arguments and environment.
 DisplaySettings processDisplaySettings(int argc, const char* const* argv);
 

@@ -263,6 +263,17 @@ TEST(DisplayCheck, ProcessSettingsReadTheScaleFactor) {
   EXPECT_EQ(processDisplaySettings(1, argv).scaleFactor, std::nullopt);
 }
 
+TEST(DisplayCheck, AScreenOfFewerThanFifteenBitsAPixelIsRefused) {
+  for (const int bits : {15, 16, 24, 30, 32}) {
+    SCOPED_TRACE(bits);
+    EXPECT_EQ(screenDepthProblem(bits), std::nullopt);
+  }
+  EXPECT_EQ(screenDepthProblem(8), "the screen shows 8 bits a pixel; the program's windows need "
+                                   "15 or more");
+  EXPECT_EQ(screenDepthProblem(1), "the screen shows 1 bits a pixel; the program's windows need "
+                                   "15 or more");
+}
+
 }  // namespace
 
 }  // namespace tarvolo

@@ -10,7 +10,9 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,6 +204,89 @@ TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
   ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the close request";
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
+/// An X server of its own for one test, with `options` (a screen, an authorization file).
+class OddXServer {
+ public:
+  explicit OddXServer(const QStringList& options) {
+    const QString numberFile = directory_.filePath(QStringLiteral("display"));
+    server_.start(QStringLiteral("sh"),
+                  QStringList{QStringLiteral("-c"),
+                              QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
+                              numberFile} +
+                      options);
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         name_.isEmpty() && std::chrono::steady_clock::now() < deadline;) {
+      QFile file(numberFile);
+      if (file.open(QIODevice::ReadOnly)) {
+        const QString number = QString::fromLatin1(file.readAll()).trimmed();
+        if (!number.isEmpty()) {
+          name_ = QStringLiteral(":") + number;
+        }
+      }
+      if (name_.isEmpty()) {
+        QThread::msleep(20);
+      }
+    }
+  }
+  ~OddXServer() {
+    server_.terminate();
+    server_.waitForFinished();
+  }
+  /// The display name, e.g. ":12"; empty when the server did not start.
+  const QString& name() const { return name_; }
+  QString path(const char* file) const { return directory_.filePath(QString::fromLatin1(file)); }
+
+ private:
+  QTemporaryDir directory_;
+  QProcess server_;
+  QString name_;
+};
+
+/// The program on `display` with `environment` added; ends within 10 s or fails.
+void expectOneLine(const QString& display, const std::vector<std::pair<QString, QString>>& set,
+                   const std::string& expectedLine) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  for (const auto& [name, value] : set) {
+    environment.insert(name, value);
+  }
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  if (!program.waitForFinished(10000)) {
+    program.kill();
+    program.waitForFinished();
+    FAIL() << "still running";
+  }
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), expectedLine + "\n");
+}
+
+// Before, libxcb's two lines of the server's refusal came before the program's own.
+TEST(DisplayEndToEnd, AServerThatRefusesAuthorizationGivesOneLineWithItsReason) {
+  QTemporaryDir directory;
+  const QString cookies = directory.filePath(QStringLiteral("server-cookies"));
+  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"),
+                               QStringLiteral("xauth -q -f \"$0\" add :0 . $(mcookie) 2>/dev/null"),
+                               cookies}),
+            0);
+  OddXServer server({QStringLiteral("-auth"), cookies});
+  ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
+  expectOneLine(server.name(),
+                {{QStringLiteral("XAUTHORITY"), directory.filePath(QStringLiteral("none"))}},
+                "tarvolo: cannot open the X display \"" + server.name().toStdString() +
+                    "\" (Authorization required, but no authorization protocol specified)");
+}
+
+// Before, 157 lines of QPainter's complaints, the program's own line among them, or none.
+TEST(DisplayEndToEnd, AnEightBitScreenGivesOneLine) {
+  OddXServer server({QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x8")});
+  ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
+  expectOneLine(server.name(), {},
+                "tarvolo: the screen shows 8 bits a pixel; the program's windows need 15 or more");
 }
 
 }  // namespace
