@@ -143,8 +143,8 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     if (startsWithOneOf(option)) {
       const std::size_t equals = option.find('=');
-      if (const auto bad = badValue(option.substr(0, equals),
-                                    std::string(option.substr(equals + 1)), styles)) {
+      if (const auto bad =
+              badValue(option.substr(0, equals), std::string(option.substr(equals + 1)), styles)) {
         return usageError(err, *bad);
       }
       continue;

@@ -4,9 +4,9 @@
 // text and end the program without a display; Qt's own options pass on to Qt; anything
 // else ends the program with one line on standard error.
 
+#include <functional>
 #include <optional>
 #include <ostream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +28,11 @@ inline std::vector<std::string> qtBuiltInStyles() { return {"Windows", "Fusion"}
 /// help or version text to `out`; kUsageStatus after one line "tarvolo: ..." on `err` for
 /// an argument that is neither ours nor one of Qt's, for one of Qt's options the program
 /// does not pass on (-visual, -plugin), and for a value Qt cannot use (a -style not among
-/// those `styles` lists, asked only for a -style; a -stylesheet that is no readable file). Nothing when the program should start
-/// (no arguments, or only Qt's options with their values).
-std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err,
-                                     const std::function<std::vector<std::string>()>& styles =
-                                         qtBuiltInStyles);
+/// those `styles` lists, asked only for a -style; a -stylesheet that is no readable file).
+/// Nothing when the program should start (no arguments, or only Qt's options with their
+/// values).
+std::optional<int> commandLineStatus(
+    int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+    const std::function<std::vector<std::string>()>& styles = qtBuiltInStyles);
 
 }  // namespace tarvolo

@@ -232,11 +232,11 @@ struct ScaleRow {
 
 // What Qt's QString::toDouble reads as a number, and whether a window shows at it.
 const ScaleRow kScaleRows[] = {
-    {"1", true},     {"2", true},      {"0.5", true},    {" 2", true},       {"+2", true},
-    {"1.25 ", true}, {"0.01", true},   {"100", true},    {"1e1", true},      {"0", false},
-    {"-0", false},   {"-1", false},    {"nan", false},   {"NaN", false},     {"inf", false},
-    {"-inf", false}, {"1e10", false},  {"100.5", false}, {"0.009", false},   {"1e-300", false},
-    {"abc", false},  {"2x", false},    {"0x2", false},   {"1,5", false},     {"++2", false},
+    {"1", true},     {"2", true},     {"0.5", true},    {" 2", true},     {"+2", true},
+    {"1.25 ", true}, {"0.01", true},  {"100", true},    {"1e1", true},    {"0", false},
+    {"-0", false},   {"-1", false},   {"nan", false},   {"NaN", false},   {"inf", false},
+    {"-inf", false}, {"1e10", false}, {"100.5", false}, {"0.009", false}, {"1e-300", false},
+    {"abc", false},  {"2x", false},   {"0x2", false},   {"1,5", false},   {"++2", false},
 };
 
 TEST(DisplayCheck, TheScaleFactorIsANumberFromAHundredthToAHundred) {
@@ -268,10 +268,12 @@ TEST(DisplayCheck, AScreenOfFewerThanFifteenBitsAPixelIsRefused) {
     SCOPED_TRACE(bits);
     EXPECT_EQ(screenDepthProblem(bits), std::nullopt);
   }
-  EXPECT_EQ(screenDepthProblem(8), "the screen shows 8 bits a pixel; the program's windows need "
-                                   "15 or more");
-  EXPECT_EQ(screenDepthProblem(1), "the screen shows 1 bits a pixel; the program's windows need "
-                                   "15 or more");
+  EXPECT_EQ(screenDepthProblem(8),
+            "the screen shows 8 bits a pixel; the program's windows need "
+            "15 or more");
+  EXPECT_EQ(screenDepthProblem(1),
+            "the screen shows 1 bits a pixel; the program's windows need "
+            "15 or more");
 }
 
 }  // namespace

@@ -211,11 +211,12 @@ class OddXServer {
  public:
   explicit OddXServer(const QStringList& options) {
     const QString numberFile = directory_.filePath(QStringLiteral("display"));
-    server_.start(QStringLiteral("sh"),
-                  QStringList{QStringLiteral("-c"),
-                              QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
-                              numberFile} +
-                      options);
+    server_.start(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
+                    numberFile} +
+            options);
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
          name_.isEmpty() && std::chrono::steady_clock::now() < deadline;) {
       QFile file(numberFile);
@@ -268,10 +269,10 @@ void expectOneLine(const QString& display, const std::vector<std::pair<QString, 
 TEST(DisplayEndToEnd, AServerThatRefusesAuthorizationGivesOneLineWithItsReason) {
   QTemporaryDir directory;
   const QString cookies = directory.filePath(QStringLiteral("server-cookies"));
-  ASSERT_EQ(QProcess::execute(QStringLiteral("sh"),
-                              {QStringLiteral("-c"),
-                               QStringLiteral("xauth -q -f \"$0\" add :0 . $(mcookie) 2>/dev/null"),
-                               cookies}),
+  ASSERT_EQ(QProcess::execute(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("xauth -q -f \"$0\" add :0 . $(mcookie) 2>/dev/null"), cookies}),
             0);
   OddXServer server({QStringLiteral("-auth"), cookies});
   ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";

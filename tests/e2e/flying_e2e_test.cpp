@@ -107,8 +107,8 @@ TEST(FlyingEndToEnd, LoopingUpsideDownPutsTheAircraftBackAtTheRunwayStartAndFlig
   ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kDown] == 1; }));
   ASSERT_TRUE(live.tickUntil([&] { return state.position.y > 1e37f; }, 120))
       << "the height should have grown toward the single range; y " << state.position.y;
-  ASSERT_TRUE(live.tickUntil(
-      [&] { return state.position.y == -59.5f && state.position.z == -80.0f; }, 60))
+  ASSERT_TRUE(
+      live.tickUntil([&] { return state.position.y == -59.5f && state.position.z == -80.0f; }, 60))
       << "never put back; y " << state.position.y;
   EXPECT_EQ(state.position.x, -17.5f);
   EXPECT_FALSE(state.thrust.has_value());

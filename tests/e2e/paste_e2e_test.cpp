@@ -229,7 +229,9 @@ TEST_P(PasteShapeTest, APasteOfAnyShapeGoesInWhileTheFlightGoesOnAndTypingFollow
   }
   key.waitForFinished();
   ASSERT_FALSE(text->pasting()) << "the paste never ended";
-  RecordProperty("longest_tick_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty(
+      "longest_tick_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
   RecordProperty("ticks_while_pasting", ticksWhilePasting);
   EXPECT_GT(ticksWhilePasting, 1) << "the flight should tick between the slices";
   EXPECT_TRUE(captionChanged) << "the caption's frame rate should change during the paste";
@@ -243,8 +245,12 @@ TEST_P(PasteShapeTest, APasteOfAnyShapeGoesInWhileTheFlightGoesOnAndTypingFollow
   // Typing goes on where the paste ended, and one undo takes the whole paste back.
   const auto typed = std::chrono::steady_clock::now();
   ASSERT_EQ(live.runTicking("xdotool type xyz"), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return text->toPlainText().size() == pasted.size() + stored.size() + 3; }, 60));
-  RecordProperty("typing_3_keys_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - typed).count()));
+  ASSERT_TRUE(live.tickUntil(
+      [&] { return text->toPlainText().size() == pasted.size() + stored.size() + 3; }, 60));
+  RecordProperty("typing_3_keys_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - typed)
+                                      .count()));
   EXPECT_TRUE(text->toPlainText() == pasted + QStringLiteral("xyz") + stored);
   text->undo();
   text->undo();

@@ -120,9 +120,8 @@ TEST_P(BoxLostTest, DestroyedIsDismissedAndUnmappedIsShownAgain) {
   ASSERT_TRUE(waitFor([&] { return hasMapState(box, "IsViewable"); }));
   ASSERT_EQ(run(windowCommand(way.command, box)), 0);
   if (way.destroys) {
-    ASSERT_TRUE(waitFor([&] {
-      return output("xwininfo -id " + box + " >/dev/null 2>&1 || echo gone") == "gone";
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return output("xwininfo -id " + box + " >/dev/null 2>&1 || echo gone") == "gone"; }));
   } else {
     EXPECT_TRUE(waitFor([&] { return hasMapState(box, "IsViewable"); }))
         << "the box stayed unmapped";
