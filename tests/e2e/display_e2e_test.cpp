@@ -191,6 +191,11 @@ TEST(DisplayEndToEnd, SettingsThatShowNoWindowOrCrashQtEndWithOneLine) {
 // starts as always (before, the start-up box stayed blank, waiting for ever).
 TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
   QProcess program;
+  // A runtime directory of its own, as a desktop session gives (else Qt warns of its lack).
+  const QTemporaryDir runtime;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  program.setProcessEnvironment(environment);
   program.start(QStringLiteral("sh"),
                 {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 10 && exec \"$0\""),
                  QStringLiteral(TARVOLO_BINARY)});

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <chrono>
@@ -113,6 +114,11 @@ TEST_P(BoxLostTest, DestroyedIsDismissedAndUnmappedIsShownAgain) {
   const BoxLost& way = GetParam();
   QProcess program;
   program.setProcessChannelMode(QProcess::SeparateChannels);
+  // A runtime directory of its own, as a desktop session gives (else Qt warns of its lack).
+  const QTemporaryDir runtime;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  program.setProcessEnvironment(environment);
   program.start(QStringLiteral(TARVOLO_BINARY), {});
   ASSERT_TRUE(program.waitForStarted());
   const std::string box = waitForWindow("^Tarvolo$");
