@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/command_line.h"
 
+#include "base/echoed_text.h"
+
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +22,18 @@ constexpr std::string_view kQtOptionsWithValue[] = {
     "-qwindowicon", "-qwindowtitle", "-session", "-style", "-stylesheet",
     // Read by the X11 platform (the last three are its short forms of the -qwindow ones).
     "-display", "-name", "-visual", "-geometry", "-title", "-icon"};
+// Qt's options that the program does not pass on, and why. The X11 platform takes -visual's
+// number as the visual of every window without asking whether the server has it (a visual
+// it lacks crashes Qt); the program's windows choose their own. -plugin loads input
+// plugins for a screen without a window system, which would read the devices a second time.
+struct Refused {
+  std::string_view option;
+  const char* why;
+};
+constexpr Refused kRefusedQtOptions[] = {
+    {"-visual", "is not supported: the windows choose their own visual"},
+    {"-plugin", "is not supported: input comes from the window system"},
+};
 constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb"};
 // Options Qt also takes as "-option=value".
 constexpr std::string_view kQtOptionsWithJoinedValue[] = {
@@ -33,8 +50,43 @@ bool startsWithOneOf(std::string_view argument) {
 }
 
 int usageError(std::ostream& err, const std::string& what) {
-  err << "tarvolo: " << what << " (see tarvolo --help)\n";
+  err << "tarvolo: " << echoedText(what) << " (see tarvolo --help)\n";
   return kUsageStatus;
+}
+
+/// Whether Qt has a style of this name; Qt compares them without case.
+bool knownStyle(std::string_view name, const std::vector<std::string>& styles) {
+  const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  return std::ranges::any_of(styles, [&](const std::string& style) {
+    return std::ranges::equal(style, name, {}, lower, lower);
+  });
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    text += (text.empty() ? "" : ", ") + name;
+  }
+  return text;
+}
+
+/// Why Qt cannot use `value` of `option` ("-style", "-stylesheet"), as the line's text;
+/// nothing when it can. Qt itself would only warn and go on without it.
+std::optional<std::string> badValue(std::string_view option, const std::string& value,
+                                    const std::function<std::vector<std::string>()>& styles) {
+  if (option == "-style") {
+    if (const std::vector<std::string> names = styles(); !knownStyle(value, names)) {
+      return "no style '" + value + "': Qt has " + joined(names);
+    }
+  }
+  if (option == "-stylesheet") {
+    std::error_code error;
+    // Qt reads the whole file: a device such as /dev/zero would never end.
+    if (!std::filesystem::is_regular_file(value, error) || !std::ifstream(value)) {
+      return "cannot read the style sheet '" + value + "'";
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -65,7 +117,8 @@ const char* versionText() {
 }
 
 std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ostream& out,
-                                     std::ostream& err, ProgramOptions* options) {
+                                     std::ostream& err, ProgramOptions* options,
+                                     const std::function<std::vector<std::string>()>& styles) {
   bool help = false;
   bool version = false;
   ProgramOptions read;
@@ -88,14 +141,28 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     // Qt reads "--platform" as "-platform".
     const std::string_view option = argument.starts_with("--") ? argument.substr(1) : argument;
-    if (listed(kQtFlags, option) || startsWithOneOf(option)) {
+    if (const auto refused = std::ranges::find(kRefusedQtOptions, option, &Refused::option);
+        refused != std::end(kRefusedQtOptions)) {
+      return usageError(err, "option '" + std::string(argument) + "' " + refused->why);
+    }
+    if (listed(kQtFlags, option)) {
+      continue;
+    }
+    if (startsWithOneOf(option)) {
+      const std::size_t equals = option.find('=');
+      if (const auto bad =
+              badValue(option.substr(0, equals), std::string(option.substr(equals + 1)), styles)) {
+        return usageError(err, *bad);
+      }
       continue;
     }
     if (listed(kQtOptionsWithValue, option)) {
       if (i + 1 == argc) {
         return usageError(err, "option '" + std::string(argument) + "' needs a value");
       }
-      ++i;
+      if (const auto bad = badValue(option, argv[++i], styles)) {
+        return usageError(err, *bad);
+      }
       continue;
     }
     return usageError(err, "unknown option '" + std::string(argument) + "'");

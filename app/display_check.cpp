@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ranges>
@@ -19,6 +20,13 @@ namespace {
 constexpr const char* kDefaultPlatform = "xcb";
 // The Wayland display a client connects to when WAYLAND_DISPLAY is not set.
 constexpr const char* kDefaultWaylandDisplay = "wayland-0";
+// Outside these scales no window shows: below, the start-up box is a pixel or less; above,
+// the main window is wider than X's 16-bit sizes allow (and far beyond 100 Qt's sizes
+// overflow).
+constexpr double kSmallestScaleFactor = 0.01;
+constexpr double kLargestScaleFactor = 100;
+// Qt paints widgets on 15-, 16- and 24-bit screens; on an 8-bit one every painter fails.
+constexpr int kFewestBitsPerPixel = 15;
 
 std::vector<std::string> splitList(const std::string& list) {
   std::vector<std::string> names;
@@ -69,8 +77,37 @@ std::vector<std::string> platformCandidates(const DisplaySettings& settings) {
   return names;
 }
 
+std::optional<std::string> scaleFactorProblem(const std::optional<std::string>& scaleFactor) {
+  if (!isSet(scaleFactor)) {
+    return std::nullopt;  // Qt takes an empty value as none
+  }
+  // Qt reads the number as QString::toDouble does: spaces around it and a plus sign allowed.
+  std::string_view text = *scaleFactor;
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  while (!text.empty() && space(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && space(text.back())) {
+    text.remove_suffix(1);
+  }
+  if (text.starts_with('+')) {
+    text.remove_prefix(1);
+  }
+  double factor = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
+  if (error == std::errc{} && end == text.data() + text.size() && factor >= kSmallestScaleFactor &&
+      factor <= kLargestScaleFactor) {
+    return std::nullopt;
+  }
+  return "QT_SCALE_FACTOR " + quoted(*scaleFactor) +
+         " is no scale the windows can be shown at (a number from 0.01 to 100)";
+}
+
 std::optional<std::string> displayProblem(const DisplaySettings& settings,
                                           const DisplayProbe& probe) {
+  if (auto problem = scaleFactorProblem(settings.scaleFactor)) {
+    return problem;
+  }
   const std::vector<std::string> names = platformCandidates(settings);
   std::string failures;
   for (const std::string& name : names) {
@@ -78,7 +115,9 @@ std::optional<std::string> displayProblem(const DisplaySettings& settings,
     if (name == "xcb") {
       const std::optional<std::string>& display =
           settings.displayArgument ? settings.displayArgument : settings.display;
-      if (!isSet(display)) {
+      if (settings.displayArgument && settings.displayArgument->empty()) {
+        failure = "cannot open a display (the display name given by -display is empty)";
+      } else if (!isSet(display)) {
         failure = "cannot open a display (DISPLAY is not set)";
       } else if (!probe.canOpenX(*display)) {
         failure = "cannot open the X display " + quoted(*display);
@@ -112,6 +151,15 @@ std::optional<std::string> displayProblem(const DisplaySettings& settings,
   return failures;
 }
 
+std::optional<std::string> screenDepthProblem(int bitsPerPixel) {
+  if (bitsPerPixel >= kFewestBitsPerPixel) {
+    return std::nullopt;
+  }
+  return "the screen shows " + std::to_string(bitsPerPixel) +
+         " bits a pixel; the program's windows need " + std::to_string(kFewestBitsPerPixel) +
+         " or more";
+}
+
 DisplaySettings processDisplaySettings(int argc, const char* const* argv) {
   DisplaySettings settings;
   for (int i = 1; i + 1 < argc; ++i) {
@@ -129,6 +177,7 @@ DisplaySettings processDisplaySettings(int argc, const char* const* argv) {
   settings.sessionType = environment("XDG_SESSION_TYPE");
   settings.currentDesktop = environment("XDG_CURRENT_DESKTOP");
   settings.sessionDesktop = environment("XDG_SESSION_DESKTOP");
+  settings.scaleFactor = environment("QT_SCALE_FACTOR");
   return settings;
 }
 

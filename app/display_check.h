@@ -23,6 +23,7 @@ struct DisplaySettings {
   std::optional<std::string> sessionType;       ///< XDG_SESSION_TYPE
   std::optional<std::string> currentDesktop;    ///< XDG_CURRENT_DESKTOP
   std::optional<std::string> sessionDesktop;    ///< XDG_SESSION_DESKTOP
+  std::optional<std::string> scaleFactor;       ///< QT_SCALE_FACTOR
 };
 
 /// Tries to reach a display; the program's probe connects for real, tests replace it.
@@ -37,10 +38,21 @@ struct DisplayProbe {
 /// picks them: -platform, else QT_QPA_PLATFORM, else the session type with xcb after it.
 std::vector<std::string> platformCandidates(const DisplaySettings& settings);
 
-/// Why no window can be shown, as one line without the program's name; nothing when the
-/// first platform Qt would load is xcb or wayland and its display can be reached.
+/// Why QT_SCALE_FACTOR (`scaleFactor`) would let no window show, as one line without the
+/// program's name: a value that is no number from 0.01 to 100 (0, -1, nan, inf, "abc").
+/// Nothing when it is unset or empty, or such a number.
+std::optional<std::string> scaleFactorProblem(const std::optional<std::string>& scaleFactor);
+
+/// Why no window can be shown, as one line without the program's name: the scale factor's
+/// problem, or else nothing when the first platform Qt would load is xcb or wayland and its
+/// display can be reached.
 std::optional<std::string> displayProblem(const DisplaySettings& settings,
                                           const DisplayProbe& probe);
+
+/// Why a screen of `bitsPerPixel` cannot show the program's windows, as one line without the
+/// program's name: fewer than 15 (a screen of 256 colours, where Qt cannot paint). Nothing for
+/// 15 or more.
+std::optional<std::string> screenDepthProblem(int bitsPerPixel);
 
 /// The settings of this process: its arguments and environment.
 DisplaySettings processDisplaySettings(int argc, const char* const* argv);

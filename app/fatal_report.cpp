@@ -2,6 +2,7 @@
 #include "app/fatal_report.h"
 
 #include "canvas/driver_messages.h"
+#include "base/echoed_text.h"
 
 #include <QByteArray>
 #include <QMessageLogContext>
@@ -84,9 +85,9 @@ void endWithOneLine(std::string_view text) {
   // driver writes, and with the process's end be lost: the line says it instead.
   const std::string driver = canvas::DriverMessages::takeBeforeTheEnd();
   std::string line = "tarvolo: ";
-  line += text;
+  line += echoedText(text);
   if (!driver.empty()) {
-    line += " (" + driver + ")";
+    line += " (" + echoedText(driver) + ")";
   }
   line += '\n';
   writeAll(line);

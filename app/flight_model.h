@@ -31,7 +31,15 @@ void readPosition(AircraftState& state, const canvas::Frame& cameraFrame);
 
 /// Turn rate, sink, ground clamp, attitude, forward motion and pitch, in this order, applied
 /// to `cameraFrame` from `state` (whose `position` readPosition read at the top of the tick).
-/// Throws Error when a result is infinite or not a number.
-void applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame);
+/// True when the tick flew. When a move of the tick would take the camera beyond the finite
+/// places (a climb upside down overflows the height within seconds), the tick stops there,
+/// the aircraft is put back at the runway start (restartAtRunway) and the result is false.
+/// Throws Error when any other result is infinite or not a number.
+bool applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame);
+
+/// Puts the aircraft back as start-up leaves it: the camera at the runway start, level,
+/// looking along +z, with no turn set; thrust unset and every control input and the turn
+/// rate 0. `position` keeps what was read at the top of the tick.
+void restartAtRunway(AircraftState& state, canvas::Frame& cameraFrame);
 
 }  // namespace tarvolo

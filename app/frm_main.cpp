@@ -51,6 +51,11 @@ void showModalStartMessage() {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
                   QString::fromUtf8(frmMain::kStartMessage), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);  // "<Home>" is text, not a tag
+  // Another client may take the box away: destroyed, it counts as dismissed, as Escape and
+  // the close button do; unmapped, it is shown again, for nothing else of the program shows
+  // yet.
+  canvas::watchNativeDestruction(box, [&box] { box.done(QMessageBox::Ok); });
+  canvas::keepNativeWindowMapped(box);
   box.exec();
 }
 

@@ -7,30 +7,64 @@
 #include "app/fatal_report.h"
 #include "app/frm_main.h"
 #include "app/heap_policy.h"
+#include "app/open_files.h"
 #include "app/program.h"
 #include "app/program_icon.h"
 
+#include "base/echoed_text.h"
+#include "canvas/driver_messages.h"
+
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleFactory>
 
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   tarvolo::ProgramOptions options;
-  if (const auto status = tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options)) {
+  const auto styles = [] {
+    std::vector<std::string> names;
+    for (const QString& style : QStyleFactory::keys()) {
+      names.push_back(style.toStdString());
+    }
+    return names;
+  };
+  if (const auto status =
+          tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options, styles)) {
     return *status;  // --help, --version or a bad argument: no display is needed
+  }
+  if (const auto problem = tarvolo::raiseOpenFileLimit()) {
+    std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
+    return 1;
   }
   tarvolo::installFatalReport();
   tarvolo::keepLargeBlocksReturnable();
   // Without a display Qt would abort; a platform without a screen would wait for ever on
   // the start-up message nobody sees.
-  if (const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),
-                                                   tarvolo::systemDisplayProbe())) {
-    std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
-    return 1;
+  {
+    // libxcb writes an X server's refusal (no authorization, say) on standard error: the
+    // program's one line carries it instead.
+    canvas::DriverMessages libraryLines;
+    const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),
+                                                 tarvolo::systemDisplayProbe());
+    const std::string said = libraryLines.finish(!problem);
+    if (problem) {
+      const std::string line = *problem + (said.empty() ? "" : " (" + said + ")");
+      std::fprintf(stderr, "tarvolo: %s\n", tarvolo::echoedText(line).c_str());
+      return 1;
+    }
   }
   tarvolo::useUtf8Characters();
   QApplication app(argc, argv);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (const auto problem = tarvolo::screenDepthProblem(screen->depth())) {
+      tarvolo::endWithOneLine(*problem);  // Qt's messages held so far are left out
+    }
+  }
   tarvolo::platformStarted();
   // Wayland desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLO_APP_ID));

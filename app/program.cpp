@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/program.h"
 
+#include "base/echoed_text.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace tarvolo {
 namespace {
 
 int reportFailure(std::ostream& err, const char* text, const QString& boxText) {
-  err << "tarvolo: " << text << "\n" << std::flush;
+  err << "tarvolo: " << echoedText(text) << "\n" << std::flush;
   QMessageBox::critical(nullptr, QStringLiteral("Tarvolo"), boxText);
   return 1;
 }

@@ -233,6 +233,10 @@ void Frame::AddTranslation(int combine, float x, float y, float z) {
   noteMoved();
 }
 
+glm::vec3 Frame::originAfterTranslation(float x, float y, float z) const {
+  return glm::vec3((parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)))[3]);
+}
+
 void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
   requireCombineBefore(combine, "AddRotation");
   requireFinite({ax, ay, az, angle}, "AddRotation");
@@ -243,6 +247,12 @@ void Frame::SetRotation(const Frame* reference, float ax, float ay, float az, fl
   requireFinite({ax, ay, az, angle}, "SetRotation");
   checkReference(reference, "SetRotation");
   spin_ = Spin{reference, checkedAxis(ax, ay, az, "SetRotation"), angle};
+}
+
+void Frame::ResetPlacement() {
+  parentFromLocal_ = glm::mat4(1.0f);
+  spin_.reset();
+  noteMoved();
 }
 
 void Frame::applySpin() {

@@ -134,6 +134,9 @@ class Frame {
 
   /// Moves the frame by (x, y, z) along its own axes. `combine` must be 1 (before).
   void AddTranslation(int combine, float x, float y, float z);
+  /// Where AddTranslation(1, x, y, z) would put the origin, in the parent's coordinates,
+  /// computed as it does; not finite where that move would fail.
+  glm::vec3 originAfterTranslation(float x, float y, float z) const;
   /// Turns the frame by `angle` radians about its own origin, around the axis
   /// (ax, ay, az) of its own coordinates. `combine` must be 1 (before).
   /// Like every turn, it leaves the axes orthonormal: rounding drift is taken out.
@@ -142,6 +145,9 @@ class Frame {
   /// origin, around the axis given in `reference`'s coordinates (none: the parent's).
   /// Replaces the previous setting.
   void SetRotation(const Frame* reference, float ax, float ay, float az, float angle);
+  /// Puts the frame back as it was made: at its parent's origin, unrotated, with no
+  /// rotation set by SetRotation.
+  void ResetPlacement();
 
   /// Colour behind all geometry of the scene this frame belongs to.
   void SetSceneBackgroundRGB(float r, float g, float b);

@@ -3,6 +3,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <xcb/xcb.h>
@@ -42,7 +43,47 @@ class DestructionWatch : public QObject, public QAbstractNativeEventFilter {
   std::function<void()> destroyed_;
 };
 
+class UnmapWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit UnmapWatch(QWidget& window) : QObject(&window), window_(&window) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~UnmapWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (eventType != "xcb_generic_event_t" || !window_) {
+      return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_UNMAP_NOTIFY) {
+      return false;
+    }
+    const auto* unmap = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
+    const WId id = window_->internalWinId();
+    // Qt unmaps a window only as it hides it, so by the time the notice arrives a widget
+    // Qt unmapped is no longer visible.
+    if (id == 0 || unmap->window != id || !window_->isVisible()) {
+      return false;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 != nullptr) {
+      xcb_map_window(x11->connection(), static_cast<xcb_window_t>(id));
+      xcb_flush(x11->connection());
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
 }  // namespace
+
+void keepNativeWindowMapped(QWidget& window) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    new UnmapWatch(window);
+  }
+}
 
 void watchNativeDestruction(QWidget& window, std::function<void()> destroyed) {
   new DestructionWatch(window, std::move(destroyed));

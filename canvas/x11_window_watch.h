@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Another X client may destroy a top-level window of ours outright (XDestroyWindow, as
-// `xdotool windowclose` does) instead of asking it to close. Qt does not report that; the
-// watch here does, so that the program can end as a close would end it.
+// `xdotool windowclose` does) instead of asking it to close, or unmap it. Qt does not report
+// either; the watches here do, so that the program can end as a close would end it, or show
+// the window again.
 
 #include <QWidget>
 
@@ -14,5 +15,11 @@ namespace canvas {
 /// destroyed by someone other than Qt. Never calls it on other window systems. The watch
 /// lasts as long as `window`.
 void watchNativeDestruction(QWidget& window, std::function<void()> destroyed);
+
+/// While Qt shows `window`, maps its native X window again whenever someone other than Qt
+/// unmaps it (XUnmapWindow, as `xdotool windowunmap` does; a window manager's minimise too),
+/// so that a window nothing else can bring back is shown again. Nothing on other window
+/// systems. The watch lasts as long as `window`.
+void keepNativeWindowMapped(QWidget& window);
 
 }  // namespace canvas

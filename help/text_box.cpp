@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "help/text_box.h"
 
+#include <QMetaObject>
 #include <QMimeData>
-#include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -13,16 +15,52 @@ namespace {
 
 bool hasData(const QMimeData* source) { return source != nullptr && !source->formats().isEmpty(); }
 
+/// The longest run of characters in `text` without a space between them.
+qsizetype longestWord(QStringView text) {
+  qsizetype longest = 0;
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+/// The characters at the end of `text` that belong to its last word.
+QStringView lastWord(QStringView text) {
+  qsizetype start = text.size();
+  while (start > 0 && !text.at(start - 1).isSpace()) {
+    --start;
+  }
+  return text.sliced(start);
+}
+
+/// The characters at the start of `text` that belong to its first word.
+QStringView firstWord(QStringView text) {
+  qsizetype end = 0;
+  while (end < text.size() && !text.at(end).isSpace()) {
+    ++end;
+  }
+  return text.first(end);
+}
+
 }  // namespace
 
-TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {}
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
+  // Typing and deleting can join words too (a space deleted between two long ones).
+  connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+    if (wordWrapMode() != QTextOption::WrapAnywhere) {
+      breakAnywhereIfLongWords(document()->findBlock(position).text());
+    }
+  });
+}
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const {
   return hasData(source) && QPlainTextEdit::canInsertFromMimeData(source);
 }
 
 void TextBox::insertFromMimeData(const QMimeData* source) {
-  if (!hasData(source) || !source->hasText()) {
+  if (pasting() || !hasData(source) || !source->hasText()) {
     return;
   }
   QString text = source->text();
@@ -40,8 +78,66 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
     text.truncate(cut);
     text.squeeze();
   }
-  if (!text.isEmpty()) {
-    insertPlainText(text);
+  if (text.isEmpty()) {
+    return;
+  }
+  if (wordWrapMode() != QTextOption::WrapAnywhere) {
+    // The words the paste joins with, before and after it in the same line, count as well.
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    const QString before = first.text().left(cursor.selectionStart() - first.position());
+    const QString after = last.text().mid(cursor.selectionEnd() - last.position());
+    const QStringView pasted(text);
+    const bool oneWord = firstWord(pasted).size() == pasted.size();
+    const QString joined =
+        oneWord ? lastWord(before).toString() + text + firstWord(after).toString()
+                : lastWord(before).toString() + firstWord(pasted).toString() + QChar(u' ') +
+                      lastWord(pasted).toString() + firstWord(after).toString();
+    breakAnywhereIfLongWords(joined);
+    breakAnywhereIfLongWords(text);
+  }
+  pending_ = std::move(text);
+  pendingFrom_ = 0;
+  pasteCursor_ = cursor;
+  firstSlice_ = true;
+  setReadOnly(true);
+  insertNextSlice();
+}
+
+void TextBox::insertNextSlice() {
+  qsizetype length = std::min(kPasteSlice, pending_.size() - pendingFrom_);
+  const qsizetype end = pendingFrom_ + length;
+  // Neither a CR LF pair nor a character of two UTF-16 units is split between slices.
+  if (end < pending_.size() &&
+      ((pending_.at(end - 1) == QLatin1Char('\r') && pending_.at(end) == QLatin1Char('\n')) ||
+       pending_.at(end - 1).isHighSurrogate())) {
+    ++length;
+  }
+  // All slices are one step to undo.
+  if (firstSlice_) {
+    pasteCursor_.beginEditBlock();
+  } else {
+    pasteCursor_.joinPreviousEditBlock();
+  }
+  pasteCursor_.insertText(pending_.mid(pendingFrom_, length));
+  pasteCursor_.endEditBlock();
+  firstSlice_ = false;
+  pendingFrom_ += length;
+  setTextCursor(pasteCursor_);
+  ensureCursorVisible();
+  if (pendingFrom_ < pending_.size()) {
+    // Queued: run in the next dispatch of events, after the flight's next tick.
+    QMetaObject::invokeMethod(this, &TextBox::insertNextSlice, Qt::QueuedConnection);
+    return;
+  }
+  pending_.clear();
+  pending_.squeeze();
+  setReadOnly(false);
+}
+
+void TextBox::breakAnywhereIfLongWords(QStringView text) {
+  if (longestWord(text) > kLongestWordWrapped) {
+    setWordWrapMode(QTextOption::WrapAnywhere);
   }
 }
 

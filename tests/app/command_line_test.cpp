@@ -71,6 +71,41 @@ const BadRow kBadRows[] = {
     {"DisplayWithoutItsValue",
      {"--display"},
      "tarvolo: option '--display' needs a value (see tarvolo --help)\n"},
+    // Qt's options whose values Qt would use unchecked or not at all.
+    {"Visual",
+     {"-visual", "1"},
+     "tarvolo: option '-visual' is not supported: the windows choose their own visual (see "
+     "tarvolo --help)\n"},
+    {"AnExistingVisual",
+     {"--visual", "0x21"},
+     "tarvolo: option '--visual' is not supported: the windows choose their own visual (see "
+     "tarvolo --help)\n"},
+    {"Plugin",
+     {"-plugin", "evdevkeyboard"},
+     "tarvolo: option '-plugin' is not supported: input comes from the window system (see "
+     "tarvolo --help)\n"},
+    {"AStyleQtLacks",
+     {"-style", "bogus"},
+     "tarvolo: no style 'bogus': Qt has Windows, Fusion (see tarvolo --help)\n"},
+    {"AStyleQtLacksJoined",
+     {"--style=motif"},
+     "tarvolo: no style 'motif': Qt has Windows, Fusion (see tarvolo --help)\n"},
+    {"AStyleSheetThatIsNoFile",
+     {"-stylesheet", "/nonexistent/look.qss"},
+     "tarvolo: cannot read the style sheet '/nonexistent/look.qss' (see tarvolo --help)\n"},
+    {"AStyleSheetThatIsADevice",
+     {"-stylesheet=/dev/zero"},
+     "tarvolo: cannot read the style sheet '/dev/zero' (see tarvolo --help)\n"},
+    {"AStyleSheetThatIsADirectory",
+     {"-stylesheet", "/"},
+     "tarvolo: cannot read the style sheet '/' (see tarvolo --help)\n"},
+    // What the line echoes cannot break it or steer the terminal.
+    {"ANewlineInAnArgument",
+     {"--bo\ngus"},
+     "tarvolo: unknown option '--bo\\ngus' (see tarvolo --help)\n"},
+    {"AnEscapeSequenceInAValue",
+     {"-style", "\x1b[31mred"},
+     "tarvolo: no style '\\x1b[31mred': Qt has Windows, Fusion (see tarvolo --help)\n"},
 };
 
 class BadArgumentTest : public ::testing::TestWithParam<BadRow> {};
@@ -87,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(, BadArgumentTest, ::testing::ValuesIn(kBadRows),
                          [](const ::testing::TestParamInfo<BadRow>& row) {
                            return std::string(row.param.name);
                          });
+
+// A file that can be read, standing for a style sheet.
+constexpr const char* kStyleSheet = TARVOLO_TEST_STYLE_SHEET;
 
 struct StartRow {
   const char* name;
@@ -106,12 +144,12 @@ const StartRow kStartRows[] = {
     {"QtWindowGeometryTitleIcon",
      {"-qwindowgeometry", "800x600", "-qwindowtitle", "Flight", "-qwindowicon", "plane"}},
     {"X11TitleIconName", {"-title", "Flight", "-icon", "plane", "-name", "tarvolo"}},
-    {"Plugins", {"-platformpluginpath", "/tmp", "-platformtheme", "gtk3", "-plugin", "evdev"}},
-    {"Style", {"-style", "fusion", "-stylesheet", "look.qss"}},
-    {"StyleJoined", {"-style=fusion", "--stylesheet=look.qss"}},
+    {"Plugins", {"-platformpluginpath", "/tmp", "-platformtheme", "gtk3"}},
+    // Qt compares style names without case; the style sheet is a file that can be read.
+    {"Style", {"-style", "fusion", "-stylesheet", kStyleSheet}},
+    {"StyleJoined", {"-style=Windows", "--stylesheet=" TARVOLO_TEST_STYLE_SHEET}},
     {"Flags", {"-reverse", "-widgetcount", "-nograb", "-dograb"}},
     {"Session", {"-session", "abc"}},
-    {"Visual", {"-visual", "0x21"}},
     {"QmlDebugger", {"-qmljsdebugger=port:1234"}},
     // A value is taken as it stands, even when it looks like an option.
     {"ValueLikeAnOption", {"-qwindowtitle", "--help"}},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
@@ -70,6 +71,31 @@ std::vector<Case> cases() {
   DisplaySettings displayArgument = withX(":99");
   displayArgument.displayArgument = ":3";
   c.push_back({"-display wins over DISPLAY", displayArgument, {":3"}, {}, std::nullopt, {"x :3"}});
+  DisplaySettings emptyArgument = withX(":3");
+  emptyArgument.displayArgument = "";
+  c.push_back({"an empty -display is named as such, DISPLAY set",
+               emptyArgument,
+               {":3"},
+               {},
+               "cannot open a display (the display name given by -display is empty)",
+               {}});
+  DisplaySettings emptyArgumentAlone;
+  emptyArgumentAlone.displayArgument = "";
+  c.push_back({"an empty -display is named as such, DISPLAY unset",
+               emptyArgumentAlone,
+               {":3"},
+               {},
+               "cannot open a display (the display name given by -display is empty)",
+               {}});
+  DisplaySettings scaled = withX(":3");
+  scaled.scaleFactor = "0";
+  c.push_back({"a scale factor that shows nothing comes before the display",
+               scaled,
+               {":3"},
+               {},
+               "QT_SCALE_FACTOR \"0\" is no scale the windows can be shown at (a number from 0.01 "
+               "to 100)",
+               {}});
 
   for (const char* platform : {"offscreen", "minimal", "vnc:size=800x600", "eglfs", "linuxfb"}) {
     DisplaySettings s = withX(":3");
@@ -197,6 +223,57 @@ TEST(DisplayCheck, ProcessSettingsReadThePlatformAndDisplayArguments) {
   EXPECT_EQ(settings.platformArgument, "wayland;xcb");
   EXPECT_EQ(settings.displayArgument, ":5");
   EXPECT_EQ(platformCandidates(settings), (std::vector<std::string>{"wayland", "xcb"}));
+}
+
+struct ScaleRow {
+  const char* value;
+  bool shows;
+};
+
+// What Qt's QString::toDouble reads as a number, and whether a window shows at it.
+const ScaleRow kScaleRows[] = {
+    {"1", true},     {"2", true},     {"0.5", true},    {" 2", true},     {"+2", true},
+    {"1.25 ", true}, {"0.01", true},  {"100", true},    {"1e1", true},    {"0", false},
+    {"-0", false},   {"-1", false},   {"nan", false},   {"NaN", false},   {"inf", false},
+    {"-inf", false}, {"1e10", false}, {"100.5", false}, {"0.009", false}, {"1e-300", false},
+    {"abc", false},  {"2x", false},   {"0x2", false},   {"1,5", false},   {"++2", false},
+};
+
+TEST(DisplayCheck, TheScaleFactorIsANumberFromAHundredthToAHundred) {
+  EXPECT_EQ(scaleFactorProblem(std::nullopt), std::nullopt);
+  EXPECT_EQ(scaleFactorProblem(""), std::nullopt) << "Qt takes an empty value as none";
+  for (const ScaleRow& row : kScaleRows) {
+    SCOPED_TRACE(row.value);
+    const auto problem = scaleFactorProblem(row.value);
+    if (row.shows) {
+      EXPECT_EQ(problem, std::nullopt);
+    } else {
+      EXPECT_EQ(problem, "QT_SCALE_FACTOR \"" + std::string(row.value) +
+                             "\" is no scale the windows can be shown at (a number from 0.01 to "
+                             "100)");
+    }
+  }
+}
+
+TEST(DisplayCheck, ProcessSettingsReadTheScaleFactor) {
+  ::setenv("QT_SCALE_FACTOR", "nan", 1);
+  const char* const argv[] = {"tarvolo"};
+  EXPECT_EQ(processDisplaySettings(1, argv).scaleFactor, "nan");
+  ::unsetenv("QT_SCALE_FACTOR");
+  EXPECT_EQ(processDisplaySettings(1, argv).scaleFactor, std::nullopt);
+}
+
+TEST(DisplayCheck, AScreenOfFewerThanFifteenBitsAPixelIsRefused) {
+  for (const int bits : {15, 16, 24, 30, 32}) {
+    SCOPED_TRACE(bits);
+    EXPECT_EQ(screenDepthProblem(bits), std::nullopt);
+  }
+  EXPECT_EQ(screenDepthProblem(8),
+            "the screen shows 8 bits a pixel; the program's windows need "
+            "15 or more");
+  EXPECT_EQ(screenDepthProblem(1),
+            "the screen shows 1 bits a pixel; the program's windows need "
+            "15 or more");
 }
 
 }  // namespace

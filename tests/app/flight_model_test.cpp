@@ -505,12 +505,6 @@ const FailureCase kFailureCases[] = {
      "forward motion"},
     {"pitch input infinite",
      [](AircraftState& s, canvas::Frame&) { s.pitchInput = static_cast<float>(kInf); }, "pitch"},
-    {"forward motion carrying the position beyond the single range",
-     [](AircraftState& s, canvas::Frame& f) {
-       f.SetPosition(nullptr, 0, 0, 3e38f);
-       s.thrust = 3e38;
-     },
-     "new origin"},
 };
 
 TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
@@ -529,6 +523,108 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
       EXPECT_THAT(e.what(), ::testing::HasSubstr(c.messagePart));
     }
   }
+}
+
+/// A camera as start-up leaves it: moved along its own axes from the scene origin to the
+/// runway start.
+canvas::Frame& cameraAtTheRunwayStart(canvas::Root& root) {
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  camera.SetPosition(&camera, -17.5f, -59.5f, -80);
+  return camera;
+}
+
+/// The camera's transform as start-up leaves it: unrotated, at the runway start.
+const glm::mat4 kRunwayStart{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -17.5f, -59.5f, -80, 1};
+
+/// One tick of the loop's flight part with the keys as a player gives them: `held` is
+/// pressed again (a held key repeats), or nothing is held.
+void flyTick(canvas::Root& root, canvas::Frame& camera, AircraftState& state,
+             std::optional<std::int16_t> held) {
+  if (held) {
+    drmMain_KeyDown(state, *held, 0);
+  }
+  readPosition(state, camera);
+  applyFlightModel(state, camera);
+  root.Update();
+}
+
+// Home once, then Down held for 300 ticks: the nose turns up 2.36 radians, past vertical,
+// so the sink (thrust 0.003 is far below holding) points up and grows with the height, about
+// 4.7 % a tick, until the next height would overflow the single range.
+TEST(FlightModelRestart, AClimbUpsideDownIsPutBackAtTheRunwayStartOnTheTickThatWouldOverflow) {
+  canvas::Root root;
+  canvas::Frame& camera = cameraAtTheRunwayStart(root);
+  AircraftState state;
+  drmMain_KeyDown(state, canvas::keys::kHome, 0);
+  drmMain_KeyUp(state, canvas::keys::kHome, 0);
+  for (int k = 0; k < 300; ++k) {
+    flyTick(root, camera, state, canvas::keys::kDown);
+  }
+  drmMain_KeyUp(state, canvas::keys::kDown, 0);
+  ASSERT_LT(camera.parentFromLocal()[2].z, 0) << "the nose should be past vertical";
+
+  int ticks = 0;
+  glm::mat4 top = camera.parentFromLocal();
+  for (; ticks < 100000 && camera.parentFromLocal() != kRunwayStart; ++ticks) {
+    top = camera.parentFromLocal();
+    flyTick(root, camera, state, std::nullopt);
+  }
+  ASSERT_EQ(camera.parentFromLocal(), kRunwayStart) << "never put back, after " << ticks;
+  RecordProperty("ticks from the release of Down to the restart", ticks);
+  // The tick before still ended at a finite place, high up; the sink of this one, worked out
+  // in double precision along the camera's own y axis, would have left the single range.
+  const double y = top[3].y;
+  EXPECT_GT(y, 1e37);
+  const double sink = static_cast<float>(-0.25 * (0.75 - 0.003) * ((y + 59.6) / 4));
+  EXPECT_GT(y + static_cast<double>(top[1].y) * sink, 0x1.fffffep+127);
+  // The state is start-up's: thrust unset, no control input, no turn.
+  EXPECT_FALSE(state.thrust.has_value());
+  EXPECT_EQ(state.turnInput, 0.0f);
+  EXPECT_EQ(state.yawRate, 0.0f);
+  EXPECT_EQ(state.rollRate, 0.0f);
+  EXPECT_EQ(state.pitchInput, 0.0f);
+
+  // From there the flight goes on exactly as a fresh one from start-up does.
+  canvas::Root freshRoot;
+  canvas::Frame& fresh = cameraAtTheRunwayStart(freshRoot);
+  AircraftState freshState;
+  for (int k = 0; k < 400; ++k) {
+    const std::optional<std::int16_t> held =
+        k == 0 ? std::optional(canvas::keys::kHome) : std::optional(canvas::keys::kDown);
+    flyTick(root, camera, state, held);
+    flyTick(freshRoot, fresh, freshState, held);
+    ASSERT_EQ(camera.parentFromLocal(), fresh.parentFromLocal()) << "tick " << k;
+  }
+  EXPECT_GT(camera.parentFromLocal()[3].y, -59.5f) << "the second flight should climb";
+}
+
+// A move forward past the single range: thrust that large no key reaches, but the rule is the
+// same for every move of the camera.
+TEST(FlightModelRestart, AForwardMoveThatWouldOverflowPutsTheAircraftBackToo) {
+  canvas::Root root;
+  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  camera.SetPosition(nullptr, 0, -59.5f, 3e38f);
+  AircraftState state;
+  state.thrust = 3e38;
+  state.rollRate = 0.02f;
+  state.turnInput = 1;
+  state.yawRate = 0.005f;
+  state.pitchInput = kPitchInput;
+  readPosition(state, camera);
+  applyFlightModel(state, camera);
+  root.Update();
+  EXPECT_EQ(camera.parentFromLocal(), kRunwayStart);
+  EXPECT_FALSE(state.thrust.has_value());
+  EXPECT_EQ(state.turnInput, 0.0f);
+  EXPECT_EQ(state.yawRate, 0.0f);
+  EXPECT_EQ(state.rollRate, 0.0f);
+  EXPECT_EQ(state.pitchInput, 0.0f);
+  // The next tick reads the runway start and stands there (no thrust).
+  readPosition(state, camera);
+  EXPECT_EQ(state.position.y, -59.5f);
+  applyFlightModel(state, camera);
+  root.Update();
+  EXPECT_EQ(camera.parentFromLocal(), kRunwayStart);
 }
 
 }  // namespace

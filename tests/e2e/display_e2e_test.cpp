@@ -8,9 +8,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +87,212 @@ TEST(DisplayEndToEnd, NoDisplayOrAPlatformWithoutWindowsEndsWithOneLineAndStatus
     EXPECT_EQ(program.readAllStandardError().toStdString(), c.expectedLine + "\n");
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
   }
+}
+
+/// A start with settings the program cannot run with: arguments, environment and the shell's
+/// limit of open files, and the one line it ends with.
+struct Refusal {
+  const char* name;
+  QStringList arguments;
+  std::vector<std::pair<QString, QString>> set;
+  const char* openFiles;  // the shell's ulimit -n arguments before the start, or nullptr
+  int status;
+  std::string expectedLine;
+};
+
+TEST(DisplayEndToEnd, SettingsThatShowNoWindowOrCrashQtEndWithOneLine) {
+  const std::vector<Refusal> refusals = {
+      {"a visual the X server lacks",
+       {"-visual", "1"},
+       {},
+       nullptr,
+       2,
+       "tarvolo: option '-visual' is not supported: the windows choose their own visual (see "
+       "tarvolo --help)"},
+      {"a style Qt lacks",
+       {"-style", "bogus"},
+       {},
+       nullptr,
+       2,
+       "tarvolo: no style 'bogus': Qt has Windows, Fusion (see tarvolo --help)"},
+      {"QT_SCALE_FACTOR 0",
+       {},
+       {{"QT_SCALE_FACTOR", "0"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"0\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"QT_SCALE_FACTOR -1",
+       {},
+       {{"QT_SCALE_FACTOR", "-1"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"-1\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"QT_SCALE_FACTOR nan",
+       {},
+       {{"QT_SCALE_FACTOR", "nan"}},
+       nullptr,
+       1,
+       "tarvolo: QT_SCALE_FACTOR \"nan\" is no scale the windows can be shown at (a number from "
+       "0.01 to 100)"},
+      {"an empty -display with DISPLAY set",
+       {"-display", ""},
+       {},
+       nullptr,
+       1,
+       "tarvolo: cannot open a display (the display name given by -display is empty)"},
+      {"a display name with a newline and a terminal's colour sequence",
+       {"-display", "\x1b[31m:1\nx"},
+       {},
+       nullptr,
+       1,
+       "tarvolo: cannot open the X display \"\\x1b[31m:1\\nx\""},
+      {"a hard limit of 10 open files",
+       {},
+       {},
+       "-n 10",
+       1,
+       "tarvolo: too few open files allowed: the hard limit (ulimit -Hn) is 10, the program "
+       "needs 64"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.name);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : c.set) {
+      environment.insert(name, value);
+    }
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    if (c.openFiles != nullptr) {
+      program.start(QStringLiteral("sh"),
+                    QStringList{QStringLiteral("-c"),
+                                QStringLiteral("ulimit %1 && exec \"$0\" \"$@\"")
+                                    .arg(QString::fromLatin1(c.openFiles)),
+                                QStringLiteral(TARVOLO_BINARY)} +
+                        c.arguments);
+    } else {
+      program.start(QStringLiteral(TARVOLO_BINARY), c.arguments);
+    }
+    if (!program.waitForFinished(10000)) {
+      ADD_FAILURE() << "still running";
+      program.kill();
+      program.waitForFinished();
+      continue;
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.status);
+    EXPECT_EQ(program.readAllStandardError().toStdString(), c.expectedLine + "\n");
+    EXPECT_EQ(program.readAllStandardOutput().toStdString(), "");
+  }
+}
+
+// A shell's soft limit of 10 open files under a higher hard limit: the program raises it and
+// starts as always (before, the start-up box stayed blank, waiting for ever).
+TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
+  QProcess program;
+  // A runtime directory of its own, as a desktop session gives (else Qt warns of its lack).
+  const QTemporaryDir runtime;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral("sh"),
+                {QStringLiteral("-c"), QStringLiteral("ulimit -Sn 10 && exec \"$0\""),
+                 QStringLiteral(TARVOLO_BINARY)});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up box";
+  ASSERT_EQ(run("xdotool windowfocus --sync " + box + " && xdotool key Return"), 0);
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the close request";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
+/// An X server of its own for one test, with `options` (a screen, an authorization file).
+class OddXServer {
+ public:
+  explicit OddXServer(const QStringList& options) {
+    const QString numberFile = directory_.filePath(QStringLiteral("display"));
+    server_.start(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
+                    numberFile} +
+            options);
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         name_.isEmpty() && std::chrono::steady_clock::now() < deadline;) {
+      QFile file(numberFile);
+      if (file.open(QIODevice::ReadOnly)) {
+        const QString number = QString::fromLatin1(file.readAll()).trimmed();
+        if (!number.isEmpty()) {
+          name_ = QStringLiteral(":") + number;
+        }
+      }
+      if (name_.isEmpty()) {
+        QThread::msleep(20);
+      }
+    }
+  }
+  ~OddXServer() {
+    server_.terminate();
+    server_.waitForFinished();
+  }
+  /// The display name, e.g. ":12"; empty when the server did not start.
+  const QString& name() const { return name_; }
+  QString path(const char* file) const { return directory_.filePath(QString::fromLatin1(file)); }
+
+ private:
+  QTemporaryDir directory_;
+  QProcess server_;
+  QString name_;
+};
+
+/// The program on `display` with `environment` added; ends within 10 s or fails.
+void expectOneLine(const QString& display, const std::vector<std::pair<QString, QString>>& set,
+                   const std::string& expectedLine) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  for (const auto& [name, value] : set) {
+    environment.insert(name, value);
+  }
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  if (!program.waitForFinished(10000)) {
+    program.kill();
+    program.waitForFinished();
+    FAIL() << "still running";
+  }
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), expectedLine + "\n");
+}
+
+// Before, libxcb's two lines of the server's refusal came before the program's own.
+TEST(DisplayEndToEnd, AServerThatRefusesAuthorizationGivesOneLineWithItsReason) {
+  QTemporaryDir directory;
+  const QString cookies = directory.filePath(QStringLiteral("server-cookies"));
+  ASSERT_EQ(QProcess::execute(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("xauth -q -f \"$0\" add :0 . $(mcookie) 2>/dev/null"), cookies}),
+            0);
+  OddXServer server({QStringLiteral("-auth"), cookies});
+  ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
+  expectOneLine(server.name(),
+                {{QStringLiteral("XAUTHORITY"), directory.filePath(QStringLiteral("none"))}},
+                "tarvolo: cannot open the X display \"" + server.name().toStdString() +
+                    "\" (Authorization required, but no authorization protocol specified)");
+}
+
+// Before, 157 lines of QPainter's complaints, the program's own line among them, or none.
+TEST(DisplayEndToEnd, AnEightBitScreenGivesOneLine) {
+  OddXServer server({QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x8")});
+  ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
+  expectOneLine(server.name(), {},
+                "tarvolo: the screen shows 8 bits a pixel; the program's windows need 15 or more");
 }
 
 }  // namespace

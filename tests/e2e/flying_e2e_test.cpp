@@ -89,6 +89,36 @@ TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   EXPECT_NEAR(after.y, 0.0f, 1e-6f);
 }
 
+// Home once, then Down held until the nose is past vertical: with so little thrust the sink
+// then points up and grows with the height until the height would overflow. The aircraft
+// is put back at the runway start instead, and the flight goes on.
+TEST(FlyingEndToEnd, LoopingUpsideDownPutsTheAircraftBackAtTheRunwayStartAndFlightGoesOn) {
+  LiveWindow live;
+  ASSERT_TRUE(live.start());
+  const AircraftState& state = live.form->state();
+  const canvas::Frame& camera = live.form->canvasControl().CameraFrame();
+  ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return state.thrust.has_value(); }));
+  ASSERT_EQ(live.runTicking("xdotool keydown Down"), 0);
+  // The nose well past vertical (forward points backward and up, at 143 degrees or more), so
+  // the sink climbs at 3.7 % a tick or more.
+  EXPECT_TRUE(live.tickUntil([&] { return camera.parentFromLocal()[2].z < -0.8f; }, 60));
+  ASSERT_EQ(live.runTicking("xdotool keyup Down"), 0);
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kDown] == 1; }));
+  ASSERT_TRUE(live.tickUntil([&] { return state.position.y > 1e37f; }, 120))
+      << "the height should have grown toward the single range; y " << state.position.y;
+  ASSERT_TRUE(
+      live.tickUntil([&] { return state.position.y == -59.5f && state.position.z == -80.0f; }, 60))
+      << "never put back; y " << state.position.y;
+  EXPECT_EQ(state.position.x, -17.5f);
+  EXPECT_FALSE(state.thrust.has_value());
+  EXPECT_EQ(live.form->thrustLabel().text(), QStringLiteral("Thrust:"));
+  // The flight goes on: Home moves it down the runway again.
+  ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
+  EXPECT_TRUE(live.tickUntil([&] { return state.position.z > -80.0f; }));
+  EXPECT_FALSE(live.endStatus.has_value());
+}
+
 }  // namespace
 
 }  // namespace tarvolo

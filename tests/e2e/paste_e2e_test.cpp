@@ -5,6 +5,7 @@
 
 #include "app/heap_policy.h"
 #include "help/frm_help.h"
+#include "help/text_box.h"
 #include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -133,11 +135,11 @@ TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
     const long long before = residentBytes();
     auto last = std::chrono::steady_clock::now();
     std::chrono::steady_clock::duration longest{};
-    const int characters = text.document()->characterCount();
     QProcess key;
     key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+v")});
+    // The paste goes in a slice at a time: done when the box is full.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (text.document()->characterCount() == characters &&
+    while (text.document()->characterCount() != 1048576 + 1 &&
            std::chrono::steady_clock::now() < deadline) {
       live.form->tick();
       const auto now = std::chrono::steady_clock::now();
@@ -172,6 +174,110 @@ TEST(PasteEndToEnd, AHugePasteKeepsTheFlightGoingAndGivesItsMemoryBack) {
     (void)before;
 #endif
   }
+}
+
+/// A paste of one shape, up to the box's limit.
+struct PasteShape {
+  const char* name;
+  QByteArray text;
+};
+
+void PrintTo(const PasteShape& shape, std::ostream* out) { *out << shape.name; }
+
+const PasteShape kPasteShapes[] = {
+    {"OneLongLine", QByteArray(1000000, 'a')},
+    {"OneLineOfWords", QByteArray("abcd ").repeated(200000)},
+    {"OneLineOfSpaces", QByteArray(1000000, ' ')},
+    {"ShortLines", QByteArray("a\n").repeated(500000)},
+    {"OnlyLineEnds", QByteArray(1000000, '\n')},
+    {"LinesEndedByCrLf", QByteArray(61, 'b').append("\r\n").repeated(16000)},
+};
+
+class PasteShapeTest : public ::testing::TestWithParam<PasteShape> {};
+
+// Before, a paste of one long line held the flight up for 20 s, and every key typed after it
+// for 20 s again. Now the paste goes in a slice at a time, with the flight's ticks between
+// the slices, and typing goes on. (The times are reported, not asserted: README gives them.)
+TEST_P(PasteShapeTest, APasteOfAnyShapeGoesInWhileTheFlightGoesOnAndTypingFollows) {
+  const PasteShape& shape = GetParam();
+  LiveWindow live;
+  QPlainTextEdit* box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(focusHelpText(live, box));
+  auto* text = qobject_cast<help::TextBox*>(box);
+  ASSERT_NE(text, nullptr);
+  const QString stored = text->toPlainText();
+  text->moveCursor(QTextCursor::Start);
+  const SelectionOwner clipboard("clipboard", shape.text);
+  ASSERT_TRUE(clipboard.owning());
+
+  QProcess key;
+  key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+v")});
+  ASSERT_TRUE(live.tickUntil([&] { return text->pasting(); }, 30)) << "the paste never began";
+  int ticksWhilePasting = 0;
+  auto last = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration longest{};
+  const QString caption = live.form->windowTitle();
+  bool captionChanged = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (text->pasting() && std::chrono::steady_clock::now() < deadline) {
+    live.form->tick();
+    ++ticksWhilePasting;
+    captionChanged = captionChanged || live.form->windowTitle() != caption;
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  }
+  key.waitForFinished();
+  ASSERT_FALSE(text->pasting()) << "the paste never ended";
+  RecordProperty(
+      "longest_tick_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty("ticks_while_pasting", ticksWhilePasting);
+  EXPECT_GT(ticksWhilePasting, 1) << "the flight should tick between the slices";
+  EXPECT_TRUE(captionChanged) << "the caption's frame rate should change during the paste";
+
+  // The whole paste, as it was (a CR LF line end as one), then the stored text.
+  QString pasted = QString::fromLatin1(shape.text);
+  pasted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(text->toPlainText().size(), pasted.size() + stored.size());
+  EXPECT_TRUE(text->toPlainText() == pasted + stored) << "the text is not the paste and the help";
+
+  // Typing goes on where the paste ended, and one undo takes the whole paste back.
+  const auto typed = std::chrono::steady_clock::now();
+  ASSERT_EQ(live.runTicking("xdotool type xyz"), 0);
+  ASSERT_TRUE(live.tickUntil(
+      [&] { return text->toPlainText().size() == pasted.size() + stored.size() + 3; }, 60));
+  RecordProperty("typing_3_keys_ms",
+                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - typed)
+                                      .count()));
+  EXPECT_TRUE(text->toPlainText() == pasted + QStringLiteral("xyz") + stored);
+  text->undo();
+  text->undo();
+  EXPECT_TRUE(text->toPlainText() == stored) << "the paste should be one step to undo";
+}
+
+INSTANTIATE_TEST_SUITE_P(, PasteShapeTest, ::testing::ValuesIn(kPasteShapes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A close request that arrives while a paste is still going in ends the program then, not
+// once the paste is done.
+TEST(PasteEndToEnd, ACloseDuringAPasteEndsTheProgramAtOnce) {
+  LiveWindow live;
+  QPlainTextEdit* box = nullptr;
+  ASSERT_NO_FATAL_FAILURE(focusHelpText(live, box));
+  auto* text = qobject_cast<help::TextBox*>(box);
+  ASSERT_NE(text, nullptr);
+  const SelectionOwner clipboard("clipboard", QByteArray(1000000, '\n'));
+  ASSERT_TRUE(clipboard.owning());
+  QProcess key;
+  key.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+v")});
+  ASSERT_TRUE(live.tickUntil([&] { return text->pasting(); }, 30)) << "the paste never began";
+  requestClose(std::to_string(live.form->winId()));
+  EXPECT_TRUE(live.tickUntil([&] { return live.endStatus.has_value(); }, 30));
+  EXPECT_EQ(live.endStatus, 0);
+  EXPECT_TRUE(text->pasting()) << "the close should have come before the paste's end";
+  key.waitForFinished();
 }
 
 }  // namespace

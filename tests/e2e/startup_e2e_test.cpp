@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program from start to close, on a private X server.
+#include "tests/e2e/window_manager.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +34,18 @@ bool closeTo(QColor actual, QColor expected) {
   return std::abs(actual.red() - expected.red()) <= kColorTolerance &&
          std::abs(actual.green() - expected.green()) <= kColorTolerance &&
          std::abs(actual.blue() - expected.blue()) <= kColorTolerance;
+}
+
+/// Polls `done` until it holds or `kScreenWait` passes; true if it held.
+bool waitFor(const std::function<bool()>& done) {
+  for (const auto deadline = std::chrono::steady_clock::now() + kScreenWait;
+       std::chrono::steady_clock::now() < deadline;) {
+    if (done()) {
+      return true;
+    }
+    QThread::msleep(20);
+  }
+  return done();
 }
 
 // Presses Return in the message box, as a person dismisses it.
@@ -99,6 +113,59 @@ TEST(StartupEndToEnd, UnderTheCLocaleAFlightSaysNothing) {
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 }
+
+/// What another client does to the start-up box.
+struct BoxLost {
+  const char* name;
+  bool windowManager;
+  const char* command;  // xdotool command; %1 is the box's id
+  bool destroys;        // the box's native window is gone afterwards
+};
+
+const BoxLost kBoxLost[] = {
+    {"DestroyedWithoutAWindowManager", false, "xdotool windowclose %1", true},
+    {"DestroyedUnderOpenbox", true, "xdotool windowclose %1", true},
+    {"UnmappedWithoutAWindowManager", false, "xdotool windowunmap --sync %1", false},
+    {"UnmappedUnderOpenbox", true, "xdotool windowunmap --sync %1", false},
+};
+
+void PrintTo(const BoxLost& way, std::ostream* out) { *out << way.name; }
+
+class BoxLostTest : public MaybeUnderOpenbox<BoxLost> {};
+
+// Destroyed, the box counts as dismissed and the main window opens; unmapped, the box is
+// shown again and waits for its answer. Before, the program waited for ever with no window.
+TEST_P(BoxLostTest, DestroyedIsDismissedAndUnmappedIsShownAgain) {
+  const BoxLost& way = GetParam();
+  QProcess program;
+  program.setProcessChannelMode(QProcess::SeparateChannels);
+  program.setProcessEnvironment(programEnvironment());
+  program.start(QStringLiteral(TARVOLO_BINARY), {});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  ASSERT_FALSE(box.empty()) << "no start-up message box";
+  ASSERT_TRUE(waitFor([&] { return hasMapState(box, "IsViewable"); }));
+  ASSERT_EQ(run(windowCommand(way.command, box)), 0);
+  if (way.destroys) {
+    ASSERT_TRUE(waitFor(
+        [&] { return output("xwininfo -id " + box + " >/dev/null 2>&1 || echo gone") == "gone"; }));
+  } else {
+    EXPECT_TRUE(waitFor([&] { return hasMapState(box, "IsViewable"); }))
+        << "the box stayed unmapped";
+    EXPECT_TRUE(output("xdotool search --onlyvisible --name 'by Quellan|fps$'").empty())
+        << "an unmapped box is no answer";
+    ASSERT_EQ(dismiss(box), 0);
+  }
+  const std::string window = waitForWindow(" fps$");
+  ASSERT_FALSE(window.empty()) << "the main window never showed the frame rate";
+  requestClose(window);
+  ASSERT_TRUE(program.waitForFinished(kExitWaitMs)) << "still running after the close request";
+  EXPECT_EQ(program.exitCode(), 0);
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(, BoxLostTest, ::testing::ValuesIn(kBoxLost),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 /// A start whose OpenGL driver fails: how it is made to fail, and what its one line says.
 struct DriverFailure {
