@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/fatal_report.h"
 
-#include "canvas/driver_messages.h"
 #include "base/echoed_text.h"
+#include "canvas/driver_messages.h"
 
 #include <QByteArray>
 #include <QMessageLogContext>
