@@ -219,7 +219,7 @@ class OddXServer {
     server_.start(
         QStringLiteral("sh"),
         QStringList{QStringLiteral("-c"),
-                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
+                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset \"$@\" 3>\"$0\""),
                     numberFile} +
             options);
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
