@@ -49,7 +49,8 @@ file(WRITE "${doc}/copyright"
      "License: MIT\n"
      "${license_text}")
 
-# The changelog: each "Tarvolo VERSION (YYYY-MM-DD)" section of NEWS becomes an entry.
+# The changelog: each "Tarvolo VERSION (YYYY-MM-DD)" section of NEWS becomes an entry; a
+# "Tarvolo VERSION (unreleased)" section is not released yet and stays out.
 function(rfc2822_date year month day out)
   execute_process(COMMAND date -u -R -d "${year}-${month}-${day} 12:00:00"
                   OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
@@ -60,13 +61,19 @@ file(STRINGS "${CPACK_TARVOLO_SOURCE_DIR}/NEWS" news_lines)
 set(changelog "")
 set(trailer "")
 set(versions "")
+set(unreleased FALSE)
 foreach(line IN LISTS news_lines)
-  if(line MATCHES "^Tarvolo ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+  if(line MATCHES "^Tarvolo [0-9][0-9.]* \\(unreleased\\)$")
+    set(unreleased TRUE)
+  elseif(line MATCHES "^Tarvolo ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    set(unreleased FALSE)
     string(APPEND changelog "${trailer}")
     list(APPEND versions "${CMAKE_MATCH_1}")
     rfc2822_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
     string(APPEND changelog "${CPACK_PACKAGE_NAME} (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
     set(trailer "\n -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${date}\n\n")
+  elseif(unreleased AND line MATCHES "^(- |  )(.+)$")
+    # not in the package's changelog until it has a date
   elseif(line MATCHES "^- (.+)$")
     string(APPEND changelog "  * ${CMAKE_MATCH_1}\n")
   elseif(line MATCHES "^  (.+)$")

@@ -36,11 +36,11 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 appstreamcli validate --pedantic --no-net "$metainfo" >/dev/null ||
   fail "appstreamcli --pedantic rejects $id.metainfo.xml"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
-# The newest release it names, the manual page's and NEWS's are the project's version.
+# The newest release it names, the manual page's and NEWS's newest dated release are the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 [ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
   fail "the metainfo's newest release is not $version"
-[ "$(grep -m1 '^Tarvolo ' "$source_dir/NEWS" | cut -d' ' -f2)" = "$version" ] ||
+[ "$(grep -m1 -E '^Tarvolo [0-9.]+ \([0-9]{4}-' "$source_dir/NEWS" | cut -d' ' -f2)" = "$version" ] ||
   fail "NEWS's newest entry is not $version"
 # Built without TARVOLO_HOMEPAGE and TARVOLO_SCREENSHOT_URL it names no address at all.
 if [ -z "$(sed -n 's/^TARVOLO_HOMEPAGE:STRING=//p; s/^TARVOLO_SCREENSHOT_URL:STRING=//p' "$build_dir/CMakeCache.txt")" ]; then
