@@ -91,8 +91,8 @@ void loopRun(QSize size, int segments, int ticks) {
   // The floors paced the same way, from the program's camera, with the program idle.
   canvas::RMCanvas& pacedCanvas = pacedForm->canvasControl();
   auto pacedFloor = [&](Floor& floor) {
-    canvas::FramePacer pacer(std::chrono::duration_cast<canvas::FramePacer::Clock::duration>(
-        pacedCanvas.refreshInterval()));
+    canvas::FramePacer pacer(
+        std::chrono::ceil<canvas::FramePacer::Clock::duration>(pacedCanvas.refreshInterval()));
     return measure(kPacedTicks,
                    [&] { floor.frame(pacedCanvas.CameraFrame(), pacedCanvas.Viewport(), &pacer); });
   };

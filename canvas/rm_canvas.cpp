@@ -259,7 +259,8 @@ void RMCanvas::StartCanvas() {
                         refreshInterval());
   std::optional<FramePacer::Clock::duration> pacing;
   if (impl_->options.vsync) {
-    pacing = std::chrono::duration_cast<FramePacer::Clock::duration>(refreshInterval());
+    // Rounded up: never a nanosecond shorter than the refresh.
+    pacing = std::chrono::ceil<FramePacer::Clock::duration>(refreshInterval());
   }
   impl_->times.emplace(pacing);
   impl_->placeView(*this);

@@ -447,14 +447,22 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
   canvas.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
   ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
-  constexpr int kIntervals = 30;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 0;
+      },
+      kWaitMs));
+  // From just after a present, 30 more take at least 29 intervals (the first of them may
+  // come a moment under one interval after `start`).
+  constexpr std::uint64_t kMore = 30;
+  const std::uint64_t first = canvas.framesRendered();
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i <= kIntervals; ++i) {
+  while (canvas.framesRendered() < first + kMore) {
     canvas.Update();
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  ASSERT_EQ(canvas.framesRendered(), static_cast<std::uint64_t>(kIntervals + 1));
-  EXPECT_GE(elapsed, kIntervals * canvas.refreshInterval());
+  EXPECT_GE(elapsed, static_cast<double>(kMore - 1) * canvas.refreshInterval());
   EXPECT_LE(canvas.FPS(), 1 / canvas.refreshInterval().count() + 1);
 }
 

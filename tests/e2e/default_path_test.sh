@@ -21,10 +21,21 @@ max_fps=61
 scratch="$(mktemp -d)"
 chmod 755 "$scratch"
 pids=()
+pid_files=()  # of processes started as another user: runuser does not pass a kill on
 cleanup() {
-  local pid
+  local pid file
+  for file in "${pid_files[@]}"; do
+    [ -s "$file" ] && kill "$(cat "$file")" 2>/dev/null || true
+  done
   for pid in "${pids[@]}"; do
     kill "$pid" 2>/dev/null || true
+  done
+  # Gone before their directory goes, so that nothing writes into it again.
+  for file in "${pid_files[@]}"; do
+    for _ in $(seq 40); do
+      [ -s "$file" ] && kill -0 "$(cat "$file")" 2>/dev/null || break
+      sleep 0.05
+    done
   done
   rm -rf "$scratch"
 }
@@ -86,10 +97,17 @@ elif [ "$kind" = sway ]; then
   printf '%s\n' 'output HEADLESS-1 resolution 1280x800' 'default_border none' \
     'default_floating_border none' 'focus_on_window_activation focus' >"$scratch/sway.conf"
   chmod 644 "$scratch/sway.conf"
-  as_user env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
-    WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$scratch/sway.conf" \
-    >"$scratch/sway.log" 2>&1 &
-  pids+=("$!")
+  # Started as USER in the background, its process id written to FILE first.
+  spawn_as_user() {
+    local file="$1"
+    shift
+    pid_files+=("$file")
+    as_user sh -c 'echo $$ >"$0"; exec "$@"' "$file" "$@" &
+    pids+=("$!")
+  }
+  spawn_as_user "$runtime/sway.pid" env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" \
+    WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1
   for _ in $(seq 100); do
     socket="$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1)" || socket=""
     ipc="$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n1)" || ipc=""
@@ -99,11 +117,11 @@ elif [ "$kind" = sway ]; then
   [ -n "$socket" ] && [ -n "$ipc" ] || { echo "SKIP: sway did not start as $user:"; cat "$scratch/sway.log"; exit 77; }
   on_sway() { as_user env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" "$@"; }
   run_program() {
-    as_user env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
-      XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} \
-      LC_ALL=C.UTF-8 "$scratch/tarvolo" >"$runtime/program.log" 2>&1 &
+    spawn_as_user "$runtime/program.pid" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+      WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
+      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$scratch/tarvolo" \
+      >"$runtime/program.log" 2>&1
     program_pid=$!
-    pids+=("$program_pid")
   }
   # The focused window's title (sway has one program here, its windows one after another).
   focused_title() {

@@ -35,8 +35,10 @@ export DISPLAY="$display"
 xdpyinfo | grep -q '^ *GLX$' && fail "Xvfb offers GLX although started without it"
 
 mkdir -m 700 "$scratch/runtime"
+# (Under AddressSanitizer, leaks are the leak run's business: here only the line counts.)
 env -i PATH="$PATH" HOME="$scratch" DISPLAY="$display" XDG_RUNTIME_DIR="$scratch/runtime" \
-  ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$binary" 2>"$scratch/err" &
+  ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} ASAN_OPTIONS=detect_leaks=0 LC_ALL=C.UTF-8 \
+  "$binary" 2>"$scratch/err" &
 program_pid=$!
 # The start-up box, then the error box: both are called "Tarvolo"; Return dismisses each.
 press_return_on_box() {

@@ -37,7 +37,7 @@ grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
   fail "the metainfo does not launch $id.desktop"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
-# The newest release it names, the manual page's and NEWS's are the project's version.
+# The newest release it names, the manual page's and NEWS's newest dated release are the project's version.
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")"
 [ "$(grep -m1 -o '<release version="[^"]*"' "$metainfo")" = "<release version=\"$version\"" ] ||
   fail "the metainfo's newest release is not $version"
