@@ -13,7 +13,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6opengl6-dev libglm
 # Only the program: what the others recommend (documentation, themes, other tools) stays out.
 install_options=(--no-install-recommends)
 # What a fresh system downloads for each set (measured on minimal Debian 12 and 13 systems).
-download="about 185-205 MB"
+download="about 200-220 MB"
 case "${1:-}" in
   # clang-format 19 is in Debian 12 and 13 alike, so both give the same verdict on the layout.
   test) packages+=(libgtest-dev libgmock-dev xvfb xauth xdotool x11-utils clang-format-19 desktop-file-utils
@@ -24,7 +24,7 @@ case "${1:-}" in
         dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q "install ok installed" ||
           packages+=(pulseaudio)
         install_options=()
-        download="about 420-480 MB" ;;
+        download="about 440-500 MB" ;;
   package) packages+=(dpkg-dev file) ;;
   screenshot) packages+=(xvfb xauth xdotool imagemagick) ;;
 esac

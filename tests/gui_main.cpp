@@ -2,6 +2,7 @@
 // Entry of the GUI test executables: a private X server, so that focus, real key events
 // and screenshots never mix with tests running at the same time, the rest of what the
 // program needs of its environment (setTestEnvironment), then one QApplication on it.
+#include "app/character_locale.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   setenv("DISPLAY", display.name().c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   setTestEnvironment();
+  // As the program starts: a C locale gets UTF-8 characters before Qt can warn about it.
+  tarvolo::useUtf8Characters();
   QApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
   // Once in several hundred runs on a loaded machine, a process whose tests had all passed

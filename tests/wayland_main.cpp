@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Entry of the Wayland test executables: a private Weston compositor (headless backend),
 // then one QApplication on it with Qt's wayland platform and no X display at all.
+#include "app/character_locale.h"
 #include "tests/support/private_display.h"
 #include "tests/support/private_wayland.h"
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     unsetenv("DISPLAY");
     int status = 0;
     {
+      // As the program starts: a C locale gets UTF-8 characters before Qt can warn about it.
+      tarvolo::useUtf8Characters();
       QApplication app(argc, argv);
       status = RUN_ALL_TESTS();
     }

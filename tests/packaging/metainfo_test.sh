@@ -25,8 +25,10 @@ while IFS='|' read -r homepage screenshot strict; do
   cmake -DINPUT="$source_dir/data/$id.metainfo.xml" -DOUTPUT="$out" -DTARVOLO_HOMEPAGE="$homepage" \
     -DTARVOLO_SCREENSHOT_URL="$screenshot" -P "$source_dir/data/metainfo.cmake"
   appstream_check "$out" "$homepage" || fail "appstreamcli --pedantic rejects it"
-  # It ends with status 1 on any complaint; the complaints are what counts.
-  said="$(appstream-util validate --nonet "$out" 2>&1 | sed -n 's/^• \(.*\)/\1/p' | sed 's/  */ /g' || true)"
+  # It ends with status 1 on any complaint; the complaints are what counts, one a line after
+  # a bullet ("•" in a UTF-8 locale, "?" in the C locale): "tag-missing : <url> is not present".
+  said="$(appstream-util validate --nonet "$out" 2>&1 |
+    sed -nE 's/^[^[:alnum:][:space:]]+ +([a-z][a-z-]*) +: (.*)$/\1 : \2/p' || true)"
   [ -n "$said" ] || said=OK
   [ "$said" = "$strict" ] || fail "appstream-util says '$said', expected '$strict'"
   # Exactly the addresses given, each once.
