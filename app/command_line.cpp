@@ -160,8 +160,14 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
       if (i + 1 == argc) {
         return usageError(err, "option '" + std::string(argument) + "' needs a value");
       }
-      if (const auto bad = badValue(option, argv[++i], styles)) {
+      const std::string value = argv[++i];
+      if (const auto bad = badValue(option, value, styles)) {
         return usageError(err, *bad);
+      }
+      if (option == "-platform") {
+        read.platform = value;
+      } else if (option == "-display") {
+        read.display = value;
       }
       continue;
     }

@@ -19,6 +19,10 @@ inline constexpr int kUsageStatus = 2;
 struct ProgramOptions {
   /// --mute: the engine sound starts off.
   bool mute = false;
+  /// The value of Qt's -platform (or --platform), the last one given: Qt's platform list.
+  std::optional<std::string> platform;
+  /// The value of Qt's -display (or --display), the last one given: the X display.
+  std::optional<std::string> display;
 };
 
 /// The text of `tarvolo --help`, ending in a newline.

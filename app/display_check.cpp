@@ -53,6 +53,9 @@ bool contains(const std::optional<std::string>& value, std::string_view part) {
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The X connection that proved the display can be reached, kept until Qt has its own.
+xcb_connection_t* probedX = nullptr;
+
 std::optional<std::string> environment(const char* name) {
   const char* value = std::getenv(name);
   return value ? std::optional<std::string>(value) : std::nullopt;
@@ -160,16 +163,11 @@ std::optional<std::string> screenDepthProblem(int bitsPerPixel) {
          " or more";
 }
 
-DisplaySettings processDisplaySettings(int argc, const char* const* argv) {
+DisplaySettings processDisplaySettings(const std::optional<std::string>& platformArgument,
+                                       const std::optional<std::string>& displayArgument) {
   DisplaySettings settings;
-  for (int i = 1; i + 1 < argc; ++i) {
-    // Qt takes "-platform" and "--platform" alike; the xcb platform reads "-display".
-    if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
-      settings.platformArgument = argv[++i];
-    } else if (std::strcmp(argv[i], "-display") == 0) {
-      settings.displayArgument = argv[++i];
-    }
-  }
+  settings.platformArgument = platformArgument;
+  settings.displayArgument = displayArgument;
   settings.qpaPlatform = environment("QT_QPA_PLATFORM");
   settings.display = environment("DISPLAY");
   settings.waylandDisplay = environment("WAYLAND_DISPLAY");
@@ -185,9 +183,13 @@ DisplayProbe systemDisplayProbe() {
   DisplayProbe probe;
   probe.canOpenX = [](const std::string& name) {
     xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened;
+    if (xcb_connection_has_error(connection) != 0) {
+      xcb_disconnect(connection);
+      return false;
+    }
+    releaseProbedDisplay();
+    probedX = connection;
+    return true;
   };
   probe.canOpenWayland = [](const std::optional<std::string>& name) {
     wl_display* display = wl_display_connect(name ? name->c_str() : nullptr);
@@ -198,6 +200,13 @@ DisplayProbe systemDisplayProbe() {
     return true;
   };
   return probe;
+}
+
+void releaseProbedDisplay() {
+  if (probedX != nullptr) {
+    xcb_disconnect(probedX);
+    probedX = nullptr;
+  }
 }
 
 }  // namespace tarvolo

@@ -54,10 +54,18 @@ std::optional<std::string> displayProblem(const DisplaySettings& settings,
 /// 15 or more.
 std::optional<std::string> screenDepthProblem(int bitsPerPixel);
 
-/// The settings of this process: its arguments and environment.
-DisplaySettings processDisplaySettings(int argc, const char* const* argv);
+/// The settings of this process: the values of Qt's -platform and -display as the command
+/// line read them, and the environment.
+DisplaySettings processDisplaySettings(const std::optional<std::string>& platformArgument,
+                                       const std::optional<std::string>& displayArgument);
 
-/// A probe that connects to the display (xcb_connect, wl_display_connect) and disconnects.
+/// A probe that connects to the display (xcb_connect, wl_display_connect). A Wayland
+/// connection is closed at once; an X connection that opened is kept until
+/// releaseProbedDisplay, so that an X server that resets when its last client leaves (Xvfb's
+/// default, a server started by xinit) does not reset just as Qt connects.
 DisplayProbe systemDisplayProbe();
+
+/// Closes the X connection the system probe kept, if any. Call once Qt has its own.
+void releaseProbedDisplay();
 
 }  // namespace tarvolo

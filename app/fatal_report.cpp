@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include <X11/Xlib.h>
-
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -72,12 +70,6 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
   writeAll((formatted + QLatin1Char('\n')).toStdString());
 }
 
-int handleXIOError(Display* display) {
-  const char* name = display != nullptr ? DisplayString(display) : nullptr;
-  endWithOneLine(std::string("the connection to the X display ") + (name ? name : "") +
-                 " broke (the X server went away or closed it)");
-}
-
 }  // namespace
 
 void endWithOneLine(std::string_view text) {
@@ -94,10 +86,7 @@ void endWithOneLine(std::string_view text) {
   ::_exit(1);
 }
 
-void installFatalReport() {
-  qInstallMessageHandler(handleMessage);
-  XSetIOErrorHandler(handleXIOError);
-}
+void installFatalReport() { qInstallMessageHandler(handleMessage); }
 
 void platformStarted() {
   const std::lock_guard lock(heldMutex);

@@ -13,8 +13,9 @@ namespace tarvolo {
 /// writes, the line goes to the real standard error and ends with what was captured.
 [[noreturn]] void endWithOneLine(std::string_view text);
 
-/// Installs the handlers: Qt's messages (a fatal one ends the process as endWithOneLine
-/// does; Qt's report of a broken X connection too) and Xlib's I/O error handler. Until
+/// Installs the handler of Qt's messages: a fatal one ends the process as endWithOneLine
+/// does, and so does Qt's report of a broken X or Wayland connection (Qt's X11 platform
+/// watches its connection itself, and Xlib's own I/O error handler is Qt's). Until
 /// platformStarted, Qt's other messages are held: a failing start then reports them in
 /// its one line, a successful one passes them on. Call first in main.
 void installFatalReport();

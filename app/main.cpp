@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
     // libxcb writes an X server's refusal (no authorization, say) on standard error: the
     // program's one line carries it instead.
     canvas::DriverMessages libraryLines;
-    const auto problem = tarvolo::displayProblem(tarvolo::processDisplaySettings(argc, argv),
-                                                 tarvolo::systemDisplayProbe());
+    const auto problem =
+        tarvolo::displayProblem(tarvolo::processDisplaySettings(options.platform, options.display),
+                                tarvolo::systemDisplayProbe());
     const std::string said = libraryLines.finish(!problem);
     if (problem) {
       const std::string line = *problem + (said.empty() ? "" : " (" + said + ")");
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   }
   tarvolo::useUtf8Characters();
   QApplication app(argc, argv);
+  tarvolo::releaseProbedDisplay();  // Qt is connected now
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     if (const auto problem = tarvolo::screenDepthProblem(screen->depth())) {
       tarvolo::endWithOneLine(*problem);  // Qt's messages held so far are left out

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "app/display_check.h"
 
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -216,13 +219,22 @@ TEST(DisplayCheck, ProblemLineAndDisplaysTriedForEachSetting) {
   }
 }
 
-TEST(DisplayCheck, ProcessSettingsReadThePlatformAndDisplayArguments) {
-  const char* const argv[] = {"tarvolo",  "--platform", "wayland;xcb",
-                              "-display", ":5",         "-platform"};
-  const DisplaySettings settings = processDisplaySettings(6, argv);
+TEST(DisplayCheck, TheCommandLinesPlatformAndDisplayAreTheSettingsArguments) {
+  // Two dashes or one: Qt takes both, and the one reader of the command line hands on the
+  // values it read.
+  const char* const argv[] = {"tarvolo", "--platform", "wayland;xcb", "--display", ":5"};
+  ProgramOptions options;
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(commandLineStatus(5, argv, out, err, &options), std::nullopt) << err.str();
+  const DisplaySettings settings = processDisplaySettings(options.platform, options.display);
   EXPECT_EQ(settings.platformArgument, "wayland;xcb");
   EXPECT_EQ(settings.displayArgument, ":5");
   EXPECT_EQ(platformCandidates(settings), (std::vector<std::string>{"wayland", "xcb"}));
+  const char* const oneDash[] = {"tarvolo", "-display", ":6", "-display", ":7"};
+  ASSERT_EQ(commandLineStatus(5, oneDash, out, err, &options), std::nullopt) << err.str();
+  EXPECT_EQ(options.display, ":7") << "Qt takes the last one";
+  EXPECT_EQ(options.platform, std::nullopt);
 }
 
 struct ScaleRow {
@@ -257,10 +269,9 @@ TEST(DisplayCheck, TheScaleFactorIsANumberFromAHundredthToAHundred) {
 
 TEST(DisplayCheck, ProcessSettingsReadTheScaleFactor) {
   ::setenv("QT_SCALE_FACTOR", "nan", 1);
-  const char* const argv[] = {"tarvolo"};
-  EXPECT_EQ(processDisplaySettings(1, argv).scaleFactor, "nan");
+  EXPECT_EQ(processDisplaySettings(std::nullopt, std::nullopt).scaleFactor, "nan");
   ::unsetenv("QT_SCALE_FACTOR");
-  EXPECT_EQ(processDisplaySettings(1, argv).scaleFactor, std::nullopt);
+  EXPECT_EQ(processDisplaySettings(std::nullopt, std::nullopt).scaleFactor, std::nullopt);
 }
 
 TEST(DisplayCheck, AScreenOfFewerThanFifteenBitsAPixelIsRefused) {

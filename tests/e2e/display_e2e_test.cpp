@@ -211,7 +211,8 @@ TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
   EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 }
 
-/// An X server of its own for one test, with `options` (a screen, an authorization file).
+/// An X server of its own for one test, with `options` (a screen, an authorization file,
+/// -noreset where the test is not about what the server does when its last client leaves).
 class OddXServer {
  public:
   explicit OddXServer(const QStringList& options) {
@@ -219,7 +220,7 @@ class OddXServer {
     server_.start(
         QStringLiteral("sh"),
         QStringList{QStringLiteral("-c"),
-                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp -noreset \"$@\" 3>\"$0\""),
+                    QStringLiteral("exec Xvfb -displayfd 3 -nolisten tcp \"$@\" 3>\"$0\""),
                     numberFile} +
             options);
     for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -279,7 +280,7 @@ TEST(DisplayEndToEnd, AServerThatRefusesAuthorizationGivesOneLineWithItsReason) 
                 {QStringLiteral("-c"),
                  QStringLiteral("xauth -q -f \"$0\" add :0 . $(mcookie) 2>/dev/null"), cookies}),
             0);
-  OddXServer server({QStringLiteral("-auth"), cookies});
+  OddXServer server({QStringLiteral("-noreset"), QStringLiteral("-auth"), cookies});
   ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
   expectOneLine(server.name(),
                 {{QStringLiteral("XAUTHORITY"), directory.filePath(QStringLiteral("none"))}},
@@ -289,10 +290,55 @@ TEST(DisplayEndToEnd, AServerThatRefusesAuthorizationGivesOneLineWithItsReason) 
 
 // Before, 157 lines of QPainter's complaints, the program's own line among them, or none.
 TEST(DisplayEndToEnd, AnEightBitScreenGivesOneLine) {
-  OddXServer server({QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("640x480x8")});
+  OddXServer server({QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("640x480x8")});
   ASSERT_FALSE(server.name().isEmpty()) << "Xvfb did not start";
   expectOneLine(server.name(), {},
                 "tarvolo: the screen shows 8 bits a pixel; the program's windows need 15 or more");
+}
+
+// An X server that resets when its last client leaves (Xvfb's default, a server started by
+// xinit, a kiosk): the display check's connection stays until Qt has its own, so the server
+// never resets under Qt. Before, about 1 start in 5 on a fresh server ended with Qt's line of
+// a display it could not connect to. The program then shows its start-up box and waits for a
+// person; no client of the test's touches the server, which would keep it from resetting.
+TEST(DisplayEndToEnd, AServerThatResetsWhenItsLastClientLeavesStartsTheProgramEveryTime) {
+  for (int start = 0; start < 15; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start + 1));
+    const OddXServer server({});
+    ASSERT_FALSE(server.name().isEmpty()) << "no X server";
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), server.name());
+    environment.remove(QStringLiteral("XAUTHORITY"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TARVOLO_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // A failed connection ends the program within a fraction of a second.
+    EXPECT_FALSE(program.waitForFinished(1200)) << "ended with " << program.exitCode() << ": "
+                                                << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+    program.kill();
+    program.waitForFinished();
+  }
+}
+
+// Qt takes --display as -display; so does the display check, from the same reading of the
+// command line. Before, DISPLAY unset and --display given said "DISPLAY is not set".
+TEST(DisplayEndToEnd, TwoDashesNameTheDisplayAsOne) {
+  QProcessEnvironment environment = programEnvironment();
+  const QString display = environment.value(QStringLiteral("DISPLAY"));
+  ASSERT_FALSE(display.isEmpty());
+  environment.remove(QStringLiteral("DISPLAY"));
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(QStringLiteral(TARVOLO_BINARY), {QStringLiteral("--display"), display});
+  ASSERT_TRUE(program.waitForStarted());
+  const std::string box = waitForWindow("^Tarvolo$");
+  EXPECT_FALSE(box.empty()) << "no start-up box: " << program.readAllStandardError().toStdString();
+  program.kill();
+  program.waitForFinished();
+  EXPECT_EQ(program.readAllStandardError().toStdString(), "");
 }
 
 }  // namespace
