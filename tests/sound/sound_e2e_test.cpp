@@ -151,12 +151,14 @@ TEST_F(SoundEndToEnd, AHeldHomeRaisesPitchAndLoudnessAndMSilencesIt) {
   }
   ASSERT_EQ(run("xdotool keyup Home"), 0);
   std::printf("idle: %.1f Hz, RMS %.4f\n", idle.hz, idle.rms);
+  // The first half second may still be at idle (the key repeats only after its delay), and
+  // the drone's noise moves a window's RMS by a few per cent: never falling by more than that.
   Heard last = idle;
   for (const Heard& heard : held) {
     std::printf("Home held: %.1f Hz, RMS %.4f\n", heard.hz, heard.rms);
     SCOPED_TRACE(::testing::PrintToString(heard));
-    EXPECT_GE(heard.hz, last.hz);
-    EXPECT_GE(heard.rms, last.rms);
+    EXPECT_GE(heard.hz, last.hz - 0.5);
+    EXPECT_GE(heard.rms, 0.95 * last.rms);
     last = heard;
   }
   EXPECT_GT(last.hz, idle.hz + 10);
