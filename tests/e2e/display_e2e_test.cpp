@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program started where it cannot show a window: it ends at once with one line.
+#include "app/display_check.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <string>
@@ -321,6 +324,54 @@ TEST(DisplayEndToEnd, AServerThatResetsWhenItsLastClientLeavesStartsTheProgramEv
     program.kill();
     program.waitForFinished();
   }
+}
+
+/// Whether the root window of the X display `name` carries `kResetMark` as its WM_NAME: a
+/// property of the root lasts until the server resets.
+constexpr char kResetMark[] = "not reset";
+bool rootMarked(const QString& name) {
+  xcb_connection_t* connection = xcb_connect(name.toLatin1().constData(), nullptr);
+  bool marked = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 64),
+        nullptr);
+    if (reply != nullptr) {
+      const auto* value = static_cast<const char*>(xcb_get_property_value(reply));
+      marked = std::string(value, static_cast<std::size_t>(xcb_get_property_value_length(reply))) ==
+               kResetMark;
+      free(reply);
+    }
+  }
+  xcb_disconnect(connection);
+  return marked;
+}
+
+// The same, step by step: the check's connection to a server that resets when its last client
+// leaves stays open, so the server keeps its state, until the program lets it go (once Qt has
+// its own). Before, the check disconnected at once and the server reset under Qt.
+TEST(DisplayEndToEnd, TheDisplayChecksConnectionStaysUntilQtHasItsOwn) {
+  const OddXServer server({});
+  ASSERT_FALSE(server.name().isEmpty()) << "no X server";
+  xcb_connection_t* marker = xcb_connect(server.name().toLatin1().constData(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(marker), 0);
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(marker)).data->root;
+  xcb_change_property(marker, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      sizeof kResetMark - 1, kResetMark);
+  free(xcb_get_input_focus_reply(marker, xcb_get_input_focus(marker), nullptr));  // it arrived
+
+  ASSERT_TRUE(tarvolo::systemDisplayProbe().canOpenX(server.name().toStdString()));
+  xcb_disconnect(marker);  // the check's connection is the last one now
+  EXPECT_TRUE(rootMarked(server.name())) << "the server reset after the check";
+
+  tarvolo::releaseProbedDisplay();
+  bool reset = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !reset && std::chrono::steady_clock::now() < deadline;) {
+    reset = !rootMarked(server.name());
+  }
+  EXPECT_TRUE(reset) << "the check's connection was not let go";
 }
 
 // Qt takes --display as -display; so does the display check, from the same reading of the
