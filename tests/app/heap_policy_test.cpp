@@ -24,12 +24,8 @@ struct Block {
 };
 
 const Block kBlocks[] = {
-    {"64 KiB", 64 * 1024, false},
-    {"120 KiB", 120 * 1024, false},
-    {"128 KiB", 128 * 1024, true},
-    {"256 KiB", 256 * 1024, true},
-    {"1 MiB", 1024 * 1024, true},
-    {"3 MiB", 3 * 1024 * 1024, true},
+    {"64 KiB", 64 * 1024, false},  {"120 KiB", 120 * 1024, false}, {"128 KiB", 128 * 1024, true},
+    {"256 KiB", 256 * 1024, true}, {"1 MiB", 1024 * 1024, true},   {"3 MiB", 3 * 1024 * 1024, true},
 };
 
 TEST(HeapPolicy, BlocksFrom128KiBUpAreMappedOnTheirOwnAfterALargerOneWasFreed) {

@@ -25,10 +25,9 @@ class RunningProgram {
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
   /// are kept for process.readAllStandardOutput() and readAllStandardError().
-  explicit RunningProgram(
-      const QProcessEnvironment& environment = programEnvironment(),
-      const QString& directory = {},
-      QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+  explicit RunningProgram(const QProcessEnvironment& environment = programEnvironment(),
+                          const QString& directory = {},
+                          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
     process.setProcessChannelMode(channels);
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty()) {

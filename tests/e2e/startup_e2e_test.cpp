@@ -124,10 +124,10 @@ TEST_P(DriverFailureTest, IsReportedInOneLineAndEndsWithAFailureStatus) {
     program.setProcessEnvironment(environment);
     const QString binary = QStringLiteral(TARVOLO_BINARY);
     if (failure.limit != nullptr) {
-      program.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                           QString::fromLatin1(failure.limit) +
-                                               QStringLiteral(" && exec \"$0\""),
-                                           binary});
+      program.start(
+          QStringLiteral("sh"),
+          {QStringLiteral("-c"),
+           QString::fromLatin1(failure.limit) + QStringLiteral(" && exec \"$0\""), binary});
     } else {
       program.start(binary, {});
     }
