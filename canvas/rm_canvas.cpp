@@ -169,9 +169,12 @@ struct RMCanvas::Impl {
   /// that format, drawn by a new renderer, which loads the whole scene at its next frame.
   /// The old renderer goes first: its context would keep the buffers of the last picture
   /// it drew (about 100 MB for a 4000 x 3000 window) for as long as it lived.
-  void giveWindowSamples(int count) {
+  void giveWindowSamples(int count, QWidget& canvas) {
     renderer.reset();
     const bool visible = window->isVisible();
+    if (keyPresses && window->handle() != nullptr && canvas.window()->windowHandle() != nullptr) {
+      keyPresses->redirectKeys(window->winId(), canvas.window()->windowHandle()->winId());
+    }
     window->destroy();
     window->setFormat(Renderer::requestedFormat(options.vsync, count));
     renderer = std::make_unique<Renderer>(Renderer::requestedFormat(options.vsync, count));
@@ -294,7 +297,7 @@ void RMCanvas::Update() {
   impl_->requireStarted("Update");
   impl_->root->Update();
   if (impl_->samples() != impl_->windowSamples) {
-    impl_->giveWindowSamples(impl_->samples());
+    impl_->giveWindowSamples(impl_->samples(), *this);
   }
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
