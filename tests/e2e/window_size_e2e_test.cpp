@@ -53,8 +53,11 @@ TEST(WindowSizeEndToEnd, AHugeResizeRequestKeepsMemoryBoundedAndTheLoopRunning) 
 // memory once it has settled, before and after (tests/support/resident_memory.h): on a
 // loaded machine the pages of the libraries it maps come and go with other processes'
 // memory pressure, and its last frames and freed buffers take longer, which neither counts
-// against it. Kept by the drags, the heap's fragments of a wrong heap policy came to about
-// 30 MiB, a view's four-sample buffers at the largest size to 40 MB.
+// against it; the drags are measured from the program's own baseline after a first drag,
+// which holds what it takes once. A view's four-sample buffers at the largest size, kept at
+// each drag, come to 40 MB a drag. (The heap policy has its own test, heap_policy_test: the
+// fragments a wrong one leaves depend on how many sizes the driver drew, fewer on a loaded
+// machine.)
 constexpr long long kResizeMemorySlack = 20LL << 20;  // 20 MiB
 constexpr int kDragSteps = 200;
 constexpr int kDrags = 3;
@@ -102,7 +105,13 @@ TEST(WindowSizeEndToEnd, CornerDragsOutAndBackGiveTheirMemoryBack) {
   RunningProgram program;
   ASSERT_FALSE(program.window().empty()) << "the main window never showed";
   const QSize design = windowGeometry(program.window()).size();
-  const long long before = memoryAtTheDesignSize(program);
+  (void)memoryAtTheDesignSize(program);
+  // A first drag, out and back, before the measure: what the program takes once and keeps
+  // (the driver's code for the sizes and sample counts a loaded machine makes it draw with,
+  // its threads' heaps at their working size) is its own baseline, not a leak.
+  ASSERT_EQ(run(dragCommand(program.window(), design, QSize(1270, 1000), kDragSteps)), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return windowGeometry(program.window()).size() == design; }));
+  const long long before = program.settledAnonymousBytes();
 
   // Out to nearly the whole 1280 x 1024 screen of the test server, and back.
   for (int drag = 0; drag < kDrags; ++drag) {
