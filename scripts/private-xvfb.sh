@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# Sourced, not run: start_private_xvfb SCREEN DIR starts Xvfb (SCREEN such as 1280x1024x24,
-# 96 dots per inch, GLX, no TCP) on a free display, with Mesa's software OpenGL, so that
+# Sourced, not run: start_private_xvfb SCREEN DIR [OPTION...] starts Xvfb (SCREEN such as
+# 1280x1024x24, 96 dots per inch, GLX, no TCP, then the OPTIONs, e.g. -extension GLX to take
+# OpenGL away) on a free display, with Mesa's software OpenGL, so that
 # nothing touches the user's display. It sets xvfb_pid (the caller's cleanup kills it) and
 # exports DISPLAY, QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1, and for the programs
 # started on it a private runtime directory (XDG_RUNTIME_DIR=DIR/xdg-runtime, mode 0700) and
@@ -9,7 +10,8 @@
 # wait_for_window NAME prints the id of the first visible window whose name matches NAME.
 start_private_xvfb() {
   local screen="$1" dir="$2"
-  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 +extension GLX -nolisten tcp -noreset \
+  shift 2
+  Xvfb -displayfd 3 -screen 0 "$screen" -dpi 96 +extension GLX -nolisten tcp -noreset "$@" \
     3>"$dir/xvfb.display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do

@@ -6,15 +6,11 @@
 # Usage: no_glx_test.sh BINARY
 set -euo pipefail
 binary="$1"
-scratch="$(mktemp -d)"
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+here="$(dirname "$0")/../../scripts"
+# shellcheck source=scripts/scratch.sh
+source "$here/scratch.sh"
+# shellcheck source=scripts/private-xvfb.sh
+source "$here/private-xvfb.sh"
 fail() {
   echo "FAIL: $*"
   echo "standard error:"
@@ -22,16 +18,8 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -extension GLX -nolisten tcp -noreset \
-  3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
-display=":$(head -n1 "$scratch/display")"
-export DISPLAY="$display"
+start_private_xvfb 1280x1024x24 "$scratch" -extension GLX || fail "no X server"
+display="$DISPLAY"
 xdpyinfo | grep -q '^ *GLX$' && fail "Xvfb offers GLX although started without it"
 
 mkdir -m 700 "$scratch/runtime"
