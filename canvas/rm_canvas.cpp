@@ -301,11 +301,21 @@ void RMCanvas::Update() {
     std::this_thread::sleep_for(kHiddenWait);
     return;
   }
-  impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
-  // Where presenting waits for the display this rarely waits at all; elsewhere it waits as
-  // such a present would.
-  std::this_thread::sleep_until(impl_->times->drawn(impl_->clock()));
-  impl_->renderer->present(window);
+  try {
+    impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
+    // Where presenting waits for the display this rarely waits at all; elsewhere it waits as
+    // such a present would.
+    std::this_thread::sleep_until(impl_->times->drawn(impl_->clock()));
+    impl_->renderer->present(window);
+  } catch (const Error&) {
+    // Another client may destroy the window at any moment (the driver then cannot draw into
+    // it); the notice of it comes with the next events, and closes the program as a close.
+    if (!x11WindowGone(window.winId())) {
+      throw;
+    }
+    impl_->times->restart();
+    return;
+  }
   ++impl_->frames;
   impl_->meter.frameRendered(FrameRateMeter::Clock::now());
   if (const auto work = impl_->times->presented(impl_->clock())) {

@@ -30,4 +30,20 @@ std::optional<std::string> displayWithoutGlx() {
   return std::string(name != nullptr ? name : "");
 }
 
+bool x11WindowGone(unsigned long id) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr || x11->connection() == nullptr) {
+    return false;
+  }
+  xcb_connection_t* connection = x11->connection();
+  xcb_generic_error_t* error = nullptr;
+  const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+      xcb_get_window_attributes_reply(
+          connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(id)), &error),
+      &std::free);
+  const bool gone = error != nullptr && error->error_code == XCB_WINDOW;
+  std::free(error);
+  return gone;
+}
+
 }  // namespace canvas
