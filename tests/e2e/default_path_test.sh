@@ -233,8 +233,23 @@ for i in $(seq 30); do
   resize_to $(( 500 + (i * 97) % 700 )) $(( 250 + (i * 53) % 500 ))
 done
 resize_to 900 500
-sleep 1
-check_drawn "after the resizes"
+# The window system answers the last resize before the program has drawn the window at
+# its new size (on a loaded machine sway's grab showed the old, smaller window a second
+# later, its background black around it): the picture is taken once the window has that
+# size, and the view must be drawn in it within resize_wait seconds.
+resize_wait=5
+if [ "$kind" = x11 ]; then
+  size_deadline=$(( SECONDS + resize_wait ))
+  until xdotool getwindowgeometry "$main_window" 2>/dev/null | grep -q 'Geometry: 900x500$'; do
+    [ $SECONDS -lt $size_deadline ] || fail "after the resizes: the window is not 900x500: $(xdotool getwindowgeometry "$main_window" 2>&1 | tr '\n' ' ')"
+    sleep 0.1
+  done
+fi
+resize_deadline=$(( SECONDS + resize_wait ))
+until (check_drawn "after the resizes" >/dev/null 2>&1); do
+  [ $SECONDS -lt $resize_deadline ] || check_drawn "after the resizes"
+  sleep 0.1
+done
 check_rate "after the resizes"
 settle
 sleep 1
