@@ -317,7 +317,6 @@ TEST_P(BlankRunTest, APasteOfSpacesBeforeAWordGoesInWhole) {
   ASSERT_NE(text, nullptr);
   text->setFocus();
   QString expected = boxText();
-  expected.chop(1);  // the document's last paragraph ends without a line end
   int run = 0;
   for (const int spaces : GetParam().pastes) {
     text->moveCursor(QTextCursor::Start);
