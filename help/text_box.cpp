@@ -26,6 +26,23 @@ qsizetype longestWord(QStringView text) {
   return longest;
 }
 
+/// True for a character that ends a line (a paragraph's end or a line break within one).
+bool endsLine(QChar c) {
+  return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+         c == QChar::ParagraphSeparator;
+}
+
+/// The longest run of blanks in `text` (spaces, tabs and the like) within one line.
+qsizetype longestBlankRun(QStringView text) {
+  qsizetype longest = 0;
+  qsizetype run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() && !endsLine(c) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
 /// The characters at the end of `text` that belong to its last word.
 QStringView lastWord(QStringView text) {
   qsizetype start = text.size();
@@ -47,10 +64,16 @@ QStringView firstWord(QStringView text) {
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
-  // Typing and deleting can join words too (a space deleted between two long ones).
+  // Typing and deleting can join words too (a space deleted between two long ones), and
+  // runs of blanks. Checked before the document lays the change out.
   connect(document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
-    if (wordWrapMode() != QTextOption::WrapAnywhere) {
-      breakAnywhereIfLongWords(document()->findBlock(position).text());
+    if (!wrapping()) {
+      return;
+    }
+    const QString block = document()->findBlock(position).text();
+    stopWrappingIfLongBlankRuns(block);
+    if (wrapping() && wordWrapMode() != QTextOption::WrapAnywhere) {
+      breakAnywhereIfLongWords(block);
     }
   });
 }
@@ -81,12 +104,16 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
   if (text.isEmpty()) {
     return;
   }
-  if (wordWrapMode() != QTextOption::WrapAnywhere) {
+  const QTextBlock first = document()->findBlock(cursor.selectionStart());
+  const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+  const QString before = first.text().left(cursor.selectionStart() - first.position());
+  const QString after = last.text().mid(cursor.selectionEnd() - last.position());
+  if (wrapping()) {
+    // The blanks the paste joins with, before and after it in the same line, count as well.
+    stopWrappingIfLongBlankRuns(before + text + after);
+  }
+  if (wrapping() && wordWrapMode() != QTextOption::WrapAnywhere) {
     // The words the paste joins with, before and after it in the same line, count as well.
-    const QTextBlock first = document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    const QString before = first.text().left(cursor.selectionStart() - first.position());
-    const QString after = last.text().mid(cursor.selectionEnd() - last.position());
     const QStringView pasted(text);
     const bool oneWord = firstWord(pasted).size() == pasted.size();
     const QString joined =
@@ -133,6 +160,14 @@ void TextBox::insertNextSlice() {
   pending_.clear();
   pending_.squeeze();
   setReadOnly(false);
+}
+
+void TextBox::stopWrappingIfLongBlankRuns(QStringView text) {
+  if (longestBlankRun(text) > kLongestBlankRunWrapped) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The lines go on past the right edge: the box scrolls sideways to them.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  }
 }
 
 void TextBox::breakAnywhereIfLongWords(QStringView text) {

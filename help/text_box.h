@@ -32,6 +32,13 @@ class TextBox : public QPlainTextEdit {
   /// the rest of the window's life, so that undoing a deletion cannot bring the word back
   /// under word wrap).
   static constexpr qsizetype kLongestWordWrapped = 10000;
+  /// Qt 6.8 never finishes wrapping a line in which a run of 65 536 spaces stands before
+  /// more text (Qt 6.4 takes milliseconds): the first slice of a paste of spaces at the
+  /// start of the help froze the program. Once the text holds a run of spaces (or other
+  /// blanks within a line) longer than this, the box wraps no lines at all and scrolls
+  /// sideways instead (for the rest of the window's life, as above); the text is kept as it
+  /// is.
+  static constexpr qsizetype kLongestBlankRunWrapped = 1 << 15;
 
   explicit TextBox(QWidget* parent = nullptr);
 
@@ -53,6 +60,11 @@ class TextBox : public QPlainTextEdit {
   /// Breaks lines anywhere from now on when `text` holds a word longer than
   /// kLongestWordWrapped.
   void breakAnywhereIfLongWords(QStringView text);
+  /// Wraps no lines from now on when `text` holds a run of blanks longer than
+  /// kLongestBlankRunWrapped.
+  void stopWrappingIfLongBlankRuns(QStringView text);
+  /// Whether the box still wraps lines.
+  bool wrapping() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
 
   QString pending_;
   qsizetype pendingFrom_ = 0;

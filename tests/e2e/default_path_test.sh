@@ -73,6 +73,7 @@ if [ "$kind" = x11 ]; then
   hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
   picture() { import -window "$main_window" -strip "png:$1"; }
   resize_to() { xdotool windowsize "$main_window" "$1" "$2"; }
+  window_size() { xdotool getwindowgeometry "$main_window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
   minimise() { xdotool windowminimize --sync "$main_window"; }
   restore() { xdotool windowactivate --sync "$main_window"; }
   settle() { :; }
@@ -145,6 +146,11 @@ elif [ "$kind" = sway ]; then
   resize_to() {
     on_sway swaymsg "floating enable, resize set width $1 px height $2 px, move position 0 0" >/dev/null
     floating_size="${1}x${2}"
+  }
+  # The focused window's size as sway has laid it out, WIDTHxHEIGHT.
+  window_size() {
+    on_sway swaymsg -t get_tree | tr -d ' \n' | grep -o '"focused":true,[^}]*"rect":{[^}]*}' |
+      sed 's/.*"width":\([0-9]*\),"height":\([0-9]*\)}/\1x\2/' | head -n1
   }
   minimise() { on_sway swaymsg "move scratchpad" >/dev/null; }
   restore() { on_sway swaymsg "scratchpad show, floating disable" >/dev/null; floating_size=""; }
@@ -233,8 +239,22 @@ for i in $(seq 30); do
   resize_to $(( 500 + (i * 97) % 700 )) $(( 250 + (i * 53) % 500 ))
 done
 resize_to 900 500
-sleep 1
-check_drawn "after the resizes"
+# The window system answers the last resize before the program has drawn the window at
+# its new size (on a loaded machine sway's grab showed the old, smaller window, drawn, a
+# second later, its background black around it): the picture is taken once the window
+# system has the window at that size, and the view must be drawn in it within resize_wait
+# seconds. A window left at another size is told apart from a view that is not drawn.
+resize_wait=5
+size_deadline=$(( SECONDS + resize_wait ))
+until [ "$(window_size)" = 900x500 ]; do
+  [ $SECONDS -lt $size_deadline ] || fail "after the resizes: the window is $(window_size), not 900x500"
+  sleep 0.1
+done
+resize_deadline=$(( SECONDS + resize_wait ))
+until (check_drawn "after the resizes" >/dev/null 2>&1); do
+  [ $SECONDS -lt $resize_deadline ] || check_drawn "after the resizes"
+  sleep 0.1
+done
 check_rate "after the resizes"
 settle
 sleep 1

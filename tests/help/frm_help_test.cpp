@@ -2,12 +2,14 @@
 #include "help/frm_help.h"
 
 #include "help/help_text.h"
+#include "help/text_box.h"
 #include "tests/help/help_lines.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -21,6 +23,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +295,54 @@ TEST_F(FrmHelpTest, TypingEditsTheText) {
   EXPECT_TRUE(
       window->textBox()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
 }
+
+// Pastes of spaces before the help's first word: the runs of spaces before it, pasted one
+// after another at the start of the box.
+struct BlankRunCase {
+  const char* name;
+  std::vector<int> pastes;  // spaces in each paste
+};
+
+void PrintTo(const BlankRunCase& row, std::ostream* out) { *out << row.name; }
+
+class BlankRunTest : public FrmHelpTest, public ::testing::WithParamInterface<BlankRunCase> {};
+
+// Qt 6.8 never finished laying out a line in which 65 536 spaces stood before a word: the
+// program froze in the first slice of such a paste. Every paste goes in whole, the help
+// after it as it was; where the run is that long, the box scrolls sideways to the word.
+TEST_P(BlankRunTest, APasteOfSpacesBeforeAWordGoesInWhole) {
+  frmHelp* window = showHelp();
+  ASSERT_NE(window, nullptr);
+  auto* text = qobject_cast<TextBox*>(window->textBox());
+  ASSERT_NE(text, nullptr);
+  text->setFocus();
+  QString expected = boxText();
+  int run = 0;
+  for (const int spaces : GetParam().pastes) {
+    text->moveCursor(QTextCursor::Start);
+    QGuiApplication::clipboard()->setText(QString(spaces, QLatin1Char(' ')));
+    text->paste();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !text->pasting(); }, 60000))
+        << "the paste never ended";
+    expected.prepend(QString(spaces, QLatin1Char(' ')));
+    run += spaces;
+  }
+  EXPECT_TRUE(text->toPlainText() == expected) << "the text is not the spaces and the help";
+  if (run >= 65536) {
+    text->moveCursor(QTextCursor::Start);
+    text->moveCursor(QTextCursor::NextWord);
+    QTest::qWait(50);
+    EXPECT_GT(text->horizontalScrollBar()->maximum(), 0) << "the first word cannot be reached";
+    EXPECT_GT(text->horizontalScrollBar()->value(), 0) << "the first word is not shown";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, BlankRunTest,
+                         ::testing::Values(BlankRunCase{"OnePasteOf65536", {65536}},
+                                           BlankRunCase{"OnePasteOf200000", {200000}},
+                                           BlankRunCase{"TwoPastesJoinedTo70000", {30000, 40000}},
+                                           BlankRunCase{"TwoPastesJoinedTo60000", {30000, 30000}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 enum class Step { Help, Ok, CloseButton, DeleteRequest };
 
