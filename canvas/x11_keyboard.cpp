@@ -143,14 +143,6 @@ bool X11KeyPresses::nativeEventFilter(const QByteArray& eventType, void* message
       const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
       remember(raw->detail, raw->time);
     }
-  } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
-    auto* key = static_cast<xcb_key_press_event_t*>(message);
-    for (const auto& [gone, to] : redirects_) {
-      if (gone != 0 && key->event == gone) {
-        key->event = to;
-        key->child = 0;
-      }
-    }
   }
   if (type == XCB_KEY_PRESS && (event->response_type & 0x80) != 0) {
     // Sent by another client (SendEvent): no key of the server's went down, so no raw event
@@ -159,11 +151,6 @@ bool X11KeyPresses::nativeEventFilter(const QByteArray& eventType, void* message
     remember(press->detail, press->time);
   }
   return false;  // Qt goes on to handle every event as usual
-}
-
-void X11KeyPresses::redirectKeys(unsigned long gone, unsigned long to) {
-  redirects_[nextRedirect_] = {static_cast<std::uint32_t>(gone), static_cast<std::uint32_t>(to)};
-  nextRedirect_ = (nextRedirect_ + 1) % redirects_.size();
 }
 
 void X11KeyPresses::remember(std::uint32_t keyCode, std::uint32_t timeMs) {

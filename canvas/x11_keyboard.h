@@ -45,11 +45,6 @@ class X11KeyPresses : public QAbstractNativeEventFilter {
   X11KeyPresses();
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-  /// Key events that reach X window `gone` (the view's window, made again) go to `to`
-  /// instead (its top-level): Qt forgets a window when it destroys it, and drops the events
-  /// the server sent to it before, a key pressed over it among them.
-  void redirectKeys(unsigned long gone, unsigned long to);
-
   /// True once for each key that went down with X key code `keyCode` at server time
   /// `timeMs` (the time of the press Qt delivers); false for a repeat.
   bool takePress(std::uint32_t keyCode, std::uint32_t timeMs);
@@ -62,8 +57,6 @@ class X11KeyPresses : public QAbstractNativeEventFilter {
   void remember(std::uint32_t keyCode, std::uint32_t timeMs);
 
   std::uint8_t xinputOpcode_ = 0;
-  std::array<std::pair<std::uint32_t, std::uint32_t>, 8> redirects_{};  // gone -> to
-  std::size_t nextRedirect_ = 0;
   // The latest presses, oldest overwritten first: Qt delivers each press within the same
   // batch of events as its raw event, so a few dozen are ample.
   std::array<Press, 64> presses_{};

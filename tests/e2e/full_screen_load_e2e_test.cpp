@@ -29,8 +29,10 @@ constexpr int kPresses = 200;
 // How long one toggle may take on a loaded machine before it counts as lost: far more than
 // any toggle took (well under a second at a load of 40).
 constexpr std::chrono::seconds kToggleDeadline{15};
-// How long the window stays in full screen at most before the next press.
-constexpr std::chrono::milliseconds kLongestInFullScreen{300};
+// How long the window stays in full screen before the next press, as a player looks at it a
+// moment: on a busy machine the canvas changes its sample count there, and the press that
+// leaves full screen may come while it does.
+constexpr std::chrono::milliseconds kInFullScreen{300};
 
 /// Shell loops that keep a core busy each, as long as this lives.
 class BusyLoops {
@@ -65,24 +67,6 @@ class BusyLoops {
 bool fullScreenState(const std::string& window) {
   return output("xprop -id " + window + " _NET_WM_STATE").find("_NET_WM_STATE_FULLSCREEN") !=
          std::string::npos;
-}
-
-/// The ids of the X windows inside `window` (the view's own window among them).
-std::string windowsInside(const std::string& window) {
-  const std::string tree = output("xwininfo -tree -id " + window + " | grep -oE '0x[0-9a-f]+'");
-  const auto firstLine = tree.find('\n');  // the window itself
-  return firstLine == std::string::npos ? std::string() : tree.substr(firstLine + 1);
-}
-
-/// Waits until a window inside `window` is made again, or `longest` passes: in full screen
-/// on a busy machine the canvas soon draws with fewer samples, and a press may come while it
-/// changes (the canvas keeps its native window for that, so the wait usually runs out).
-void waitForTheViewRemade(const std::string& window, const std::string& before,
-                          std::chrono::milliseconds longest) {
-  const auto deadline = std::chrono::steady_clock::now() + longest;
-  while (std::chrono::steady_clock::now() < deadline && windowsInside(window) == before) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
 }
 
 /// Waits up to the deadline until `window` has the input focus: the window manager gives it
@@ -143,7 +127,7 @@ TEST(FullScreenUnderLoad, EveryOneOf200F11PressesToggles) {
       lost.push_back(press);
     }
     if (fullScreen) {
-      waitForTheViewRemade(window, windowsInside(window), kLongestInFullScreen);
+      std::this_thread::sleep_for(kInFullScreen);
     }
   }
   EXPECT_TRUE(lost.empty()) << lost.size() << " of " << kPresses
