@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "bench/floor.h"
 
-#include "app/airfield.h"
-#include "app/scenery.h"
 #include "canvas/renderer.h"
-#include "canvas/view_math.h"
+#include "flight/airfield.h"
+#include "flight/scenery.h"
+#include "scene/view_math.h"
 
 #include <QCoreApplication>
 #include <QOpenGLVersionFunctionsFactory>

@@ -6,7 +6,7 @@
 // flat shader in one draw, four samples a pixel.
 
 #include "canvas/frame_pacing.h"
-#include "canvas/scene.h"
+#include "scene/scene.h"
 
 #include <QImage>
 #include <QOpenGLBuffer>

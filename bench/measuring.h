@@ -3,7 +3,7 @@
 // What the runs of the tick benchmark share: clocks, measured segments of frames and their
 // ranges, the real main window started for a measurement, sizes as text.
 
-#include "app/frm_main.h"
+#include "ui/frm_main.h"
 
 #include <QSize>
 #include <QString>

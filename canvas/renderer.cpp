@@ -2,7 +2,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/driver_messages.h"
-#include "canvas/view_math.h"
+#include "scene/view_math.h"
 
 #include <QFile>
 #include <QOffscreenSurface>

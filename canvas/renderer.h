@@ -3,7 +3,7 @@
 // Renderer: draws a scene's camera view with OpenGL 3.3 core. It owns the OpenGL context;
 // every OpenGL call of the canvas is made here.
 
-#include "canvas/scene.h"
+#include "scene/scene.h"
 
 #include <QImage>
 #include <QSize>

@@ -3,11 +3,11 @@
 
 #include "canvas/frame_pacing.h"
 #include "canvas/frame_rate.h"
-#include "canvas/key_codes.h"
 #include "canvas/renderer.h"
 #include "canvas/sample_choice.h"
 #include "canvas/x11_glx.h"
-#include "canvas/x11_keyboard.h"
+#include "input/key_codes.h"
+#include "input/x11_keyboard.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

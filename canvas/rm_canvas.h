@@ -2,13 +2,13 @@
 #pragma once
 // RMCanvas: the 3D canvas control. It owns a retained-mode scene (root, scene frame,
 // camera frame, viewport), renders the camera's view with OpenGL into its rectangle and
-// raises KeyDown/KeyUp with its own virtual-key codes (canvas/key_codes.h).
+// raises KeyDown/KeyUp with its own virtual-key codes (input/key_codes.h).
 //
 // The view is a native OpenGL window inside the widget, of one sample a pixel whatever the
 // count the view is drawn with; the widget holds the keyboard focus and the window hands it
 // every key that reaches it.
 
-#include "canvas/scene.h"
+#include "scene/scene.h"
 
 #include <QImage>
 #include <QSurfaceFormat>

@@ -12,7 +12,7 @@ command -v "$formatter" >/dev/null || { echo "format: $formatter is not installe
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
 else
-  mapfile -t files < <(find app base bench canvas design help tests -name '*.cpp' -o -name '*.h' | sort)
+  mapfile -t files < <(find base bench canvas design flight help input process scene sound ui tests -name '*.cpp' -o -name '*.h' | sort)
 fi
 
 if [ "${1:-}" != --check ]; then

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 starts="${1:-200}"
 workers="${2:-4}"
-binary="$(pwd)/${BUILD_DIR:-build}/app/tarvolo"
+binary="$(pwd)/${BUILD_DIR:-build}/tarvolo"
 [ -x "$binary" ] || { echo "no $binary: run scripts/build.sh first"; exit 1; }
 scratch="$(mktemp -d)"
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT

@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode="$1"
-program="${2:-$(pwd)/${BUILD_DIR:-build}/app/tarvolo}"
+program="${2:-$(pwd)/${BUILD_DIR:-build}/tarvolo}"
 # shellcheck source=scripts/scratch.sh
 source scripts/scratch.sh  # the memory sampler below ends with the program
 # shellcheck source=scripts/private-xvfb.sh

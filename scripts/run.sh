@@ -8,4 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 TARVOLO_TESTS=OFF TARVOLO_BENCH=OFF scripts/build.sh
-exec "${BUILD_DIR:-build}/app/tarvolo" "$@"
+exec "${BUILD_DIR:-build}/tarvolo" "$@"

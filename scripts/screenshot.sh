@@ -9,4 +9,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh screenshot
 TARVOLO_TESTS=OFF TARVOLO_BENCH=OFF scripts/build.sh
-scripts/start-view.sh "${BUILD_DIR:-build}/app/tarvolo" "${1:-docs/start-view.png}"
+scripts/start-view.sh "${BUILD_DIR:-build}/tarvolo" "${1:-docs/start-view.png}"

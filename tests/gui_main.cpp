@@ -2,7 +2,7 @@
 // Entry of the GUI test executables: a private X server, so that focus, real key events
 // and screenshots never mix with tests running at the same time, the rest of what the
 // program needs of its environment (setTestEnvironment), then one QApplication on it.
-#include "app/character_locale.h"
+#include "process/character_locale.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>

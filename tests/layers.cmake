@@ -4,18 +4,28 @@
 # folder or one file pair (a path without its ending); so is what lies above it.
 # Usage: cmake -DSOURCE_DIR=<repository> -P layers.cmake
 
-# Each layer, then the folders or file pairs its files must not include. The picture box
-# knows nothing of what the radar draws on it. The sound knows nothing of the program or
-# of Qt (<QtCore/...>, <QWidget>), and its synthesiser
-# nothing of the output either, nor of SDL or ALSA: plain C++.
+# Each layer, then the folders, file pairs or header names its files must not include, from
+# the bottom up: base/, design/, scene/, input/, flight/, sound/, canvas/, help/, ui/,
+# process/. The scene is plain C++ (no Qt, no OpenGL); the input knows no window and no
+# OpenGL; the flight no Qt at all. The picture box knows nothing of what the radar draws on
+# it. The sound knows nothing of the program or of Qt, and its synthesiser nothing of the
+# output either, nor of SDL or ALSA: plain C++.
+set(kAbove "scene,input,flight,sound,canvas,help,ui,process")
+set(kQt "Q[A-Za-z]+")
+set(kOpenGL "GL,GLES[0-9]*,EGL,epoxy,glad")
+set(kWindow "QWidget,QWindow,Q[A-Za-z]*Window,QOpenGL[A-Za-z]*,QtWidgets,QtOpenGL,xcb/xcb_icccm")
 set(kLayers
-    "base:app,help,canvas,design"
-    "design:app,help,canvas"
-    "canvas:app,help"
-    "help:app"
-    "app/picture_box:app/radar,app/instruments,app/frm_main"
-    "sound:app,help,canvas,design,Q[A-Za-z]+"
-    "sound/engine_synth:sound/engine_sound,SDL2,alsa")
+    "base:design,${kAbove}"
+    "design:${kAbove}"
+    "scene:design,input,flight,sound,canvas,help,ui,process,${kQt},${kOpenGL}"
+    "input:scene,flight,sound,canvas,help,ui,process,${kWindow},${kOpenGL}"
+    "flight:design,sound,canvas,help,ui,process,${kQt},${kOpenGL}"
+    "sound:design,scene,input,flight,canvas,help,ui,process,${kQt}"
+    "sound/engine_synth:sound/engine_sound,SDL2,alsa"
+    "canvas:flight,sound,help,ui,process"
+    "help:scene,input,flight,sound,ui,process"
+    "ui/picture_box:ui/radar,flight/instruments,ui/frm_main"
+    "ui:process")
 
 set(offences "")
 foreach(rule IN LISTS kLayers)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program started where it cannot show a window: it ends at once with one line.
-#include "app/display_check.h"
+#include "process/display_check.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Flying the real main window with real X key events.
-#include "canvas/virtual_keys.h"
+#include "input/virtual_keys.h"
 #include "tests/e2e/live_window.h"
 #include "tests/support/readouts.h"
 

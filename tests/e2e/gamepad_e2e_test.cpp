@@ -2,8 +2,8 @@
 // The real main window flown with SDL's virtual joysticks: a standard gamepad (SDL gives it
 // the standard layout) and a plain two-axis flight stick with two buttons. Their controls
 // act exactly as the keys do, through the canvas, only while it has the keyboard focus.
-#include "app/gamepad.h"
 #include "help/frm_help.h"
+#include "input/gamepad.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
 #include "tests/support/private_display.h"

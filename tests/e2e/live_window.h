@@ -3,8 +3,8 @@
 // The real main window in this test process, on the private X server, ticking while real
 // X input from xdotool arrives.
 
-#include "app/frm_main.h"
 #include "tests/support/window_options.h"
+#include "ui/frm_main.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -3,9 +3,9 @@
 // that owns the clipboard and the primary selection.
 #include "tests/e2e/live_window.h"
 
-#include "app/heap_policy.h"
 #include "help/frm_help.h"
 #include "help/text_box.h"
+#include "process/heap_policy.h"
 #include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 

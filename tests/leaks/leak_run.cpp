@@ -2,10 +2,10 @@
 // A short run of the main window that ends by returning from main, so that LeakSanitizer
 // checks the whole heap at exit (the program itself ends with _Exit, and the other GUI
 // tests turn the check off). Only the libraries named in lsan.supp may leave blocks behind.
-#include "app/frm_main.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
 #include "tests/support/window_options.h"
+#include "ui/frm_main.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -3,12 +3,12 @@
 // and the help window taking the focus now and then (so releases reach it instead of the
 // canvas). Afterwards the state is sound and memory has stayed flat.
 // TARVOLO_SOAK_TICKS sets the number of ticks (200000 for a long run by hand).
-#include "app/airfield.h"
-#include "app/frm_main.h"
+#include "flight/airfield.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/window_options.h"
+#include "ui/frm_main.h"
 
 #include <gtest/gtest.h>
 

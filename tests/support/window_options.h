@@ -2,7 +2,7 @@
 #pragma once
 // The main window as tests make it: nothing waits for a person, nothing ends the process.
 
-#include "app/frm_main.h"
+#include "ui/frm_main.h"
 
 #include <functional>
 #include <utility>

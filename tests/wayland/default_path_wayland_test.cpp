@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The main window on its default path on a real Wayland compositor (headless Weston), in
 // this process: only the start-up message and the end of the program are replaced.
-#include "app/frm_main.h"
 #include "tests/support/window_options.h"
+#include "ui/frm_main.h"
 
 #include <gtest/gtest.h>
 

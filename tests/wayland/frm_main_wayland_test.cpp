@@ -4,12 +4,12 @@
 // release once, the caption shows the frame rate, a hidden or minimised window renders
 // nothing and close ends with status 0. Weston headless cannot inject input, so keys enter where
 // the wayland platform plugin hands them to Qt (QTest's window-system key events).
-#include "app/airfield.h"
-#include "app/frm_main.h"
-#include "canvas/virtual_keys.h"
+#include "flight/airfield.h"
+#include "input/virtual_keys.h"
 #include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
 #include "tests/support/window_options.h"
+#include "ui/frm_main.h"
 
 #include <gtest/gtest.h>
 

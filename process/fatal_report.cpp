@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "process/fatal_report.h"
+
+#include "base/echoed_text.h"
+#include "canvas/driver_messages.h"
+
+#include <QByteArray>
+#include <QMessageLogContext>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <mutex>
+#include <string>
+#include <unistd.h>
+
+namespace tarvolo {
+
+namespace {
+
+// Qt reports a broken X or Wayland connection with such a warning and then calls exit(1),
+// which would run the destructors of a program in the middle of its loop.
+constexpr std::string_view kBrokenConnections[] = {"The X11 connection broke",
+                                                   "The Wayland connection broke"};
+
+std::mutex heldMutex;
+bool holding = true;
+QStringList held;  // formatted as Qt would write them
+
+std::string firstLine(const QString& text) {
+  return text.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
+}
+
+void writeAll(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    if (written <= 0) {
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::string text = "Qt could not go on: " + firstLine(message);
+    const std::lock_guard lock(heldMutex);
+    for (const QString& line : std::as_const(held)) {
+      text += " (" + firstLine(line) + ")";
+    }
+    endWithOneLine(text);
+  }
+  for (const std::string_view broken : kBrokenConnections) {
+    if (message.startsWith(QLatin1String(broken.data(), static_cast<qsizetype>(broken.size())))) {
+      endWithOneLine("the connection to the display broke (" + firstLine(message) + ")");
+    }
+  }
+  // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
+  const QString formatted = qFormatLogMessage(type, context, message);
+  if (formatted.isNull()) {
+    return;
+  }
+  {
+    const std::lock_guard lock(heldMutex);
+    if (holding) {
+      held.append(formatted);
+      return;
+    }
+  }
+  writeAll((formatted + QLatin1Char('\n')).toStdString());
+}
+
+}  // namespace
+
+void endWithOneLine(std::string_view text) {
+  // A fatal message from inside the driver's loading would go into the capture of what the
+  // driver writes, and with the process's end be lost: the line says it instead.
+  const std::string driver = canvas::DriverMessages::takeBeforeTheEnd();
+  std::string line = "tarvolo: ";
+  line += echoedText(text);
+  if (!driver.empty()) {
+    line += " (" + echoedText(driver) + ")";
+  }
+  line += '\n';
+  writeAll(line);
+  ::_exit(1);
+}
+
+void installFatalReport() { qInstallMessageHandler(handleMessage); }
+
+void platformStarted() {
+  const std::lock_guard lock(heldMutex);
+  holding = false;
+  for (const QString& line : std::as_const(held)) {
+    writeAll((line + QLatin1Char('\n')).toStdString());
+  }
+  held.clear();
+}
+
+}  // namespace tarvolo

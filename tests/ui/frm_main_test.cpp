@@ -1,0 +1,584 @@
+// SPDX-License-Identifier: MIT
+#include "ui/frm_main.h"
+
+#include "scene/scene.h"
+#include "tests/support/private_display.h"
+#include "tests/support/window_options.h"
+#include "ui/picture_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <xcb/xcb.h>
+
+namespace tarvolo {
+
+namespace {
+
+class FrmMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    frmMain::Options options;
+    options.showStartMessage = [this] {
+      ++messagesShown;
+      windowVisibleDuringMessage = form->isVisible();
+    };
+    options.endProgram = [this](int status) { endStatus = status; };
+    // Unless a test stops it, the repaint clock moves a second at each reading, so that a
+    // repaint is never held back.
+    options.clock = [this] { return clockRuns ? now += std::chrono::seconds(1) : now; };
+    form = std::make_unique<frmMain>(options);
+  }
+
+  /// Resizes the window so that its client area has the given size in pixels.
+  void resizeClient(int width, int height) {
+    const QSize frame = form->size() - form->clientArea().size();
+    form->resize(width + frame.width(), height + frame.height());
+    QCoreApplication::processEvents();
+  }
+
+  QRect canvasRect() { return form->canvasControl().geometry(); }
+
+  std::chrono::steady_clock::time_point now{};
+  bool clockRuns = true;
+  int messagesShown = 0;
+  bool windowVisibleDuringMessage = true;
+  std::optional<int> endStatus;
+  std::unique_ptr<frmMain> form;
+};
+
+TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(form->clientArea().size(), QSize(755, 291));
+  struct Place {
+    const char* name;
+    QWidget* widget;
+    QRect rect;
+  };
+  const Place places[] = {
+      {"drmMain after the resize rule", &form->canvasControl(), {104, 0, 651, 291}},
+      {"Label2", &form->altitudeLabel(), {0, 24, 153, 17}},
+      {"Label3", &form->zLabel(), {0, 48, 153, 17}},
+      {"picPos", &form->radar(), {0, 96, 100, 97}},
+      {"Label4", &form->thrustLabel(), {0, 72, 97, 17}},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.widget->geometry(), p.rect);
+    EXPECT_EQ(p.widget->parentWidget(), &form->clientArea());
+  }
+  EXPECT_EQ(form->canvasControl().Left(), 104);
+  EXPECT_EQ(form->radar().backColor(), QColor(128, 255, 128));
+  for (QLabel* label : {&form->altitudeLabel(), &form->zLabel(), &form->thrustLabel()}) {
+    EXPECT_TRUE(label->text().isEmpty());
+  }
+}
+
+TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(form->focusWidget(), &form->canvasControl());
+  EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
+  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(),
+                                                        &form->radar(), &form->thrustLabel()}) {
+    EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
+  }
+  const QObjectList& children = form->clientArea().children();
+  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->altitudeLabel()));
+  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->zLabel()));
+}
+
+TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
+  const QList<QAction*> entries = form->menuBar()->actions();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0], &form->helpMenu());
+  EXPECT_EQ(entries[0]->text(), QStringLiteral("&?"));
+  EXPECT_EQ(entries[0]->menu(), nullptr);
+}
+
+TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(messagesShown, 1);
+  EXPECT_FALSE(windowVisibleDuringMessage);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+
+  canvas::RMCanvas& canvas = form->canvasControl();
+  EXPECT_EQ(canvas.Viewport().back(), 9000.0f);
+  EXPECT_EQ(canvas.Factory().background(), (canvas::Color{0, 1, 1}));
+  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+  // The camera is only moved, never turned, by the placement.
+  const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
+  EXPECT_EQ(glm::mat3(camera), glm::mat3(1.0f));
+  // The airfield's frames and the camera hang under the scene frame.
+  EXPECT_EQ(canvas.SceneFrame().children().size(), 120u);
+  ASSERT_NE(form->scenery().markerFrames[10], nullptr);
+  EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
+  EXPECT_FALSE(form->ended());
+}
+
+/// Counts the paint events `widget` receives; a label's text at its last paint is `text`.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
+  int paints = 0;
+  QString text;
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (object == &widget_ && event->type() == QEvent::Paint) {
+      ++paints;
+      if (const auto* label = qobject_cast<const QLabel*>(&widget_)) {
+        text = label->text();
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& widget_;
+};
+
+// Readouts and the radar are repainted when a tick changes what they show, not every tick:
+// standing still every text and the radar point repeat; rolling slowly down the runway the
+// thrust (once) and Z change, while the altitude and the radar point (50 units a pixel)
+// stay.
+TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  struct Watched {
+    const char* name;
+    PaintCounter counter;
+  };
+  Watched watched[] = {{"thrust", PaintCounter(form->thrustLabel())},
+                       {"altitude", PaintCounter(form->altitudeLabel())},
+                       {"z", PaintCounter(form->zLabel())},
+                       {"radar", PaintCounter(form->radar())}};
+  auto ticks = [&](int n) {
+    for (Watched& each : watched) {
+      each.counter.paints = 0;
+    }
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(form->tick());
+    }
+  };
+
+  ticks(5);  // the first texts and the first radar drawing
+  ticks(20);
+  for (const Watched& each : watched) {
+    EXPECT_EQ(each.counter.paints, 0) << each.name << " standing still";
+  }
+
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  ticks(20);
+  EXPECT_GE(watched[0].counter.paints, 1) << "thrust after Home";
+  EXPECT_EQ(watched[1].counter.paints, 0) << "altitude on the runway";
+  EXPECT_GE(watched[2].counter.paints, 10) << "z while rolling";
+  EXPECT_EQ(watched[3].counter.paints, 0) << "radar while rolling 0.06 units";
+}
+
+// Ticks faster than the display: the readouts are painted at most once a refresh interval.
+// While the clock stands, the Z readout changes every tick and is not painted again; once
+// the clock has moved on, it is painted with the last text set, without another tick.
+TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  QCoreApplication::processEvents();
+
+  PaintCounter z(form->zLabel());
+
+  clockRuns = false;
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
+  QString firstText;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(form->tick());
+    if (i == 0) {
+      firstText = form->zLabel().text();
+    }
+  }
+  QCoreApplication::processEvents();
+  ASSERT_NE(form->zLabel().text(), firstText) << "the aircraft rolls";
+  EXPECT_EQ(z.paints, 0) << "painted while the clock stood";
+
+  now += std::chrono::seconds(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return z.paints > 0; })) << "never painted";
+  EXPECT_EQ(z.paints, 1);
+  EXPECT_EQ(z.text, form->zLabel().text());
+}
+
+TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
+  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$"))
+                  .match(form->windowTitle())
+                  .hasMatch())
+      << form->windowTitle().toStdString();
+  // Standing still with thrust unset: no move, no sink.
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr),
+            (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+}
+
+TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
+  ASSERT_TRUE(form->startUp());
+  struct Case {
+    const char* name;
+    QSize client;
+    QRect canvas;
+  };
+  const Case cases[] = {
+      {"grown", {1000, 500}, {104, 0, 896, 500}},
+      {"shrunk", {300, 200}, {104, 0, 196, 200}},
+      {"exactly the instrument column", {104, 120}, {104, 0, 0, 120}},
+      {"narrower than the instrument column", {60, 100}, {104, 0, 0, 100}},
+      {"back to the design", {755, 291}, {104, 0, 651, 291}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    resizeClient(c.client.width(), c.client.height());
+    ASSERT_EQ(form->clientArea().size(), c.client);
+    EXPECT_EQ(canvasRect(), c.canvas);
+    EXPECT_TRUE(form->tick());
+  }
+}
+
+TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(form->state().thrust, 0.003);
+}
+
+TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
+  QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
+  EXPECT_FALSE(form->startUp());
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_TRUE(form->ended());
+  const Scenery& s = form->scenery();
+  ASSERT_NE(s.runwayFrame, nullptr);
+  EXPECT_EQ(s.runwayFrame->visuals().size(), 1u);
+  ASSERT_NE(s.stripeFrames[0][0], nullptr);
+  EXPECT_TRUE(s.stripeFrames[0][0]->visuals().empty());
+  EXPECT_TRUE(s.markerFrames[0]->visuals().empty());
+  // The camera was never placed.
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (canvas::Vector3{0, 0, 0}));
+}
+
+TEST_F(FrmMainTest, CloseDuringTheLoopEndsItBeforeTheRestOfTheTick) {
+  ASSERT_TRUE(form->startUp());
+  form->state().thrust = 0.5;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  const canvas::Vector3 before = form->canvasControl().CameraFrame().GetPosition(nullptr);
+  const QString caption = form->windowTitle();
+  const std::uint64_t frames = form->canvasControl().framesRendered();
+  QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
+  EXPECT_FALSE(form->tick());
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), before);
+  EXPECT_EQ(form->canvasControl().framesRendered(), frames);
+  EXPECT_EQ(form->windowTitle(), caption);
+}
+
+TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
+  // The window closes in the first dispatch after five frames were rendered.
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (form->canvasControl().framesRendered() >= 5 && !form->ended()) {
+      form->close();
+    }
+  });
+  timer.start(0);
+  form->Form_Load();
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_EQ(form->canvasControl().framesRendered(), 5u);
+}
+
+TEST(FrmMainStartMessage, IsAModalBoxWithTheKeySummaryOkOnlyAndNoIcon) {
+  frmMain::Options options;
+  options.endProgram = [](int) {};
+  frmMain form(options);
+  QMessageBox* box = nullptr;
+  bool mainWindowVisible = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible() && !box) {
+        box = found;
+        mainWindowVisible = form.isVisible();
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Tarvolo"));
+        EXPECT_EQ(
+            box->text(),
+            QStringLiteral("Use <Home> to give more thrust, <end> to give less, and the arrow "
+                           "keys to move the plane"));
+        EXPECT_EQ(box->textFormat(), Qt::PlainText) << "<Home> and <end> must show as typed";
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+        EXPECT_TRUE(box->isModal());
+        box->button(QMessageBox::Ok)->click();
+      }
+    }
+  });
+  poll.start(10);
+  ASSERT_TRUE(form.startUp());
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(mainWindowVisible);
+  EXPECT_TRUE(form.isVisible());
+}
+
+TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
+  if (!inChildProcess()) {
+    // The locale must be in place before the QApplication starts.
+    runInChildProcess({{"LC_ALL", "de_DE.UTF-8"}});
+    return;
+  }
+  ASSERT_EQ(QLocale::system().decimalPoint(), QStringLiteral(","));
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
+  form.state().thrust = 0.003;
+  ASSERT_TRUE(form.tick());
+  EXPECT_EQ(form.altitudeLabel().text(), QStringLiteral("Alt:1,3"));
+  EXPECT_EQ(form.zLabel().text(), QStringLiteral("Z:-80,25"));
+  EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
+}
+
+// End with an infinite thrust: the key handler fails with this message.
+constexpr const char* kEndFailure = "End: the new thrust is not a finite number (inf)";
+
+TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlightModel) {
+  ASSERT_TRUE(form->startUp());
+  form->state().thrust = 0.5;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  canvas::RMCanvas& canvas = form->canvasControl();
+  const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
+  const std::uint64_t frames = canvas.framesRendered();
+  const QString caption = form->windowTitle();
+  const QString thrust = form->thrustLabel().text();
+
+  form->state().thrust = std::numeric_limits<double>::infinity();
+  QCoreApplication::postEvent(&canvas,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+  // Queued behind the key: it runs only if the failure stayed out of Qt's dispatch.
+  bool dispatchWentOn = false;
+  QMetaObject::invokeMethod(form.get(), [&] { dispatchWentOn = true; }, Qt::QueuedConnection);
+  try {
+    form->tick();
+    ADD_FAILURE() << "tick did not rethrow the handler's failure";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kEndFailure);
+  }
+  EXPECT_TRUE(dispatchWentOn) << "the failure left the handler through Qt's event dispatch";
+  // Nothing after the dispatch ran: no move, no readout, no frame.
+  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), before);
+  EXPECT_EQ(canvas.framesRendered(), frames);
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->thrustLabel().text(), thrust);
+
+  // Reported once: the next tick runs.
+  form->state().thrust = 0.5;
+  EXPECT_TRUE(form->tick());
+  EXPECT_EQ(canvas.framesRendered(), frames + 1);
+}
+
+// Home and End with an infinite thrust both fail; the program ends with the first failure
+// of the dispatch, and the handlers after it do not run on a state that already failed.
+TEST_F(FrmMainTest, TheFirstFailureOfADispatchIsTheOneReportedAndEndsTheDispatchsHandlers) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  form->state().thrust = std::numeric_limits<double>::infinity();
+  for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_Left}) {
+    QCoreApplication::postEvent(&canvas, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+  }
+  try {
+    form->tick();
+    ADD_FAILURE() << "tick did not rethrow the handler's failure";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kEndFailure);
+  }
+  EXPECT_EQ(form->state().rollRate, 0.0f) << "Left ran after the failed End";
+  EXPECT_EQ(form->state().turnInput, 0.0f);
+
+  // The next dispatch runs its handlers again.
+  form->state().thrust = 0.5;
+  QCoreApplication::postEvent(&canvas,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+  EXPECT_TRUE(form->tick());
+  EXPECT_EQ(form->state().rollRate, 0.02f);
+}
+
+/// Makes the End key handler fail in the dispatch that closes `window`, just before the
+/// window hears of the close: on its close event, or on the X event telling that another
+/// client destroyed its native window.
+class FailAsTheWindowCloses : public QObject, public QAbstractNativeEventFilter {
+ public:
+  explicit FailAsTheWindowCloses(frmMain& window) : window_(window) {
+    window.installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);  // ahead of the window's own
+  }
+  ~FailAsTheWindowCloses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Close) {
+      fail();
+    }
+    return false;
+  }
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (eventType == "xcb_generic_event_t" &&
+        (event->response_type & ~0x80) == XCB_DESTROY_NOTIFY &&
+        reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window ==
+            window_.internalWinId()) {
+      fail();
+    }
+    return false;
+  }
+
+ private:
+  void fail() {
+    if (std::exchange(failed_, true)) {
+      return;
+    }
+    window_.state().thrust = std::numeric_limits<double>::infinity();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window_.canvasControl(), &end);
+  }
+
+  frmMain& window_;
+  bool failed_ = false;
+};
+
+// A handler fails and the window is closed in the same dispatch: the program ends with the
+// failure (for the top level to report, with status 1), not with the close's status 0,
+// whichever way the window is closed.
+TEST(FrmMainClose, AFailureBeforeACloseInOneDispatchEndsTheProgramWithTheFailure) {
+  struct CloseRow {
+    const char* name;
+    std::function<void(frmMain&)> close;
+  };
+  const CloseRow rows[] = {
+      {"close()", [](frmMain& window) { window.close(); }},
+      {"the window manager's close (WM_DELETE_WINDOW)",
+       [](frmMain& window) { requestClose(std::to_string(window.winId())); }},
+      {"another client destroying the window",
+       [](frmMain& window) {
+         ASSERT_EQ(run("xdotool windowclose " + std::to_string(window.winId())), 0);
+       }},
+  };
+  for (const CloseRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::optional<int> endStatus;
+    frmMain form(testWindowOptions([&](int status) { endStatus = status; }));
+    ASSERT_TRUE(form.startUp());
+    ASSERT_TRUE(form.tick());
+    const FailAsTheWindowCloses failing(form);
+    row.close(form);
+    // The close arrives in one of the next dispatches.
+    std::optional<std::string> failure;
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!failure && !deadline.hasExpired()) {
+      try {
+        if (!form.tick()) {
+          break;
+        }
+      } catch (const Error& e) {
+        failure = e.what();
+      }
+    }
+    EXPECT_EQ(failure, kEndFailure);
+    EXPECT_EQ(endStatus, std::nullopt) << "the close ended the program as if nothing had failed";
+  }
+}
+
+// The caption, the altitude and Z readouts and the radar follow the render: a tick whose
+// flight model fails leaves them as the last tick wrote them, while the thrust readout,
+// refreshed before the flight model, already shows the new thrust.
+TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  ASSERT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  ASSERT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  canvas::RMCanvas& canvas = form->canvasControl();
+  const std::uint64_t frames = canvas.framesRendered();
+  const QString caption = form->windowTitle();
+  const QImage radar = form->radar().image();
+
+  // Far from the start, with a thrust that no single holds: the forward motion fails.
+  canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
+  form->state().thrust = 1e39;
+  EXPECT_THROW(form->tick(), Error);
+  EXPECT_EQ(canvas.framesRendered(), frames);
+  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
+  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->radar().image(), radar);
+}
+
+TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "1600x1200x24"}});
+    return;
+  }
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  EXPECT_EQ(form.maximumSize(), QSize(1600, 1200));
+}
+
+TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "640x200x24"}});
+    return;
+  }
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  // The design's client area, 755 x 291, under the menu bar.
+  EXPECT_EQ(form.maximumSize(), QSize(755, 291 + form.menuBar()->height()));
+  EXPECT_EQ(form.clientArea().size(), QSize(755, 291));
+}
+
+TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
+  ASSERT_TRUE(form->startUp());
+  form->state().thrust = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(form->tick(), Error);
+}
+
+}  // namespace
+
+}  // namespace tarvolo

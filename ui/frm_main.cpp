@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: MIT
+#include "ui/frm_main.h"
+
+#include "canvas/x11_window_watch.h"
+#include "design/twips.h"
+#include "design/window_size.h"
+#include "flight/airfield.h"
+#include "flight/flight_controls.h"
+#include "flight/flight_model.h"
+#include "flight/instruments.h"
+#include "help/frm_help.h"
+#include "input/gamepad.h"
+#include "sound/engine_sound.h"
+#include "ui/full_screen.h"
+#include "ui/picture_box.h"
+#include "ui/radar.h"
+#include "ui/repaint_pacer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace tarvolo {
+
+namespace {
+
+constexpr int kClientWidthTwips = 11325;
+constexpr int kClientHeightTwips = 4365;
+constexpr QRect kCanvasPlace = rectFromTwips(1560, 0, 4575, 2655);
+constexpr QRect kAltitudePlace = rectFromTwips(0, 360, 2295, 255);
+constexpr QRect kZPlace = rectFromTwips(0, 720, 2295, 255);
+constexpr QRect kRadarPlace = rectFromTwips(0, 1440, 1500, 1455);
+constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
+const QColor kRadarBackColor(128, 255, 128);
+
+void showModalStartMessage() {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
+                  QString::fromUtf8(frmMain::kStartMessage), QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);  // "<Home>" is text, not a tag
+  // Another client may take the box away: destroyed, it counts as dismissed, as Escape and
+  // the close button do; unmapped, it is shown again, for nothing else of the program shows
+  // yet.
+  canvas::watchNativeDestruction(box, [&box] { box.done(QMessageBox::Ok); });
+  canvas::keepNativeWindowMapped(box);
+  box.exec();
+}
+
+[[noreturn]] void endProcess(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+QString qtext(const std::string& text) { return QString::fromStdString(text); }
+
+/// Centres a window's frame on its screen once the window manager has framed it: before
+/// that Qt knows only the client area, so the title bar would hang below the centre. Only
+/// on X11, where the program places its windows; Wayland compositors place them.
+class CentreOnceFramed : public QObject {
+ public:
+  explicit CentreOnceFramed(QWidget& window) : QObject(&window), window_(window) {
+    window.windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The first exposure comes after the manager has mapped its frame (or, without a
+    // manager, the window itself): its frame margins are known by then.
+    if (event->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
+      watched->removeEventFilter(this);
+      if (const QScreen* screen = window_.screen()) {
+        QRect frame = window_.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        if (frame.topLeft() != window_.frameGeometry().topLeft()) {
+          window_.move(frame.topLeft());  // the position of a window includes its frame
+        }
+      }
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+/// Calls `painted` once, from the event loop, after the first window of the process has
+/// been painted; for as long as it lives.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> painted) : painted_(std::move(painted)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && painted_) {
+      QMetaObject::invokeMethod(this, std::exchange(painted_, nullptr), Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
+const char* const frmMain::kStartMessage =
+    "Use <Home> to give more thrust, <end> to give less, and the arrow keys to move the plane";
+const char* const frmMain::kDesignCaption = "Tarvolo - by Quellan";
+
+frmMain::frmMain() : frmMain(Options{}) {}
+
+frmMain::frmMain(Options options)
+    : options_(std::move(options)),
+      decimalSeparator_(QLocale::system().decimalPoint().toStdString()),
+      help_(std::make_unique<help::HelpCommand>()) {
+  if (!options_.showStartMessage) {
+    options_.showStartMessage = showModalStartMessage;
+  }
+  if (!options_.endProgram) {
+    options_.endProgram = endProcess;
+  }
+  if (!options_.clock) {
+    options_.clock = [] { return std::chrono::steady_clock::now(); };
+  }
+
+  setWindowTitle(QString::fromUtf8(kDesignCaption));
+  mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
+  connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->show(); }); });
+
+  client_ = new QWidget(this);
+  setCentralWidget(client_);
+  client_->installEventFilter(this);
+  // A window destroyed by another client ends the program as a close does.
+  canvas::watchNativeDestruction(*this, [this] { guarded([this] { Form_Unload(); }); });
+
+  // Made in tab order; the canvas is the only control that takes the keyboard focus.
+  drmMain = new canvas::RMCanvas(client_, options_.canvas);
+  drmMain->setGeometry(kCanvasPlace);
+  Label2 = new QLabel(client_);
+  Label2->setGeometry(kAltitudePlace);
+  Label3 = new QLabel(client_);
+  Label3->setGeometry(kZPlace);
+  picPos = new PictureBox(client_);
+  picPos->setGeometry(kRadarPlace);
+  picPos->setBackColor(kRadarBackColor);
+  picPos->setScale(kRadarScale);
+  Label4 = new QLabel(client_);
+  Label4->setGeometry(kThrustPlace);
+  drmMain->raise();  // the canvas lies over the labels where they overlap
+  drmMain->setFocus();
+
+  connect(drmMain, &canvas::RMCanvas::KeyDown, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] {
+              if (muteKey_.pressed(keyCode)) {
+                sound_->toggleMute();
+              }
+              drmMain_KeyDown(state_, keyCode, shift);
+            });
+          });
+  connect(drmMain, &canvas::RMCanvas::KeyUp, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] {
+              muteKey_.released(keyCode);
+              drmMain_KeyUp(state_, keyCode, shift);
+            });
+          });
+  new FullScreenKey(*this, *drmMain);
+  // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
+  gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
+  // The engine drone follows the thrust; it starts with the flight (startUp).
+  sound_ = std::make_unique<sound::EngineSound>(options_.muted);
+  drmMain->installEventFilter(this);  // for its focus
+  // Ticks come faster than the display refreshes where there is no vsync: the readouts and
+  // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
+  // what the last tick set.
+  pacer_ = new RepaintPacer(
+      *this, std::chrono::duration_cast<std::chrono::nanoseconds>(drmMain->refreshInterval()),
+      options_.clock);
+
+  // The client area is the design's size; the menu bar comes on top of it.
+  designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),
+                      pixelsFromTwips(kClientHeightTwips) + menuBar()->sizeHint().height());
+  resize(designSize_);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect place = geometry();
+    place.moveCenter(screen->availableGeometry().center());
+    move(place.topLeft());
+  }
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::Form_Load() {
+  if (!startUp()) {
+    return;
+  }
+  while (tick()) {
+  }
+}
+
+bool frmMain::startUp() {
+  state_.turnInput = 0;
+  // The canvas's OpenGL start-up is paid while the message waits for the user, once the
+  // message is painted: begun beside the message's first picture, on the same X
+  // connection, the picture's shared memory sometimes failed (a warning from Qt).
+  {
+    const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
+    options_.showStartMessage();
+  }
+  rethrowPendingFailure();
+  drmMain->StartCanvas();
+  // Only now: a program that could not start has no sound output to open (and none of the
+  // sound libraries' complaints to print), and the engine is silent until the window shows.
+  sound_->start();
+  show();  // the resize rule runs as the window takes its size
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    new CentreOnceFramed(*this);
+  }
+  drmMain->Viewport().SetBack(kBackClipDistance);
+  drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColor.r, kSkyColor.g, kSkyColor.b);
+
+  if (!BuildScenery(scenery_, drmMain->Factory(), drmMain->CameraFrame(),
+                    [this] { return doEvents(); })) {
+    return false;  // closed during the build
+  }
+
+  canvas::Frame& camera = drmMain->CameraFrame();
+  camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
+  return true;
+}
+
+bool frmMain::tick() {
+  if (!doEvents()) {
+    return false;
+  }
+  canvas::Frame& camera = drmMain->CameraFrame();
+  sound_->setThrust(valueOrZero(state_.thrust));
+  readPosition(state_, camera);
+  Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));
+  applyFlightModel(state_, camera);
+  drmMain->Update();
+  sound_->setSeen(drmMain->seen());
+
+  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
+  Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
+  Label3->setText(qtext(zText(state_.position.z, decimalSeparator_)));
+  drawRadar(*picPos, state_.position);
+  pacer_->poll();
+  return true;
+}
+
+bool frmMain::doEvents() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!ended_) {
+    gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
+  }
+  rethrowPendingFailure();
+  return !ended_;
+}
+
+void frmMain::rethrowPendingFailure() {
+  if (pendingFailure_) {
+    std::rethrow_exception(std::exchange(pendingFailure_, nullptr));
+  }
+}
+
+void frmMain::guarded(const std::function<void()>& handler) {
+  if (pendingFailure_) {
+    return;  // the dispatch already failed: the program ends with that failure
+  }
+  try {
+    handler();
+  } catch (...) {
+    pendingFailure_ = std::current_exception();
+  }
+}
+
+void frmMain::Form_Resize() {
+  // The canvas fills the client area from its left edge to the right and over the full
+  // height; the canvas clamps a negative width (a client narrower than 104 pixels) to 0.
+  drmMain->SetWidth(static_cast<float>(client_->width() - drmMain->Left()));
+  drmMain->SetHeight(static_cast<float>(client_->height()));
+}
+
+void frmMain::Form_Unload() {
+  ended_ = true;
+  sound_->fadeOut();  // no click as the process ends
+  options_.endProgram(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // After a failure earlier in the same dispatch the program ends with that failure, not
+  // with the close's status 0.
+  guarded([this] { Form_Unload(); });
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  const QScreen* place = screen();
+  if (place == nullptr) {
+    return;
+  }
+  // The screens may have changed since the last resize.
+  const QSize limit = windowSizeLimit(place->virtualSize(), designSize_);
+  if (maximumSize() != limit) {
+    setMaximumSize(limit);  // the hint for window managers
+  }
+  if (exceeds(event->size(), limit)) {
+    resize(event->size().boundedTo(limit));
+  }
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) {
+    guarded([this] { Form_Resize(); });
+  }
+  if (watched == drmMain && event->type() == QEvent::FocusOut) {
+    muteKey_.focusLost();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tarvolo

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// frmMain: the main window. It lays out the canvas, the readouts and the radar, runs the
+// start-up and the endless tick loop, and wires key events, resize, help and close to the
+// plain logic of the flight model, the controls, the scenery and the instruments.
+
+#include "canvas/rm_canvas.h"
+#include "flight/aircraft_state.h"
+#include "flight/scenery.h"
+#include "input/mute_key.h"
+
+#include <QMainWindow>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+
+namespace sound {
+class EngineSound;
+}
+
+namespace tarvolo {
+
+class Gamepad;
+class PictureBox;
+class RepaintPacer;
+namespace help {
+class HelpCommand;
+}
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  /// What the main window needs from outside; tests replace the parts that wait for a
+  /// person or end the process.
+  struct Options {
+    canvas::CanvasOptions canvas{};
+    /// Shows the modal start-up message and waits until it is dismissed.
+    std::function<void()> showStartMessage;
+    /// Ends the process with this status, at once.
+    std::function<void(int)> endProgram;
+    /// The clock that paces the repaints of the readouts and the radar (at most one a
+    /// display refresh interval); tests drive their own.
+    std::function<std::chrono::steady_clock::time_point()> clock;
+    /// Starts with the engine sound off (--mute); M turns it on.
+    bool muted = false;
+  };
+
+  /// The main window with the real start-up message and the real end of the process.
+  frmMain();
+  explicit frmMain(Options options);
+  ~frmMain() override;
+
+  /// The whole life of the program: start-up, then the tick loop. Returns only when the
+  /// program was ended by a replaced `endProgram`; throws on any failure.
+  void Form_Load();
+
+  /// The start-up: message box, canvas, window, sky, clipping distance, airfield and the
+  /// camera at the runway start. False when the window was closed during it.
+  bool startUp();
+  /// One tick of the loop. False when the window was closed in its event dispatch.
+  bool tick();
+
+  AircraftState& state() { return state_; }
+  const Scenery& scenery() const { return scenery_; }
+  canvas::RMCanvas& canvasControl() { return *drmMain; }
+  QWidget& clientArea() { return *client_; }
+  QLabel& altitudeLabel() { return *Label2; }
+  QLabel& zLabel() { return *Label3; }
+  QLabel& thrustLabel() { return *Label4; }
+  PictureBox& radar() { return *picPos; }
+  QAction& helpMenu() { return *mnuHelp; }
+  help::HelpCommand& help() { return *help_; }
+  /// The engine sound: its mute, and whether an output plays it.
+  sound::EngineSound& engineSound() { return *sound_; }
+  /// True once the window has been closed (only seen when `endProgram` returns).
+  bool ended() const { return ended_; }
+
+  /// The text shown by the start-up message box.
+  static const char* const kStartMessage;
+  /// The caption before the first tick replaces it with the frame rate.
+  static const char* const kDesignCaption;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  /// Keeps the window within windowSizeLimit, resizing it back when another client made
+  /// it larger.
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  /// Dispatches the pending window events; rethrows a failure a handler recorded there.
+  /// False when the window was closed.
+  bool doEvents();
+  /// Runs an event handler inside Qt's event dispatch; keeps its failure for doEvents to
+  /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
+  /// one has failed, the rest of the dispatch's handlers are skipped.
+  void guarded(const std::function<void()>& handler);
+  /// Rethrows the failure a handler kept, if one did.
+  void rethrowPendingFailure();
+  void Form_Resize();
+  void Form_Unload();
+
+  Options options_;
+  AircraftState state_;
+  Scenery scenery_;
+  std::string decimalSeparator_;
+  QSize designSize_;  // the window with the design's client area, pixels
+  std::exception_ptr pendingFailure_;
+  bool ended_ = false;
+
+  QWidget* client_ = nullptr;
+  canvas::RMCanvas* drmMain = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  PictureBox* picPos = nullptr;
+  QLabel* Label4 = nullptr;
+  QAction* mnuHelp = nullptr;
+  std::unique_ptr<help::HelpCommand> help_;
+  std::unique_ptr<Gamepad> gamepad_;
+  // After the gamepad: both start SDL, and the sound stops first.
+  std::unique_ptr<sound::EngineSound> sound_;
+  MuteKey muteKey_;
+  RepaintPacer* pacer_ = nullptr;
+};
+
+}  // namespace tarvolo
