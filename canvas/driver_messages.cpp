@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/driver_messages.h"
 
+#include "base/write_all.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -92,13 +94,7 @@ std::string DriverMessages::finish(bool handOn) {
   ::close(capture_);
   capture_ = saved_ = -1;
   if (handOn) {
-    for (std::size_t at = 0; at < text.size();) {
-      const ssize_t written = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
-      if (written <= 0) {
-        break;
-      }
-      at += static_cast<std::size_t>(written);
-    }
+    tarvolo::writeAll(STDERR_FILENO, text);
   }
   return joinedLines(text);
 }
