@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/fatal_report.h"
 
-#include "base/echoed_text.h"
+#include "base/program_line.h"
 #include "base/write_all.h"
 #include "canvas/driver_messages.h"
 
@@ -67,13 +67,11 @@ void endWithOneLine(std::string_view text) {
   // A fatal message from inside the driver's loading would go into the capture of what the
   // driver writes, and with the process's end be lost: the line says it instead.
   const std::string driver = canvas::DriverMessages::takeBeforeTheEnd();
-  std::string line = "tarvolo: ";
-  line += echoedText(text);
+  std::string said(text);
   if (!driver.empty()) {
-    line += " (" + echoedText(driver) + ")";
+    said += " (" + driver + ")";
   }
-  line += '\n';
-  writeAll(STDERR_FILENO, line);
+  writeAll(STDERR_FILENO, programLine(said));
   ::_exit(1);
 }
 
