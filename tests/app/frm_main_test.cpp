@@ -3,8 +3,10 @@
 
 #include "app/picture_box.h"
 #include "canvas/scene.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

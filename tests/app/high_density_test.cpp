@@ -9,6 +9,7 @@
 #include "app/picture_box.h"
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
 
 #include <gtest/gtest.h>

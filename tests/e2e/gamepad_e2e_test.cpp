@@ -6,7 +6,8 @@
 #include "help/frm_help.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
-#include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

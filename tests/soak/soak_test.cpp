@@ -6,7 +6,6 @@
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "help/frm_help.h"
-#include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/window_options.h"
 

@@ -7,8 +7,8 @@
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "canvas/virtual_keys.h"
-#include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 
