@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/driver_messages.h"
 
+#include "base/write_all.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ranges>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -34,20 +38,18 @@ std::string readAll(int file) {
   return text;
 }
 
-std::string joinedLines(const std::string& text) {
+std::string joinedLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (const auto piece : std::views::split(text, '\n')) {
+    const std::string_view line(piece.begin(), piece.end());
+    if (!line.empty() && std::ranges::find(lines, line) == lines.end()) {
+      lines.push_back(line);
+    }
+  }
+  // views::join puts nothing between the lines, and join_with is not in GCC 12's library.
   std::string joined;
-  std::vector<std::string> seen;
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && std::ranges::find(seen, line) == seen.end()) {
-      joined += (joined.empty() ? "" : "; ") + line;
-      seen.push_back(std::move(line));
-    }
-    start = end + 1;
+  for (const std::string_view line : lines) {
+    joined.append(joined.empty() ? "" : "; ").append(line);
   }
   return joined;
 }
@@ -92,13 +94,7 @@ std::string DriverMessages::finish(bool handOn) {
   ::close(capture_);
   capture_ = saved_ = -1;
   if (handOn) {
-    for (std::size_t at = 0; at < text.size();) {
-      const ssize_t written = ::write(STDERR_FILENO, text.data() + at, text.size() - at);
-      if (written <= 0) {
-        break;
-      }
-      at += static_cast<std::size_t>(written);
-    }
+    tarvolo::writeAll(STDERR_FILENO, text);
   }
   return joinedLines(text);
 }

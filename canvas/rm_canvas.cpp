@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -163,9 +164,13 @@ struct RMCanvas::Impl {
       }
       source = std::string(kSamplesVariable) + " (\"" + text + "\")";
       const std::string_view written(text);
-      const auto named = std::ranges::find_if(
-          kSampleCounts, [&](int count) { return written == std::to_string(count); });
-      asked = named != kSampleCounts.end() ? *named : 0;
+      const char* const end = written.data() + written.size();
+      int count = 0;
+      const auto [stop, fault] = std::from_chars(written.data(), end, count);
+      // from_chars takes no "+" and no space, and a minus gives no count; a leading zero
+      // ("04") it would take.
+      const bool plain = fault == std::errc() && stop == end && written.front() != '0';
+      asked = plain ? count : 0;
     }
     if (std::ranges::find(kSampleCounts, *asked) == kSampleCounts.end()) {
       samplesError = source + " is not a sample count the canvas draws with (4 or 1)";

@@ -17,11 +17,12 @@ constexpr SampleChoice::Seconds kSixtyHertz{1.0 / 60};
 SampleChoice::SampleChoice(std::vector<int> counts, Seconds displayInterval)
     : counts_(std::move(counts)),
       interval_(displayInterval.count() > 0 ? displayInterval : kSixtyHertz) {
-  if (counts_.empty() || std::any_of(counts_.begin(), counts_.end(), [](int c) { return c < 1; })) {
+  if (counts_.empty() || std::ranges::any_of(counts_, [](int c) { return c < 1; })) {
     throw Error("SampleChoice: the sample counts must be at least 1, and there must be one");
   }
-  std::sort(counts_.begin(), counts_.end(), std::greater<>());
-  counts_.erase(std::unique(counts_.begin(), counts_.end()), counts_.end());
+  std::ranges::sort(counts_, std::ranges::greater());
+  const auto repeated = std::ranges::unique(counts_);
+  counts_.erase(repeated.begin(), repeated.end());
   medians_.assign(counts_.size(), 0);
   window_.reserve(kWindowTicks);
 }
@@ -54,7 +55,7 @@ void SampleChoice::frameWorked(Seconds work) {
   }
   std::vector<double> sorted = window_;
   window_.clear();
-  std::nth_element(sorted.begin(), sorted.begin() + kWindowTicks / 2, sorted.end());
+  std::ranges::nth_element(sorted, sorted.begin() + kWindowTicks / 2);
   judge(sorted[kWindowTicks / 2]);
 }
 

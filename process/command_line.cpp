@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "process/command_line.h"
 
-#include "base/echoed_text.h"
+#include "base/program_line.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +50,7 @@ bool startsWithOneOf(std::string_view argument) {
 }
 
 int usageError(std::ostream& err, const std::string& what) {
-  err << "tarvolo: " << echoedText(what) << " (see tarvolo --help)\n";
+  err << programLine(what + " (see tarvolo --help)");
   return kUsageStatus;
 }
 
@@ -182,7 +182,7 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
   out << (help ? commandLineHelpText() : versionText()) << std::flush;
   if (!out) {
     // A full disk or a closed pipe: the text did not arrive, so this is no success.
-    err << "tarvolo: cannot write to standard output\n";
+    err << programLine("cannot write to standard output");
     return 1;
   }
   return 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "process/fatal_report.h"
 
-#include "base/echoed_text.h"
+#include "base/program_line.h"
+#include "base/write_all.h"
 #include "canvas/driver_messages.h"
 
 #include <QByteArray>
@@ -31,16 +32,6 @@ std::string firstLine(const QString& text) {
   return text.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
 }
 
-void writeAll(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written <= 0) {
-      return;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
 void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type == QtFatalMsg) {
     std::string text = "Qt could not go on: " + firstLine(message);
@@ -67,7 +58,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
       return;
     }
   }
-  writeAll((formatted + QLatin1Char('\n')).toStdString());
+  writeAll(STDERR_FILENO, (formatted + QLatin1Char('\n')).toStdString());
 }
 
 }  // namespace
@@ -76,13 +67,11 @@ void endWithOneLine(std::string_view text) {
   // A fatal message from inside the driver's loading would go into the capture of what the
   // driver writes, and with the process's end be lost: the line says it instead.
   const std::string driver = canvas::DriverMessages::takeBeforeTheEnd();
-  std::string line = "tarvolo: ";
-  line += echoedText(text);
+  std::string said(text);
   if (!driver.empty()) {
-    line += " (" + echoedText(driver) + ")";
+    said += " (" + driver + ")";
   }
-  line += '\n';
-  writeAll(line);
+  writeAll(STDERR_FILENO, programLine(said));
   ::_exit(1);
 }
 
@@ -92,7 +81,7 @@ void platformStarted() {
   const std::lock_guard lock(heldMutex);
   holding = false;
   for (const QString& line : std::as_const(held)) {
-    writeAll((line + QLatin1Char('\n')).toStdString());
+    writeAll(STDERR_FILENO, (line + QLatin1Char('\n')).toStdString());
   }
   held.clear();
 }

@@ -11,7 +11,7 @@
 #include "ui/frm_main.h"
 #include "ui/program_icon.h"
 
-#include "base/echoed_text.h"
+#include "base/program_line.h"
 #include "canvas/driver_messages.h"
 
 #include <QApplication>
@@ -19,7 +19,6 @@
 #include <QScreen>
 #include <QStyleFactory>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,7 +37,7 @@ int main(int argc, char** argv) {
     return *status;  // --help, --version or a bad argument: no display is needed
   }
   if (const auto problem = tarvolo::raiseOpenFileLimit()) {
-    std::fprintf(stderr, "tarvolo: %s\n", problem->c_str());
+    std::cerr << tarvolo::programLine(*problem);
     return 1;
   }
   tarvolo::installFatalReport();
@@ -55,7 +54,7 @@ int main(int argc, char** argv) {
     const std::string said = libraryLines.finish(!problem);
     if (problem) {
       const std::string line = *problem + (said.empty() ? "" : " (" + said + ")");
-      std::fprintf(stderr, "tarvolo: %s\n", tarvolo::echoedText(line).c_str());
+      std::cerr << tarvolo::programLine(line);
       return 1;
     }
   }

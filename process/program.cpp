@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "process/program.h"
 
-#include "base/echoed_text.h"
+#include "base/program_line.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -13,7 +13,7 @@ namespace tarvolo {
 namespace {
 
 int reportFailure(std::ostream& err, const char* text, const QString& boxText) {
-  err << "tarvolo: " << echoedText(text) << "\n" << std::flush;
+  err << programLine(text) << std::flush;
   QMessageBox::critical(nullptr, QStringLiteral("Tarvolo"), boxText);
   return 1;
 }

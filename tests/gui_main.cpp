@@ -4,6 +4,7 @@
 // program needs of its environment (setTestEnvironment), then one QApplication on it.
 #include "process/character_locale.h"
 #include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 

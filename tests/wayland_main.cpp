@@ -2,8 +2,8 @@
 // Entry of the Wayland test executables: a private Weston compositor (headless backend),
 // then one QApplication on it with Qt's wayland platform and no X display at all.
 #include "process/character_locale.h"
-#include "tests/support/private_display.h"
 #include "tests/support/private_wayland.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 // so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
 #include "tests/support/error_cases.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -61,6 +61,7 @@ const ChoiceRow kChoiceRows[] = {
     {"TwoWithoutMarginGoesOnToOne", {4, 2, 1}, {{4, 0.030}, {2, 0.015}, {1, 0.008}}, 1, 2},
     {"TooSlowEvenWithOneStaysAtOne", {4, 1}, {{4, 0.090}, {1, 0.040}}, 1, 1},
     {"OnlyOneCountOffered", {1}, {{1, 0.050}}, 1, 0},
+    {"ACountOfferedTwiceIsTriedOnce", {4, 1, 4}, {{4, 0.030}, {1, 0.009}}, 1, 1},
 };
 
 class SampleChoiceTable : public ::testing::TestWithParam<ChoiceRow> {};

@@ -3,6 +3,8 @@
 // centred on the screen.
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The real program started where it cannot show a window: it ends at once with one line.
 #include "process/display_check.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 // screen's right edge; F11 brings back the size the window had.
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/window_manager.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/x_windows.h"
 
 #include "help/frm_help.h"
 

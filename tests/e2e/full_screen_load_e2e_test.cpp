@@ -7,7 +7,8 @@
 // out.
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

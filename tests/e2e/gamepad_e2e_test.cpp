@@ -6,7 +6,8 @@
 #include "input/gamepad.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
-#include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -165,41 +167,62 @@ const Control kControls[] = {
     {"FlightStickSecondButton", kStick, false, 1, 0, 0, kEnd, Qt::Key_End},
 };
 
-/// The main window on the private X server with the canvas focused; `events` are the key
-/// events the canvas raised, in order.
-struct PadWindow {
-  /// Starts the window and waits until the canvas has the keyboard focus.
-  bool start() { return live.start() && live.focusCanvas(); }
-  AircraftState& state() { return live.form->state(); }
-
-  LiveWindow live;
-  std::vector<std::pair<std::int16_t, bool>>& events = live.keyEvents;
-};
-
 using Events = std::vector<std::pair<std::int16_t, bool>>;
 
-class PadControlTest : public ::testing::TestWithParam<Control> {};
+/// The main window on the private X server, started with the canvas focused before each
+/// test, and the pad plugIn plugs in. `Base` is GoogleTest's Test or TestWithParam.
+template <class Base>
+class PadWindowTest : public Base {
+ protected:
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(openWindow()); }
+
+  /// Makes the main window anew (the one before goes first), starts it and waits until its
+  /// canvas has the keyboard focus. The window reads the X server's key repeat as it is made.
+  void openWindow() {
+    window_.reset();
+    window_.emplace();
+    ASSERT_TRUE(live().start() && live().focusCanvas());
+  }
+
+  /// Plugs in a pad of `kind` (the one before is pulled out) and ticks once, in which the
+  /// program opens it.
+  void plugIn(PadKind kind) {
+    pad = std::make_unique<VirtualPad>(kind);
+    ASSERT_TRUE(pad->attached()) << SDL_GetError();
+    live().ticks(1);
+  }
+
+  LiveWindow& live() { return *window_; }
+  AircraftState& state() { return live().form->state(); }
+  /// The key events the canvas raised, in order.
+  const Events& events() { return live().keyEvents; }
+
+  std::unique_ptr<VirtualPad> pad;
+
+ private:
+  std::optional<LiveWindow> window_;
+};
+
+class PadEndToEnd : public PadWindowTest<::testing::Test> {};
+
+class PadControlTest : public PadWindowTest<::testing::TestWithParam<Control>> {};
 
 // Each control: the events raised as it moves and as it comes back, and the control fields
 // after the tick in which they arrive.
 TEST_P(PadControlTest, RaisesTheKeysEventsAndSetsTheFieldsAsTheKeyDoes) {
   const Control& control = GetParam();
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  VirtualPad pad(control.kind);
-  ASSERT_TRUE(pad.attached()) << SDL_GetError();
-  ASSERT_EQ(pad.isGameController(), control.kind == PadKind::Gamepad);
-  window.live.ticks(1);  // the program opens the new pad
-  ASSERT_EQ(window.events, Events{});
+  ASSERT_NO_FATAL_FAILURE(plugIn(control.kind));
+  ASSERT_EQ(pad->isGameController(), control.kind == PadKind::Gamepad);
+  ASSERT_EQ(events(), Events{});
   const bool thrustKey = control.key == kHome || control.key == kEnd;
   if (control.key == kEnd) {
-    window.state().thrust = 0.009;
+    state().thrust = 0.009;
   }
 
-  apply(pad, control, true);
-  window.live.ticks(1);
-  ASSERT_EQ(window.events, (Events{{control.key, true}}));
-  const AircraftState& s = window.state();
+  apply(*pad, control, true);
+  live().ticks(1);
+  ASSERT_EQ(events(), (Events{{control.key, true}}));
+  const AircraftState& s = state();
   switch (control.key) {
     case kLeft:
       EXPECT_EQ(s.rollRate, 0.02f);
@@ -216,17 +239,17 @@ TEST_P(PadControlTest, RaisesTheKeysEventsAndSetsTheFieldsAsTheKeyDoes) {
   }
   const std::optional<double> thrust = s.thrust;
 
-  apply(pad, control, false);
-  window.live.ticks(1);
-  ASSERT_FALSE(window.events.empty());
+  apply(*pad, control, false);
+  live().ticks(1);
+  ASSERT_FALSE(events().empty());
   // Home and End may have repeated on a slow tick; each repeat stepped the thrust.
-  const Events& events = window.events;
-  EXPECT_EQ(events.back(), std::make_pair(control.key, false));
-  for (std::size_t i = 1; i + 1 < events.size(); ++i) {
+  const Events& raised = events();
+  EXPECT_EQ(raised.back(), std::make_pair(control.key, false));
+  for (std::size_t i = 1; i + 1 < raised.size(); ++i) {
     EXPECT_TRUE(thrustKey) << "a direction repeated";
-    EXPECT_EQ(events[i], std::make_pair(control.key, true));
+    EXPECT_EQ(raised[i], std::make_pair(control.key, true));
   }
-  if (events.size() == 2) {
+  if (raised.size() == 2) {
     EXPECT_EQ(s.thrust, thrust);
   }
   EXPECT_EQ(s.rollRate, 0.0f);
@@ -284,45 +307,44 @@ const Control& controlNamed(std::string_view name) {
   return *found;
 }
 
-class PadFlightTest : public ::testing::TestWithParam<Flight> {};
-
-TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
-  const Flight& flight = GetParam();
+class PadFlightTest : public PadWindowTest<::testing::TestWithParam<Flight>> {
+ protected:
   struct Result {
     Events events;
     glm::mat4 camera;
     AircraftState state;
   };
-  auto fly = [&](bool byPad) {
-    PadWindow window;
-    EXPECT_TRUE(window.start());
-    std::unique_ptr<VirtualPad> pad;
-    if (byPad) {
-      pad = std::make_unique<VirtualPad>(flight.kind);
-      EXPECT_TRUE(pad->attached());
-    }
-    window.live.ticks(1);
+
+  /// Flies the steps in the window as it is, by the pad when one is plugged in, else by
+  /// the keys the controls act as.
+  Result fly(const Flight& flight) {
     for (const Step& step : flight.steps) {
       const Control& control = controlNamed(step.control);
-      if (byPad) {
+      if (pad) {
         apply(*pad, control, step.active);
       } else if (step.active) {
-        QTest::keyPress(&window.live.form->canvasControl(), control.qtKey);
+        QTest::keyPress(&live().form->canvasControl(), control.qtKey);
       } else {
-        QTest::keyRelease(&window.live.form->canvasControl(), control.qtKey);
+        QTest::keyRelease(&live().form->canvasControl(), control.qtKey);
       }
-      window.live.ticks(step.ticks);
+      live().ticks(step.ticks);
     }
-    return Result{window.events, window.live.form->canvasControl().CameraFrame().parentFromLocal(),
-                  window.state()};
-  };
-  const Result keys = fly(false);
-  const Result pad = fly(true);
-  EXPECT_EQ(pad.events, keys.events);
-  EXPECT_EQ(pad.camera, keys.camera);
-  EXPECT_EQ(pad.state.thrust, keys.state.thrust);
-  EXPECT_EQ(pad.state.yawRate, keys.state.yawRate);
-  EXPECT_EQ(pad.state.position, keys.state.position);
+    return Result{events(), live().form->canvasControl().CameraFrame().parentFromLocal(), state()};
+  }
+};
+
+TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
+  const Flight& flight = GetParam();
+  live().ticks(1);  // as the pad's flight ticks once to open the pad
+  const Result keys = fly(flight);
+  ASSERT_NO_FATAL_FAILURE(openWindow());
+  ASSERT_NO_FATAL_FAILURE(plugIn(flight.kind));
+  const Result byPad = fly(flight);
+  EXPECT_EQ(byPad.events, keys.events);
+  EXPECT_EQ(byPad.camera, keys.camera);
+  EXPECT_EQ(byPad.state.thrust, keys.state.thrust);
+  EXPECT_EQ(byPad.state.yawRate, keys.state.yawRate);
+  EXPECT_EQ(byPad.state.position, keys.state.position);
   // The flight did move and turn the aircraft.
   EXPECT_NE(keys.state.yawRate, 0.0f);
   EXPECT_NE(keys.camera, glm::mat4(1.0f));
@@ -331,54 +353,46 @@ TEST_P(PadFlightTest, FliesBitForBitAsTheSameFlightByKeys) {
 INSTANTIATE_TEST_SUITE_P(, PadFlightTest, ::testing::ValuesIn(kFlights),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST(PadEndToEnd, APadPluggedInDuringFlightActsAtOnceAndUnpluggingItReleases) {
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  window.state().thrust = 0.3;
-  window.live.ticks(5);
-  // Plugged in with the stick already held left.
-  auto pad = std::make_unique<VirtualPad>(PadKind::Gamepad);
+TEST_F(PadEndToEnd, APadPluggedInDuringFlightActsAtOnceAndUnpluggingItReleases) {
+  state().thrust = 0.3;
+  live().ticks(5);
+  // Plugged in with the stick already held left: moved before the program opens the pad.
+  pad = std::make_unique<VirtualPad>(PadKind::Gamepad);
   ASSERT_TRUE(pad->attached());
   pad->set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
-  window.live.ticks(1);
-  EXPECT_EQ(window.events, (Events{{kLeft, true}}));
-  EXPECT_EQ(window.state().turnInput, -1.0f);
-  window.live.ticks(3);
+  live().ticks(1);
+  EXPECT_EQ(events(), (Events{{kLeft, true}}));
+  EXPECT_EQ(state().turnInput, -1.0f);
+  live().ticks(3);
   pad->unplug();
-  window.live.ticks(1);
-  EXPECT_EQ(window.events, (Events{{kLeft, true}, {kLeft, false}}));
-  EXPECT_EQ(window.state().turnInput, 0.0f);
-  EXPECT_EQ(window.state().rollRate, 0.0f);
+  live().ticks(1);
+  EXPECT_EQ(events(), (Events{{kLeft, true}, {kLeft, false}}));
+  EXPECT_EQ(state().turnInput, 0.0f);
+  EXPECT_EQ(state().rollRate, 0.0f);
   // Another kind of pad, plugged in later, works as well.
-  pad = std::make_unique<VirtualPad>(PadKind::FlightStick);
-  ASSERT_TRUE(pad->attached());
-  window.live.ticks(1);
+  ASSERT_NO_FATAL_FAILURE(plugIn(PadKind::FlightStick));
   pad->set(1, kMax);
-  window.live.ticks(1);
-  EXPECT_EQ(window.events.back(), std::make_pair(kDown, true));
-  EXPECT_EQ(window.state().pitchInput, -kPitch);
+  live().ticks(1);
+  EXPECT_EQ(events().back(), std::make_pair(kDown, true));
+  EXPECT_EQ(state().pitchInput, -kPitch);
 }
 
-TEST(PadEndToEnd, AHeldTriggerRepeatsHomeAsAHeldKeyDoes) {
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  VirtualPad pad(PadKind::Gamepad);
-  ASSERT_TRUE(pad.attached());
-  window.live.ticks(1);
-  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
+TEST_F(PadEndToEnd, AHeldTriggerRepeatsHomeAsAHeldKeyDoes) {
+  ASSERT_NO_FATAL_FAILURE(plugIn(PadKind::Gamepad));
+  pad->set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
   const auto pressed = std::chrono::steady_clock::now();
-  window.live.ticks(1);
-  ASSERT_TRUE(window.live.tickUntil([&] { return window.events.size() >= 4; }));
+  live().ticks(1);
+  ASSERT_TRUE(live().tickUntil([&] { return events().size() >= 4; }));
   // The X server's first repeat comes 660 ms after the press (tests/support).
   EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(660));
-  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
-  window.live.ticks(1);
-  const std::size_t downs = window.events.size() - 1;
+  pad->set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
+  live().ticks(1);
+  const std::size_t downs = events().size() - 1;
   Events expected(downs, {kHome, true});
   expected.push_back({kHome, false});
-  EXPECT_EQ(window.events, expected);
-  ASSERT_TRUE(window.state().thrust.has_value());
-  EXPECT_NEAR(*window.state().thrust, 0.003 * static_cast<double>(downs), 1e-12);
+  EXPECT_EQ(events(), expected);
+  ASSERT_TRUE(state().thrust.has_value());
+  EXPECT_NEAR(*state().thrust, 0.003 * static_cast<double>(downs), 1e-12);
 }
 
 /// Sets how the X server repeats held keys (XKB's RepeatKeys control), as `xset r` does.
@@ -414,7 +428,7 @@ class ServerRepeatRestored {
 
 // Triggers and shoulders repeat as the keyboard does: at the X server's rate, or not at all
 // where it repeats no key.
-TEST(PadEndToEnd, TheRepeatIsTheXServers) {
+TEST(PadKeyRepeat, IsTheXServers) {
   struct Row {
     bool on;
     int delayMs;
@@ -433,74 +447,74 @@ TEST(PadEndToEnd, TheRepeatIsTheXServers) {
   }
 }
 
-TEST(PadEndToEnd, WithTheServersRepeatOffAHeldTriggerDoesNotRepeat) {
-  const ServerRepeatRestored restored;
-  setServerRepeat(false, 660, 40);
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  VirtualPad pad(PadKind::Gamepad);
-  ASSERT_TRUE(pad.attached());
-  window.live.ticks(1);
-  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
+/// The window made while the X server repeats no key, which it goes back to afterwards.
+class PadWithoutServerRepeat : public PadWindowTest<::testing::Test> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(setServerRepeat(false, 660, 40));
+    PadWindowTest::SetUp();
+  }
+
+ private:
+  const ServerRepeatRestored restored_;  // made before SetUp
+};
+
+TEST_F(PadWithoutServerRepeat, AHeldTriggerDoesNotRepeat) {
+  ASSERT_NO_FATAL_FAILURE(plugIn(PadKind::Gamepad));
+  pad->set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMax);
   // Well past the first repeat of a repeating keyboard.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-  window.live.tickUntil([&] { return std::chrono::steady_clock::now() > until; });
-  pad.set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
-  window.live.ticks(1);
-  EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
+  live().tickUntil([&] { return std::chrono::steady_clock::now() > until; });
+  pad->set(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kMin);
+  live().ticks(1);
+  EXPECT_EQ(events(), (Events{{kHome, true}, {kHome, false}}));
 }
 
-TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  VirtualPad pad(PadKind::Gamepad);
-  ASSERT_TRUE(pad.attached());
-  window.live.ticks(1);
-  window.live.form->help().show();
-  help::frmHelp* help = window.live.form->help().window();
+TEST_F(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
+  ASSERT_NO_FATAL_FAILURE(plugIn(PadKind::Gamepad));
+  live().form->help().show();
+  help::frmHelp* help = live().form->help().window();
   ASSERT_NE(help, nullptr);
-  ASSERT_TRUE(window.live.focus(*help));
-  ASSERT_TRUE(
-      window.live.tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
+  ASSERT_TRUE(live().focus(*help));
+  ASSERT_TRUE(live().tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
 
-  pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
-  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
-  window.live.ticks(5);
-  pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
-  window.live.ticks(5);
-  EXPECT_EQ(window.events, Events{});
-  EXPECT_EQ(window.state().turnInput, 0.0f);
-  EXPECT_FALSE(window.state().thrust.has_value());
+  pad->set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
+  pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  live().ticks(5);
+  pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  live().ticks(5);
+  EXPECT_EQ(events(), Events{});
+  EXPECT_EQ(state().turnInput, 0.0f);
+  EXPECT_FALSE(state().thrust.has_value());
 
   // Back on the canvas, the stick still held left raises nothing until it moves.
   help->hide();
-  ASSERT_TRUE(window.live.focusCanvas());
-  window.live.ticks(2);
-  EXPECT_EQ(window.events, Events{});
-  pad.set(SDL_CONTROLLER_AXIS_LEFTX, 0);
-  window.live.ticks(1);
-  EXPECT_EQ(window.events, (Events{{kLeft, false}}));
-  pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMax);
-  window.live.ticks(1);
-  EXPECT_EQ(window.events.back(), std::make_pair(kRight, true));
-  EXPECT_EQ(window.state().turnInput, 1.0f);
+  ASSERT_TRUE(live().focusCanvas());
+  live().ticks(2);
+  EXPECT_EQ(events(), Events{});
+  pad->set(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  live().ticks(1);
+  EXPECT_EQ(events(), (Events{{kLeft, false}}));
+  pad->set(SDL_CONTROLLER_AXIS_LEFTX, kMax);
+  live().ticks(1);
+  EXPECT_EQ(events().back(), std::make_pair(kRight, true));
+  EXPECT_EQ(state().turnInput, 1.0f);
 }
 
-TEST(PadEndToEnd, WithoutAnyPadTheKeyboardFliesAsBefore) {
+TEST_F(PadEndToEnd, WithoutAnyPadTheKeyboardFliesAsBefore) {
+  // The program has opened SDL's joysticks by now, so a real one would be counted.
   ASSERT_EQ(SDL_NumJoysticks(), 0) << "a real joystick is connected to this machine";
-  PadWindow window;
-  ASSERT_TRUE(window.start());
-  window.live.ticks(20);
-  EXPECT_EQ(window.events, Events{});
-  ASSERT_EQ(window.live.runTicking("xdotool key Home"), 0);
+  live().ticks(20);
+  EXPECT_EQ(events(), Events{});
+  ASSERT_EQ(live().runTicking("xdotool key Home"), 0);
   // The release may come a tick after the press.
-  EXPECT_TRUE(window.live.tickUntil([&] { return window.events.size() >= 2; }));
-  EXPECT_EQ(window.events, (Events{{kHome, true}, {kHome, false}}));
-  EXPECT_EQ(window.state().thrust, 0.003);
+  EXPECT_TRUE(live().tickUntil([&] { return events().size() >= 2; }));
+  EXPECT_EQ(events(), (Events{{kHome, true}, {kHome, false}}));
+  EXPECT_EQ(state().thrust, 0.003);
 }
 
 // The real program, with no pad: nothing on standard error from start-up to the close.
-TEST(PadEndToEnd, TheProgramWithoutAPadPrintsNothing) {
+TEST(PadProgram, WithoutAPadPrintsNothing) {
   // A session's runtime directory, so that Qt has nothing to say either.
   QTemporaryDir runtime;
   ASSERT_TRUE(runtime.isValid());

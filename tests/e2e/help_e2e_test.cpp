@@ -2,6 +2,7 @@
 // The help window opened from the real main window with real X input.
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/shell_commands.h"
 
 #include "help/frm_help.h"
 

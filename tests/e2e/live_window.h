@@ -3,6 +3,7 @@
 // The real main window in this test process, on the private X server, ticking while real
 // X input from xdotool arrives.
 
+#include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 #include "ui/frm_main.h"
 
@@ -10,7 +11,6 @@
 #include <QProcess>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,14 +83,7 @@ class LiveWindow {
 
   /// Ticks until `done` holds or `seconds` pass; true if it held.
   bool tickUntil(const std::function<bool()>& done, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) {
-        return true;
-      }
-      form->tick();
-    }
-    return done();
+    return tarvolo::tickUntil(*form, done, seconds);
   }
 
   /// Ticks `n` times.

@@ -6,8 +6,9 @@
 #include "help/frm_help.h"
 #include "help/text_box.h"
 #include "process/heap_policy.h"
-#include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

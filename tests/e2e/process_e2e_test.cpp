@@ -2,6 +2,10 @@
 // What the real program does as a process: a signal ends it at once, and it leaves no file
 // of its own behind.
 #include "tests/e2e/running_program.h"
+#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

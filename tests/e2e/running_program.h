@@ -3,8 +3,10 @@
 // The real program started on this test process's X server, past its start-up message,
 // with what the resource tests read of it: resident memory and processor time.
 
-#include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

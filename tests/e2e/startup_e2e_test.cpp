@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The real program from start to close, on a private X server.
 #include "tests/e2e/window_manager.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

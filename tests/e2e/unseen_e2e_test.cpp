@@ -6,6 +6,7 @@
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
 #include "tests/support/readouts.h"
+#include "tests/support/shell_commands.h"
 
 #include <gtest/gtest.h>
 

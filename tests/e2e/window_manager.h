@@ -3,7 +3,7 @@
 // openbox on the test process's X server, for tests that need a window manager: frames,
 // title bars, virtual desktops, full screen.
 
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
 
 #include <gtest/gtest.h>
 

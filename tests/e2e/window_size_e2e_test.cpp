@@ -2,6 +2,9 @@
 // Another X client resizes the real program's main window far beyond any screen.
 #include "help/frm_help.h"
 #include "tests/e2e/running_program.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "help/help_text.h"
 #include "help/text_box.h"
 #include "tests/help/help_lines.h"
-#include "tests/support/private_display.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

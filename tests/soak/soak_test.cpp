@@ -5,7 +5,6 @@
 // TARVOLO_SOAK_TICKS sets the number of ticks (200000 for a long run by hand).
 #include "flight/airfield.h"
 #include "help/frm_help.h"
-#include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/window_options.h"
 #include "ui/frm_main.h"

@@ -6,7 +6,8 @@
 #include "tests/e2e/window_manager.h"
 #include "tests/sound/signal_measure.h"
 #include "tests/sound/sound_server.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 

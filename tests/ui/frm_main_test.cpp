@@ -2,8 +2,10 @@
 #include "ui/frm_main.h"
 
 #include "scene/scene.h"
-#include "tests/support/private_display.h"
+#include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
+#include "tests/support/x_windows.h"
 #include "ui/picture_box.h"
 
 #include <gtest/gtest.h>

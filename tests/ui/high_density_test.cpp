@@ -8,6 +8,7 @@
 
 #include "help/frm_help.h"
 #include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
 #include "ui/picture_box.h"
 

@@ -2,7 +2,7 @@
 #include "ui/radar.h"
 
 #include "tests/support/pictures.h"
-#include "tests/support/private_display.h"
+#include "tests/support/test_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 // the wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "flight/airfield.h"
 #include "input/virtual_keys.h"
-#include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 #include "ui/frm_main.h"
 
@@ -64,14 +65,7 @@ class WaylandMainWindowTest : public ::testing::Test {
 
   /// Ticks until `done` holds or the wait runs out; true if it held.
   bool tickUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (done()) {
-        return true;
-      }
-      form->tick();
-    }
-    return done();
+    return tarvolo::tickUntil(*form, done, std::chrono::duration<double>(kWait).count());
   }
 
   /// A key as the wayland plugin delivers it: through Qt's window-system interface.
