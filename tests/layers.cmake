@@ -7,11 +7,15 @@
 # Each layer, then the folders or file pairs its files must not include. The picture box
 # knows nothing of what the radar draws on it. The sound knows nothing of the program or
 # of Qt (<QtCore/...>, <QWidget>), and its synthesiser
-# nothing of the output either, nor of SDL or ALSA: plain C++.
+# nothing of the output either, nor of SDL or ALSA: plain C++. The scene, the kept scene and
+# the view's maths know neither Qt nor OpenGL.
 set(kLayers
     "base:app,help,canvas,design"
     "design:app,help,canvas"
     "canvas:app,help"
+    "canvas/scene:Q[A-Za-z]+,GL,canvas/renderer,canvas/rm_canvas"
+    "canvas/kept_scene:Q[A-Za-z]+,GL,canvas/renderer,canvas/rm_canvas"
+    "canvas/view_math:Q[A-Za-z]+,GL,canvas/renderer,canvas/rm_canvas"
     "help:app"
     "app/picture_box:app/radar,app/instruments,app/frm_main"
     "sound:app,help,canvas,design,Q[A-Za-z]+"
