@@ -393,7 +393,7 @@ struct Renderer::Impl {
     }
     Frame& lamp = root.CreateFrame(root.SceneFrame());
     lamp.SetPosition(nullptr, 1, 0, 4);
-    Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
+    Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
     light.SetRange(1);
     lamp.AddLight(light);
     Frame& camera = root.CreateFrame(root.SceneFrame());

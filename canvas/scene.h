@@ -45,6 +45,13 @@ inline glm::vec3 toGlm(Color c) { return {c.r, c.g, c.b}; }
 
 class Root;
 
+/// How AddTranslation and AddRotation combine a new transform with the frame's own: before
+/// it, so that the motion follows the frame's own axes (1, the one way the canvas has).
+enum class Combine { Before = 1 };
+
+/// The kinds of light: a point light (1) is the one kind the canvas has.
+enum class LightType { Point = 1 };
+
 /// One face of a box mesh. A new face is white.
 class Face {
  public:
@@ -78,23 +85,19 @@ class Mesh {
   std::array<Face, kFaceCount> faces_{};
 };
 
-/// A light; type 1 is a point light. It has no effect beyond its range.
+/// A point light. It has no effect beyond its range.
 class Light {
  public:
-  Light(const Root& root, int type, Color color);
+  Light(const Root& root, Color color);
   /// Distance in scene units beyond which the light has no effect; must be >= 0.
   void SetRange(float distance);
-  int type() const { return type_; }
   Color color() const { return color_; }
   /// Unset until SetRange: unlimited.
   std::optional<float> range() const { return range_; }
   const Root& root() const { return *root_; }
 
-  static constexpr int kPoint = 1;
-
  private:
   const Root* root_;
-  int type_;
   Color color_;
   std::optional<float> range_;
 };
@@ -132,15 +135,15 @@ class Frame {
   /// The origin in `reference`'s coordinates; no reference means the parent's.
   Vector3 GetPosition(const Frame* reference) const;
 
-  /// Moves the frame by (x, y, z) along its own axes. `combine` must be 1 (before).
-  void AddTranslation(int combine, float x, float y, float z);
-  /// Where AddTranslation(1, x, y, z) would put the origin, in the parent's coordinates,
-  /// computed as it does; not finite where that move would fail.
+  /// Moves the frame by (x, y, z) along its own axes.
+  void AddTranslation(Combine combine, float x, float y, float z);
+  /// Where AddTranslation(Combine::Before, x, y, z) would put the origin, in the parent's
+  /// coordinates, computed as it does; not finite where that move would fail.
   glm::vec3 originAfterTranslation(float x, float y, float z) const;
   /// Turns the frame by `angle` radians about its own origin, around the axis
-  /// (ax, ay, az) of its own coordinates. `combine` must be 1 (before).
+  /// (ax, ay, az) of its own coordinates.
   /// Like every turn, it leaves the axes orthonormal: rounding drift is taken out.
-  void AddRotation(int combine, float ax, float ay, float az, float angle);
+  void AddRotation(Combine combine, float ax, float ay, float az, float angle);
   /// From now on every scene step turns the frame by `angle` radians about its own
   /// origin, around the axis given in `reference`'s coordinates (none: the parent's).
   /// Replaces the previous setting.
@@ -209,8 +212,8 @@ class Root {
 
   /// A new frame, child of `parent`, at the parent's origin.
   Frame& CreateFrame(Frame& parent);
-  /// A new light of the given type (1: point light) and colour.
-  Light& CreateLightRGB(int type, float r, float g, float b);
+  /// A new light of the given type (a point light) and colour.
+  Light& CreateLightRGB(LightType type, float r, float g, float b);
   /// A new box mesh; each size must be positive and finite.
   Mesh& CreateBox(float width, float height, float depth);
 
@@ -226,8 +229,6 @@ class Root {
 
   /// Every frame, in the order made (the scene frame first).
   const std::vector<std::unique_ptr<Frame>>& frames() const { return frames_; }
-  const std::vector<std::unique_ptr<Mesh>>& meshes() const { return meshes_; }
-  const std::vector<std::unique_ptr<Light>>& lights() const { return lights_; }
 
   /// Counts the changes to what is drawn other than frames moving: frames made, meshes and
   /// lights added to frames, face colours, light ranges. The renderer keeps what it built

@@ -57,7 +57,7 @@ struct TurnedFamily {
   Frame& child = root.CreateFrame(parent);
   TurnedFamily() {
     parent.SetPosition(nullptr, 0, 0, 5);
-    parent.AddRotation(1, 0, 1, 0, kQuarterTurn);
+    parent.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn);
     child.SetPosition(nullptr, 2, 0, 0);
     child.AddVisual(root.CreateBox(1, 2, 3));
   }
@@ -81,7 +81,7 @@ const PlacementCase kPlacementCases[] = {
      {0, 0, -1}},
     // Half a turn in all: the child's +x along the scene's -x, (0, 0, 5) + (-2, 0, 0).
     {"TheTurnedParentTurnedOnceMore",
-     [](TurnedFamily& f) { f.parent.AddRotation(1, 0, 1, 0, kQuarterTurn); },
+     [](TurnedFamily& f) { f.parent.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn); },
      {-2, 0, 5},
      {-1, 0, 0}},
     // The child's (0, 0, 2) is the scene's (2, 0, 0) from the parent's origin.
@@ -98,7 +98,7 @@ const PlacementCase kPlacementCases[] = {
     // to (0, -5, 0); the box's x axis, along the scene's -z, goes to +y, and the child's
     // offset with it: (0, -5, 0) + (0, 2, 0).
     {"TheGrandparentTurned",
-     [](TurnedFamily& f) { f.grandparent.AddRotation(1, 1, 0, 0, kQuarterTurn); },
+     [](TurnedFamily& f) { f.grandparent.AddRotation(Combine::Before, 1, 0, 0, kQuarterTurn); },
      {0, -3, 0},
      {0, 1, 0}},
 };
@@ -137,7 +137,7 @@ struct LampScene {
   Frame& second = root.CreateFrame(root.SceneFrame());
   Frame& secondsChild = root.CreateFrame(second);
   LampScene() {
-    Light& light = root.CreateLightRGB(1, 1, 0, 0);
+    Light& light = root.CreateLightRGB(LightType::Point, 1, 0, 0);
     light.SetRange(5);
     lamp.AddLight(light);
     Mesh& box = root.CreateBox(1, 1, 1);
@@ -252,7 +252,7 @@ TEST(KeptSceneColors, AFaceTurnedByAMoveShowsTheLightOfItsNewDirection) {
   expectNear(kept.litColors()[0][4], {1, 1, 1});
   expectNear(kept.litColors()[0][0], {0.725f, 0.725f, 0.725f});
   // A quarter turn about y takes +x round to -z: toward the camera and the sun.
-  frame.AddRotation(1, 0, 1, 0, kQuarterTurn);
+  frame.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn);
   kept.refresh(root);
   expectNear(kept.litColors()[0][3], {0, 0.725f, 0});
   expectNear(kept.litColors()[0][4], {1, 1, 1});
@@ -265,7 +265,7 @@ TEST(KeptSceneColors, AFaceTurnedByAMoveShowsTheLightOfItsNewDirection) {
 TEST(KeptSceneColors, TheBoxesOwnLitColoursAreTheOnesItsMeshGets) {
   Root root;
   Frame& frame = root.CreateFrame(root.SceneFrame());
-  frame.AddRotation(1, 0, 0, 1, 0.3f);
+  frame.AddRotation(Combine::Before, 0, 0, 1, 0.3f);
   Mesh& box = root.CreateBox(2, 1, 4);
   box.GetFace(2).SetColorRGB(0.2f, 0.4f, 0.6f);
   frame.AddVisual(box);
@@ -305,8 +305,8 @@ const ReloadCase kReloadCases[] = {
     {"OneFrameMoved", [](ThreeBoxes& s) { s.b.SetPosition(nullptr, 1, 2, 3); }, {false, 1, 1}},
     {"TheFirstAndTheLastTurned",
      [](ThreeBoxes& s) {
-       s.c.AddRotation(1, 1, 0, 0, 0.5f);
-       s.a.AddRotation(1, 0, 1, 0, 0.5f);
+       s.c.AddRotation(Combine::Before, 1, 0, 0, 0.5f);
+       s.a.AddRotation(Combine::Before, 0, 1, 0, 0.5f);
      },
      {false, 0, 3}},
     {"TheSceneFrameAboveThemMoved",
@@ -352,7 +352,7 @@ TEST(KeptSceneLights, MoreLightsThanTheCanvasDrawsAreAnError) {
   Root root;
   Frame& frame = root.CreateFrame(root.SceneFrame());
   for (int i = 0; i < 9; ++i) {
-    frame.AddLight(root.CreateLightRGB(1, 1, 1, 1));
+    frame.AddLight(root.CreateLightRGB(LightType::Point, 1, 1, 1));
   }
   KeptScene kept;
   try {
