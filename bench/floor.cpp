@@ -72,7 +72,7 @@ std::vector<FloorVertex> floorScene() {
         const auto face = static_cast<std::size_t>(corner.face);
         const glm::vec3 normal = glm::normalize(normalFromBox * canvas::kFaceNormals[face]);
         const glm::vec3 color =
-            canvas::lighting::litColor(canvas::toGlm(mesh->GetFace(corner.face).color()), normal);
+            canvas::lighting::litColor(mesh->GetFace(corner.face).color(), normal);
         const glm::vec3 p(worldFromBox * glm::vec4(corner.position, 1.0f));
         vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
       }

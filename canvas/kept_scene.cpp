@@ -40,7 +40,7 @@ FaceColors litFaceColors(const Mesh& mesh, const glm::mat3& worldNormalFromBox) 
   FaceColors lit{};
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
     const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
-    lit[static_cast<std::size_t>(f)] = lighting::litColor(toGlm(mesh.GetFace(f).color()), normal);
+    lit[static_cast<std::size_t>(f)] = lighting::litColor(mesh.GetFace(f).color(), normal);
   }
   return lit;
 }
@@ -60,7 +60,7 @@ std::vector<SceneLight> KeptScene::lights() const {
         throw Error("render: the scene carries more than " + std::to_string(kMaxLights) +
                     " lights, more than the canvas draws");
       }
-      lights.push_back({at, toGlm(light->color()), light->range().value_or(-1.0f)});
+      lights.push_back({at, light->color(), light->range().value_or(-1.0f)});
     }
   }
   return lights;
@@ -81,7 +81,7 @@ bool KeptScene::placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal
     box.worldFromBox = glm::scale(worldFromLocal, box.mesh->size());
     box.worldNormalFromBox = normalFromBox(box.worldFromBox);
     for (int f = 0; f < Mesh::kFaceCount; ++f) {
-      box.faceColors[static_cast<std::size_t>(f)] = toGlm(box.mesh->GetFace(f).color());
+      box.faceColors[static_cast<std::size_t>(f)] = box.mesh->GetFace(f).color();
     }
     litColors_[b] = litFaceColors(*box.mesh, box.worldNormalFromBox);
     const bool lit = std::any_of(lights.begin(), lights.end(), [&](const SceneLight& l) {

@@ -286,7 +286,7 @@ struct Renderer::Impl {
   }
 
   /// Clears to `sky` and sets the state every box is drawn with.
-  void beginFrame(QSize devicePixels, Color sky) {
+  void beginFrame(QSize devicePixels, glm::vec3 sky) {
     beginBoxFrame(*gl, devicePixels, sky);
     vertexArray->bind();
   }
@@ -413,7 +413,7 @@ struct Renderer::Impl {
   }
 };
 
-void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky) {
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, glm::vec3 sky) {
   gl.glViewport(0, 0, devicePixels.width(), devicePixels.height());
   gl.glClearColor(sky.r, sky.g, sky.b, 1.0f);
   gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -28,7 +28,7 @@ struct SceneView {
 /// Sets the viewport to `devicePixels`, clears to `sky` and sets the depth test and the
 /// face culling every box is drawn with (its triangles clockwise seen from outside), in
 /// the current context of `gl`.
-void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky);
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, glm::vec3 sky);
 
 class Renderer {
  public:

@@ -98,7 +98,7 @@ const Face& Mesh::GetFace(int index) const {
   return faces_[static_cast<std::size_t>(index)];
 }
 
-Light::Light(const Root& root, Color color) : root_(&root), color_(color) {
+Light::Light(const Root& root, glm::vec3 color) : root_(&root), color_(color) {
   requireFinite({color.r, color.g, color.b}, "CreateLightRGB");
 }
 
@@ -207,10 +207,9 @@ Vector3 Frame::GetPosition(const Frame* reference) const {
   checkReference(reference, "GetPosition");
   const glm::vec4 origin = parentFromLocal_[3];
   if (reference == nullptr || reference == parent_) {
-    return toVector3(glm::vec3(origin));
+    return glm::vec3(origin);
   }
-  return toVector3(
-      glm::vec3(glm::inverse(reference->worldFromLocal()) * (worldFromParent() * origin)));
+  return glm::vec3(glm::inverse(reference->worldFromLocal()) * (worldFromParent() * origin));
 }
 
 void Frame::AddTranslation(Combine /*always before*/, float x, float y, float z) {
@@ -284,7 +283,7 @@ std::vector<const Frame*> Root::takeMovedFrames() const {
 }
 
 Light& Root::CreateLightRGB(LightType /*always a point light*/, float r, float g, float b) {
-  lights_.push_back(std::make_unique<Light>(*this, Color{r, g, b}));
+  lights_.push_back(std::make_unique<Light>(*this, glm::vec3{r, g, b}));
   return *lights_.back();
 }
 

@@ -22,26 +22,10 @@
 
 namespace canvas {
 
-/// Three single-precision coordinates.
-struct Vector3 {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-  friend bool operator==(const Vector3&, const Vector3&) = default;
-};
-
-/// A colour, components 0 to 1.
-struct Color {
-  float r = 1;
-  float g = 1;
-  float b = 1;
-  friend bool operator==(const Color&, const Color&) = default;
-};
-
-/// The three coordinates of a GLM vector as a Vector3.
-inline Vector3 toVector3(glm::vec3 v) { return {v.x, v.y, v.z}; }
-/// The colour's red, green and blue as a GLM vector's x, y and z.
-inline glm::vec3 toGlm(Color c) { return {c.r, c.g, c.b}; }
+/// Three single-precision coordinates x, y and z: the vector GetPosition returns. It is
+/// GLM's, the one vector type of the scene's interface (colours too are glm::vec3, red,
+/// green and blue as r, g and b).
+using Vector3 = glm::vec3;
 
 class Root;
 
@@ -57,12 +41,12 @@ class Face {
  public:
   /// Sets the face's colour; components must be finite.
   void SetColorRGB(float r, float g, float b);
-  Color color() const { return color_; }
+  glm::vec3 color() const { return color_; }
 
  private:
   friend class Mesh;
   const Root* root_ = nullptr;
-  Color color_{};
+  glm::vec3 color_{1, 1, 1};
 };
 
 /// A six-faced box centred on the origin of the frame it is added to: `width` along x,
@@ -88,17 +72,17 @@ class Mesh {
 /// A point light. It has no effect beyond its range.
 class Light {
  public:
-  Light(const Root& root, Color color);
+  Light(const Root& root, glm::vec3 color);
   /// Distance in scene units beyond which the light has no effect; must be >= 0.
   void SetRange(float distance);
-  Color color() const { return color_; }
+  glm::vec3 color() const { return color_; }
   /// Unset until SetRange: unlimited.
   std::optional<float> range() const { return range_; }
   const Root& root() const { return *root_; }
 
  private:
   const Root* root_;
-  Color color_;
+  glm::vec3 color_;
   std::optional<float> range_;
 };
 
@@ -222,7 +206,7 @@ class Root {
   const Frame& SceneFrame() const { return *frames_.front(); }
   /// The colour behind all geometry, as Frame::SetSceneBackgroundRGB last set it; black
   /// until then.
-  Color background() const { return background_; }
+  glm::vec3 background() const { return background_; }
 
   /// One scene step: every frame's set rotation is applied once.
   void Update();
@@ -248,7 +232,7 @@ class Root {
   std::vector<std::unique_ptr<Frame>> frames_;
   std::vector<std::unique_ptr<Mesh>> meshes_;
   std::vector<std::unique_ptr<Light>> lights_;
-  Color background_{0, 0, 0};
+  glm::vec3 background_{0, 0, 0};
   // What the renderer has yet to see; kept beside the scene, not part of it.
   mutable std::uint64_t revision_ = 0;
   mutable std::vector<Frame*> moved_;

@@ -349,16 +349,16 @@ TEST_F(SceneryTest, BlockStandsExactlyOnTheAirfieldLevel) {
 
 TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
   build();
-  const canvas::Color white{1, 1, 1};
-  const canvas::Color green{0.5f, 0.9f, 0.5f};
-  const canvas::Color grey{0.5f, 0.5f, 0.5f};
-  const canvas::Color darkGrey{0.25f, 0.25f, 0.25f};
-  const canvas::Color yellow{1, 1, 0};
+  const glm::vec3 white{1, 1, 1};
+  const glm::vec3 green{0.5f, 0.9f, 0.5f};
+  const glm::vec3 grey{0.5f, 0.5f, 0.5f};
+  const glm::vec3 darkGrey{0.25f, 0.25f, 0.25f};
+  const glm::vec3 yellow{1, 1, 0};
   struct Row {
     const char* name;
     canvas::Mesh* mesh;
     std::set<int> faces;
-    canvas::Color color;
+    glm::vec3 color;
   };
   const Row rows[] = {
       {"ground", scenery.groundMesh, {4, 5}, green},
@@ -383,7 +383,7 @@ TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
 TEST_F(SceneryTest, OneWhitePointLightWithRange900FarAboveTheField) {
   build();
   ASSERT_EQ(carriedLights(), std::vector<const canvas::Light*>{scenery.sceneLight});
-  EXPECT_EQ(scenery.sceneLight->color(), (canvas::Color{1, 1, 1}));
+  EXPECT_EQ(scenery.sceneLight->color(), (glm::vec3{1, 1, 1}));
   EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
   EXPECT_EQ(scenery.lightFrame->lights(), std::vector<canvas::Light*>{scenery.sceneLight});
   EXPECT_EQ(scenery.lightFrame->GetPosition(nullptr), (canvas::Vector3{1000, 1000, 1000}));
@@ -436,7 +436,7 @@ TEST_F(SceneryTest, FirstDispatchSeesTheBuildUpToTheStripes) {
       EXPECT_NE(mesh, nullptr);
     }
     EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
-    EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (canvas::Color{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (glm::vec3{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(scenery.blockFrame->visuals().size(), 1u);
     EXPECT_EQ(scenery.blockFrame->GetPosition(nullptr), (canvas::Vector3{15, -57.5f, -12.5f}));
     for (const canvas::Frame* frame : scenery.markerFrames) {

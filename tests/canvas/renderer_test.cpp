@@ -44,7 +44,7 @@ constexpr float kLitFront = 0.725f;
 constexpr float kLitRight = 0.5875f;
 constexpr float kLitAway = 0.45f;
 
-QColor expected(Color c, float light) {
+QColor expected(glm::vec3 c, float light) {
   auto channel = [&](float v) {
     return static_cast<int>(std::lround(std::min(v * light, 1.0f) * 255));
   };
@@ -159,7 +159,7 @@ const FaceCase kFaceCases[] = {
     {"Bottom", 5, kLitAway, {1, 0, 0}, -kHalfPi, {0, 10, 0}},    // -y
 };
 
-const Color kFaceColors[Mesh::kFaceCount] = {
+const glm::vec3 kFaceColors[Mesh::kFaceCount] = {
     {0.8f, 0.2f, 0.4f}, {0.1f, 0.7f, 0.3f}, {0.9f, 0.6f, 0.1f},
     {0.3f, 0.4f, 0.9f}, {0.5f, 0.9f, 0.5f}, {0.6f, 0.1f, 0.8f},
 };
@@ -266,7 +266,7 @@ const LightCase kLightCases[] = {
 
 TEST_P(PointLightTest, AddsItsColorWithinRange) {
   const LightCase& c = GetParam();
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
   box.GetFace(0).SetColorRGB(face.r, face.g, face.b);
   Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases
 // placed and turned bounds, not its own extents, show that the light reaches it.
 TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
   constexpr float kFaceZ = 11.5f;  // the face toward the camera, a unit deep box at z 12
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& bar = canvas.CreateBox(1, 1, 8);
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
     bar.GetFace(f).SetColorRGB(face.r, face.g, face.b);
@@ -333,7 +333,7 @@ TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
 // Moving a light changes which boxes it reaches from the next frame on, and a box out of
 // its reach beside a lit one stays as it was.
 TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& ahead = addBox(4, 0, 0, 11);  // front face 9 ahead
   ahead.GetFace(0).SetColorRGB(face.r, face.g, face.b);
   Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
@@ -368,7 +368,7 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
   constexpr float kFaceZ = 10;  // every front face; exact, so the depths are equal
   struct Slab {
     float width, height, x, y;
-    Color color;
+    glm::vec3 color;
   };
   const Slab kLeft{3, 2, -1.5f, 0, {0.8f, 0.2f, 0.2f}};  // x -3 to 0, y -1 to 1
   const Slab kTall{2, 4, 0, 1, {0.4f, 0.8f, 0.4f}};      // x -1 to 1, y -1 to 3, lit at its top

@@ -41,10 +41,6 @@ void expectNear(glm::vec3 actual, glm::vec3 expected) {
   EXPECT_NEAR(actual.z, expected.z, kTolerance);
 }
 
-void expectNear(Vector3 actual, glm::vec3 expected) {
-  expectNear(glm::vec3(actual.x, actual.y, actual.z), expected);
-}
-
 void expectNear(const glm::mat4& actual, const glm::mat4& expected) {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
@@ -384,13 +380,14 @@ TEST_F(SceneTest, NewFacesAreWhiteAndKeepTheirColor) {
   box.GetFace(4).SetColorRGB(0.5f, 0.9f, 0.5f);
   for (int i = 0; i < Mesh::kFaceCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(box.GetFace(i).color(), i == 4 ? (Color{0.5f, 0.9f, 0.5f}) : (Color{1, 1, 1}));
+    EXPECT_EQ(box.GetFace(i).color(),
+              i == 4 ? (glm::vec3{0.5f, 0.9f, 0.5f}) : (glm::vec3{1, 1, 1}));
   }
 }
 
 TEST_F(SceneTest, SceneBackgroundLightAndViewportKeepWhatWasSet) {
   scene.SetSceneBackgroundRGB(0, 1, 1);
-  EXPECT_EQ(root.background(), (Color{0, 1, 1}));
+  EXPECT_EQ(root.background(), (glm::vec3{0, 1, 1}));
   Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
   EXPECT_FALSE(light.range().has_value());
   light.SetRange(900);
