@@ -219,7 +219,8 @@ class Root {
   /// while this stays the same.
   std::uint64_t revision() const { return revision_; }
   /// The frames moved or turned since the last call, each once, in the order they first
-  /// moved (their children moved with them). The one renderer that draws the scene calls it.
+  /// moved (their children moved with them). The kept scene of the one renderer that draws
+  /// the scene calls it.
   std::vector<const Frame*> takeMovedFrames() const;
 
  private:
