@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/floor.h"
 
+#include "canvas/kept_scene.h"
 #include "canvas/renderer.h"
 #include "flight/airfield.h"
 #include "flight/scenery.h"
@@ -10,10 +11,8 @@
 #include <QOpenGLVersionFunctionsFactory>
 #include <QTest>
 
-#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <array>
@@ -67,12 +66,10 @@ std::vector<FloorVertex> floorScene() {
     const glm::mat4 worldFromLocal = frame->worldFromLocal();
     for (const canvas::Mesh* mesh : frame->visuals()) {
       const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
-      const glm::mat3 normalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
+      // The faces' colours as the canvas works them out for boxes no point light reaches.
+      const canvas::FaceColors faceColors = canvas::litFaceColors(*mesh, worldFromBox);
       for (const canvas::UnitBoxCorner& corner : unitBox) {
-        const auto face = static_cast<std::size_t>(corner.face);
-        const glm::vec3 normal = glm::normalize(normalFromBox * canvas::kFaceNormals[face]);
-        const glm::vec3 color =
-            canvas::lighting::litColor(canvas::toGlm(mesh->GetFace(corner.face).color()), normal);
+        const glm::vec3 color = faceColors[static_cast<std::size_t>(corner.face)];
         const glm::vec3 p(worldFromBox * glm::vec4(corner.position, 1.0f));
         vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
       }

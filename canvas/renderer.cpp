@@ -2,6 +2,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/driver_messages.h"
+#include "canvas/kept_scene.h"
 #include "scene/view_math.h"
 
 #include <QFile>
@@ -16,47 +17,34 @@
 #include <QThread>
 #include <QWindow>
 
-#include <glm/common.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace canvas {
 namespace {
 
-constexpr int kMaxLights = 8;
-
 // Both shader programs share the fragment shader. POINT_LIGHTS is defined for the program
 // that adds the scene's point lights; the other leaves the loop out altogether, since a
 // loop over no lights still costs every fragment. The program with point lights takes a
-// box's transforms and colours as uniforms, a box a draw; the one without takes them as
-// instance attributes, so that a run of such boxes is one draw. The instances are kept on
-// the driver's side between frames and loaded again only for boxes that moved or changed.
-// Only each box's clip transform follows the camera: it is the product of the camera's and
-// the box's kept transform, formed here in the same order as for the program with point
-// lights (so faces at equal depth meet the same way whichever program draws them), and
-// loaded for every frame, 64 bytes a box. The shaders are files of the canvas's resources
+// box's transforms and colours as uniforms, a box a draw; the one without takes each box's
+// clip transform and its faces' colours, already lit by the ambient and the sun, as
+// instance attributes, so that a run of such boxes is one draw. The lit colours come from
+// the kept scene (kept_scene.h); they stay on the driver's side between frames and are
+// loaded again only for the boxes that the kept scene says moved or changed. Only each
+// box's clip transform follows the camera: it is the product of the camera's and the box's
+// kept transform, formed here in the same order as for the program with point lights (so
+// faces at equal depth meet the same way whichever program draws them), and loaded for
+// every frame, 64 bytes a box. The shaders are files of the canvas's resources
 // (canvas/shaders/).
 
-/// A box as the program without point lights gets it, one an instance, but for its clip
-/// transform (a buffer of its own): a column-major matrix and the faces' colours in the
-/// face order of Mesh.
-struct BoxInstance {
-  std::array<float, 9> worldNormalFromBox;
-  std::array<float, 3 * Mesh::kFaceCount> faceColors;
-  std::array<float, 3 * Mesh::kFaceCount> litColors;  // under the ambient and the sun
-};
-
-// Where the instance attributes lie: a mat4 takes four locations, a mat3 three and the
-// colours one a face, after the unit box's position, normal and face.
+// Where the instance attributes lie: the clip transform, a mat4, takes four locations and
+// the lit colours one a face, after the unit box's position, normal and face.
 constexpr GLuint kClipFromBoxLocation = 3;
 constexpr GLuint kFaceColorsLocation = kClipFromBoxLocation + 4;
 constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
@@ -85,39 +73,11 @@ QByteArray shaderSource(const char* name, bool pointLights) {
   return source.insert(source.indexOf('\n') + 1, definitions);
 }
 
-/// A point light as the shader gets it: scene coordinates; a negative range reaches
-/// everywhere.
-struct SceneLight {
-  glm::vec3 position;
-  glm::vec3 color;
-  float range;
-};
-
-/// Whether `light` may add to any point of the box `worldFromBox` maps the unit box onto:
-/// the light's sphere of reach against the box's bounds in scene coordinates, widened a
-/// little so that rounding never leaves out a box that a fragment of it could see lit.
-bool mayReach(const SceneLight& light, const glm::mat4& worldFromBox) {
-  if (light.range < 0) {
-    return true;
-  }
-  const glm::vec3 centre(worldFromBox[3]);
-  glm::vec3 halfExtent(0);
-  for (int axis = 0; axis < 3; ++axis) {
-    halfExtent += 0.5f * glm::abs(glm::vec3(worldFromBox[axis]));
-  }
-  const glm::vec3 nearest = glm::clamp(light.position, centre - halfExtent, centre + halfExtent);
-  const float reach = light.range * 1.001f + 0.001f;
-  const glm::vec3 d = light.position - nearest;
-  return glm::dot(d, d) <= reach * reach;
-}
-
 struct BoxVertex {
   std::array<float, 3> position;  // unit box, -0.5 to 0.5
   std::array<float, 3> normal;
   std::int32_t face;
 };
-
-static_assert(kFaceNormals.size() == Mesh::kFaceCount);
 
 // The unit box, for the vertex buffer: each corner with its face's outward normal.
 std::vector<BoxVertex> unitBox() {
@@ -128,22 +88,6 @@ std::vector<BoxVertex> unitBox() {
     vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, corner.face});
   }
   return vertices;
-}
-
-/// A box placed by `worldFromBox` with `mesh`'s colours.
-BoxInstance instanceOf(const Mesh& mesh, const glm::mat4& worldFromBox) {
-  BoxInstance box{};
-  const glm::mat3 worldNormalFromBox = glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
-  std::copy_n(glm::value_ptr(worldNormalFromBox), box.worldNormalFromBox.size(),
-              box.worldNormalFromBox.begin());
-  for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    const glm::vec3 color = toGlm(mesh.GetFace(f).color());
-    const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
-    const glm::vec3 lit = lighting::litColor(color, normal);
-    std::copy_n(glm::value_ptr(color), 3, box.faceColors.begin() + 3 * f);
-    std::copy_n(glm::value_ptr(lit), 3, box.litColors.begin() + 3 * f);
-  }
-  return box;
 }
 
 std::string glErrorName(GLenum error) {
@@ -175,36 +119,6 @@ struct BoxProgram {
   GLint lightCount = -1, lightPositions = -1, lightColors = -1, lightRanges = -1;
 };
 
-/// A box of the scene as the renderer keeps it, in scene order (its instance has the same
-/// index).
-struct KeptBox {
-  const Mesh* mesh;
-  glm::mat4 worldFromBox;
-  bool lit;  // a point light may reach it
-};
-
-/// One draw: `count` boxes from box `first` on, with or without the point lights.
-struct Draw {
-  std::size_t first;
-  std::size_t count;
-  bool lit;
-};
-
-/// The scene as last drawn: the boxes' instances (on the driver's side too) and the draws,
-/// kept while nothing but frames' places changes; a moved frame makes only the boxes under
-/// it again.
-struct KeptScene {
-  const Root* root = nullptr;
-  std::uint64_t revision = 0;
-  std::vector<KeptBox> boxes;
-  std::vector<BoxInstance> instances;
-  std::vector<glm::mat4> clipFromBox;  // this frame's, by box
-  std::unordered_map<const Frame*, std::pair<std::size_t, std::size_t>> boxesOf;  // first, count
-  std::vector<const Frame*> lightFrames;  // frames that carry lights, in scene order
-  std::vector<Draw> draws;
-  std::size_t uploadedBoxes = 0;  // the buffer's size, boxes
-};
-
 struct Renderer::Impl {
   // The context goes after the surface, so it is destroyed before the surface it may be
   // current on.
@@ -216,11 +130,12 @@ struct Renderer::Impl {
   BoxProgram sunOnly;   // ambient and the fixed light: boxes no point light reaches
   BoxProgram pointLit;  // and the scene's point lights
   QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
-  QOpenGLBuffer instanceBuffer{QOpenGLBuffer::VertexBuffer};  // the kept BoxInstances
+  QOpenGLBuffer instanceBuffer{QOpenGLBuffer::VertexBuffer};  // the kept scene's lit colours
   QOpenGLBuffer clipBuffer{QOpenGLBuffer::VertexBuffer};      // the boxes' clip transforms
   std::unique_ptr<QOpenGLVertexArrayObject> vertexArray;
   GLsizei vertexCount = 0;
   KeptScene kept;
+  std::vector<glm::mat4> clipFromBox;  // this frame's, by box
   // The view's own multisample picture, resolved into the window at each frame; only while
   // the view is drawn with more than one sample.
   std::unique_ptr<QOpenGLFramebufferObject> multisampled;
@@ -343,14 +258,11 @@ struct Renderer::Impl {
           reinterpret_cast<const void*>(first * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
     }
     instanceBuffer.bind();
-    constexpr auto stride = static_cast<GLsizei>(sizeof(BoxInstance));
-    auto at = [&](std::size_t offset, GLuint column, std::size_t columnFloats) {
-      return reinterpret_cast<const void*>(first * sizeof(BoxInstance) + offset +
-                                           column * columnFloats * sizeof(float));
-    };
+    constexpr auto stride = static_cast<GLsizei>(sizeof(FaceColors));
     for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
-      gl->glVertexAttribPointer(kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
-                                at(offsetof(BoxInstance, litColors), f, 3));
+      gl->glVertexAttribPointer(
+          kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
+          reinterpret_cast<const void*>(first * sizeof(FaceColors) + f * sizeof(glm::vec3)));
     }
   }
 
@@ -374,7 +286,7 @@ struct Renderer::Impl {
   }
 
   /// Clears to `sky` and sets the state every box is drawn with.
-  void beginFrame(QSize devicePixels, Color sky) {
+  void beginFrame(QSize devicePixels, glm::vec3 sky) {
     beginBoxFrame(*gl, devicePixels, sky);
     vertexArray->bind();
   }
@@ -385,136 +297,18 @@ struct Renderer::Impl {
     }
   }
 
-  std::vector<SceneLight> lightsOf(const std::vector<const Frame*>& frames) const {
-    std::vector<SceneLight> lights;
-    for (const Frame* frame : frames) {
-      const glm::vec3 at = glm::vec3(frame->worldFromLocal()[3]);
-      for (const Light* light : frame->lights()) {
-        if (lights.size() == static_cast<std::size_t>(kMaxLights)) {
-          throw Error("render: the scene carries more than " + std::to_string(kMaxLights) +
-                      " lights, more than the canvas draws");
-        }
-        lights.push_back({at, toGlm(light->color()), light->range().value_or(-1.0f)});
-      }
-    }
-    return lights;
-  }
-
-  /// Places the boxes of `frame`, which `worldFromLocal` maps into the scene, into the
-  /// kept vertices; true when a box's light changed.
-  bool placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal,
-                    const std::vector<SceneLight>& lights) {
-    const auto found = kept.boxesOf.find(&frame);
-    if (found == kept.boxesOf.end()) {
-      return false;
-    }
-    bool relit = false;
-    const auto [first, count] = found->second;
-    for (std::size_t b = first; b < first + count; ++b) {
-      KeptBox& box = kept.boxes[b];
-      const glm::mat4 worldFromBox = glm::scale(worldFromLocal, box.mesh->size());
-      box.worldFromBox = worldFromBox;
-      kept.instances[b] = instanceOf(*box.mesh, worldFromBox);
-      const bool lit = std::any_of(lights.begin(), lights.end(),
-                                   [&](const SceneLight& l) { return mayReach(l, worldFromBox); });
-      relit = relit || lit != box.lit;
-      box.lit = lit;
-    }
-    return relit;
-  }
-
-  /// Boxes are drawn in the scene's order whichever program draws them: where two faces
-  /// lie at the same depth, the first drawn stays. Each run of boxes that no light
-  /// reaches is one draw.
-  void makeDraws() {
-    kept.draws.clear();
-    for (std::size_t b = 0; b < kept.boxes.size(); ++b) {
-      const bool lit = kept.boxes[b].lit;
-      if (!lit && !kept.draws.empty() && !kept.draws.back().lit) {
-        ++kept.draws.back().count;
-      } else {
-        kept.draws.push_back({b, 1, lit});
-      }
-    }
-  }
-
-  /// Every box of `root` made anew, in scene order, and the whole buffer loaded.
-  void rebuild(const Root& root, const std::vector<SceneLight>& lights) {
-    kept.boxes.clear();
-    kept.boxesOf.clear();
-    for (const auto& frame : root.frames()) {
-      if (frame->visuals().empty()) {
-        continue;
-      }
-      kept.boxesOf[frame.get()] = {kept.boxes.size(), frame->visuals().size()};
-      for (const Mesh* mesh : frame->visuals()) {
-        kept.boxes.push_back({mesh, glm::mat4(1), false});
-      }
-    }
-    kept.instances.resize(kept.boxes.size());
-    kept.clipFromBox.resize(kept.boxes.size());
-    for (const auto& [frame, range] : kept.boxesOf) {
-      placeBoxesOf(*frame, frame->worldFromLocal(), lights);
-    }
-    makeDraws();
-    instanceBuffer.bind();
-    instanceBuffer.allocate(kept.instances.data(),
-                            static_cast<int>(kept.instances.size() * sizeof(BoxInstance)));
-    kept.uploadedBoxes = kept.boxes.size();
-  }
-
-  /// Brings the kept scene up to `root`: made anew when anything but a place changed (or a
-  /// light moved), else only the boxes under the frames that moved, and only those loaded.
+  /// Brings the kept scene up to `root` and loads the lit colours of the boxes it changed.
   void refresh(const Root& root) {
-    const std::vector<const Frame*> moved = root.takeMovedFrames();
-    const bool sameScene = kept.root == &root && kept.revision == root.revision();
-    if (!sameScene) {
-      kept.root = &root;
-      kept.revision = root.revision();
-      kept.lightFrames.clear();
-      for (const auto& frame : root.frames()) {
-        if (!frame->lights().empty()) {
-          kept.lightFrames.push_back(frame.get());
-        }
-      }
-      rebuild(root, lightsOf(kept.lightFrames));
-      return;
-    }
-    if (moved.empty()) {
-      return;
-    }
-    const std::vector<SceneLight> lights = lightsOf(kept.lightFrames);
-    // The frames under the moved ones, each with its transform into the scene.
-    std::vector<std::pair<const Frame*, glm::mat4>> pending;
-    for (const Frame* frame : moved) {
-      pending.emplace_back(frame, frame->worldFromLocal());
-    }
-    std::size_t low = kept.boxes.size();
-    std::size_t high = 0;
-    bool relit = false;
-    while (!pending.empty()) {
-      const auto [frame, worldFromLocal] = pending.back();
-      pending.pop_back();
-      if (!frame->lights().empty()) {
-        rebuild(root, lights);  // the boxes a light reaches may have changed
-        return;
-      }
-      if (const auto found = kept.boxesOf.find(frame); found != kept.boxesOf.end()) {
-        relit = placeBoxesOf(*frame, worldFromLocal, lights) || relit;
-        low = std::min(low, found->second.first);
-        high = std::max(high, found->second.first + found->second.second);
-      }
-      for (const Frame* child : frame->children()) {
-        pending.emplace_back(child, worldFromLocal * child->parentFromLocal());
-      }
-    }
-    if (relit) {
-      makeDraws();
-    }
-    if (low < high) {
+    const BoxReload reload = kept.refresh(root);
+    const std::vector<FaceColors>& colors = kept.litColors();
+    if (reload.all) {
       instanceBuffer.bind();
-      instanceBuffer.write(static_cast<int>(low * sizeof(BoxInstance)), &kept.instances[low],
-                           static_cast<int>((high - low) * sizeof(BoxInstance)));
+      instanceBuffer.allocate(colors.data(), static_cast<int>(colors.size() * sizeof(FaceColors)));
+    } else if (reload.count > 0) {
+      instanceBuffer.bind();
+      instanceBuffer.write(static_cast<int>(reload.first * sizeof(FaceColors)),
+                           &colors[reload.first],
+                           static_cast<int>(reload.count * sizeof(FaceColors)));
     }
   }
 
@@ -526,13 +320,15 @@ struct Renderer::Impl {
     beginFrame(devicePixels, view.root.background());
     refresh(view.root);
     check("loading the scene");
-    if (kept.boxes.empty()) {
+    const std::vector<KeptBox>& boxes = kept.boxes();
+    if (boxes.empty()) {
       return;
     }
+    const std::vector<Draw>& draws = kept.draws();
     const bool anyLit =
-        std::any_of(kept.draws.begin(), kept.draws.end(), [](const Draw& d) { return d.lit; });
+        std::any_of(draws.begin(), draws.end(), [](const Draw& d) { return d.lit; });
     if (anyLit) {
-      const std::vector<SceneLight> lights = lightsOf(kept.lightFrames);
+      const std::vector<SceneLight> lights = kept.lights();
       std::array<glm::vec3, kMaxLights> positions{};
       std::array<glm::vec3, kMaxLights> colors{};
       std::array<float, kMaxLights> ranges{};
@@ -547,21 +343,22 @@ struct Renderer::Impl {
       gl->glUniform3fv(pointLit.lightColors, kMaxLights, glm::value_ptr(colors[0]));
       gl->glUniform1fv(pointLit.lightRanges, kMaxLights, ranges.data());
     }
-    for (std::size_t b = 0; b < kept.boxes.size(); ++b) {
-      kept.clipFromBox[b] = clipFromWorld * kept.boxes[b].worldFromBox;
+    clipFromBox.resize(boxes.size());
+    for (std::size_t b = 0; b < boxes.size(); ++b) {
+      clipFromBox[b] = clipFromWorld * boxes[b].worldFromBox;
     }
     clipBuffer.bind();
-    clipBuffer.allocate(kept.clipFromBox.data(),
-                        static_cast<int>(kept.clipFromBox.size() * sizeof(glm::mat4)));
+    clipBuffer.allocate(clipFromBox.data(),
+                        static_cast<int>(clipFromBox.size() * sizeof(glm::mat4)));
     bind(sunOnly);
     bool sunOnlyBound = true;
-    for (const Draw& d : kept.draws) {
+    for (const Draw& d : draws) {
       if (d.lit == sunOnlyBound) {
         bind(d.lit ? pointLit : sunOnly);
         sunOnlyBound = !d.lit;
       }
       if (d.lit) {
-        drawPointLit(kept.boxes[d.first], kept.instances[d.first], kept.clipFromBox[d.first]);
+        drawPointLit(boxes[d.first], clipFromBox[d.first]);
       } else {
         pointInstancesAt(d.first);
         gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount, static_cast<GLsizei>(d.count));
@@ -570,12 +367,12 @@ struct Renderer::Impl {
   }
 
   /// Draws `box` with the program with point lights, which is bound.
-  void drawPointLit(const KeptBox& box, const BoxInstance& instance, const glm::mat4& clipFromBox) {
-    gl->glUniformMatrix4fv(pointLit.clipFromBox, 1, GL_FALSE, glm::value_ptr(clipFromBox));
+  void drawPointLit(const KeptBox& box, const glm::mat4& boxClipFromBox) {
+    gl->glUniformMatrix4fv(pointLit.clipFromBox, 1, GL_FALSE, glm::value_ptr(boxClipFromBox));
     gl->glUniformMatrix4fv(pointLit.worldFromBox, 1, GL_FALSE, glm::value_ptr(box.worldFromBox));
     gl->glUniformMatrix3fv(pointLit.worldNormalFromBox, 1, GL_FALSE,
-                           instance.worldNormalFromBox.data());
-    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, instance.faceColors.data());
+                           glm::value_ptr(box.worldNormalFromBox));
+    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, glm::value_ptr(box.faceColors[0]));
     gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
   }
 
@@ -596,13 +393,13 @@ struct Renderer::Impl {
     }
     Frame& lamp = root.CreateFrame(root.SceneFrame());
     lamp.SetPosition(nullptr, 1, 0, 4);
-    Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
+    Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
     light.SetRange(1);
     lamp.AddLight(light);
     Frame& camera = root.CreateFrame(root.SceneFrame());
     draw(SceneView{root, camera, Viewport{}}, QSize(16, 16));
     gl->glFinish();
-    kept = KeptScene{};  // the scene above is gone
+    kept.clear();  // the scene above is gone
     check("drawing a first frame off screen");
   }
 
@@ -616,7 +413,7 @@ struct Renderer::Impl {
   }
 };
 
-void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky) {
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, glm::vec3 sky) {
   gl.glViewport(0, 0, devicePixels.width(), devicePixels.height());
   gl.glClearColor(sky.r, sky.g, sky.b, 1.0f);
   gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

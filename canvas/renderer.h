@@ -28,7 +28,7 @@ struct SceneView {
 /// Sets the viewport to `devicePixels`, clears to `sky` and sets the depth test and the
 /// face culling every box is drawn with (its triangles clockwise seen from outside), in
 /// the current context of `gl`.
-void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, Color sky);
+void beginBoxFrame(QOpenGLFunctions_3_3_Core& gl, QSize devicePixels, glm::vec3 sky);
 
 class Renderer {
  public:
@@ -49,8 +49,9 @@ class Renderer {
   /// `devicePixels` with `samples` samples a pixel and waits until the driver has drawn it:
   /// more than one sample into a multisample framebuffer of the renderer's, resolved into
   /// the window's back buffer; one straight into the back buffer. The window keeps one
-  /// format whatever the count. The scene is kept on the driver's side between frames: only
-  /// boxes that moved or changed are loaded again. Throws Error on any OpenGL failure.
+  /// format whatever the count. The scene is kept between frames (kept_scene.h), its boxes'
+  /// lit colours on the driver's side: only boxes that moved or changed are loaded again.
+  /// Throws Error on any OpenGL failure.
   void render(QWindow& window, const SceneView& view, QSize devicePixels, int samples);
   /// Presents what render drew into `window`. Throws Error on any OpenGL failure.
   void present(QWindow& window);

@@ -17,6 +17,6 @@ inline constexpr canvas::Vector3 kCameraStart{kRunwayCentreX, kGroundLevelY, -80
 /// Nothing farther from the camera than this is drawn (scene units).
 inline constexpr float kBackClipDistance = 9000;
 /// The sky: the colour behind all geometry.
-inline constexpr canvas::Color kSkyColor{0, 1, 1};
+inline constexpr glm::vec3 kSkyColor{0, 1, 1};
 
 }  // namespace tarvolo

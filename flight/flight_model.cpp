@@ -48,7 +48,7 @@ bool sink(const TickStart& top, AircraftState&, canvas::Frame& camera) {
     if (!movesToAPlace(camera, 0, move, 0)) {
       return false;
     }
-    camera.AddTranslation(1, 0, move, 0);
+    camera.AddTranslation(canvas::Combine::Before, 0, move, 0);
   }
   return true;
 }
@@ -67,10 +67,10 @@ bool groundClamp(const TickStart& top, AircraftState&, canvas::Frame& camera) {
 /// turns about the camera's own up axis, now.
 bool attitude(const TickStart& top, AircraftState& state, canvas::Frame& camera) {
   if (top.position.y > kAirborneAboveY) {
-    camera.AddRotation(1, 0, 0, 1, state.rollRate);
+    camera.AddRotation(canvas::Combine::Before, 0, 0, 1, state.rollRate);
     camera.SetRotation(nullptr, 0, 1, 0, state.yawRate);
   } else {
-    camera.AddRotation(1, 0, 1, 0, state.yawRate);
+    camera.AddRotation(canvas::Combine::Before, 0, 1, 0, state.yawRate);
   }
   return true;
 }
@@ -81,7 +81,7 @@ bool forwardMotion(const TickStart& top, AircraftState&, canvas::Frame& camera) 
   if (!movesToAPlace(camera, 0, 0, move)) {
     return false;
   }
-  camera.AddTranslation(1, 0, 0, move);
+  camera.AddTranslation(canvas::Combine::Before, 0, 0, move);
   return true;
 }
 
@@ -95,7 +95,7 @@ bool pitch(const TickStart&, AircraftState& state, canvas::Frame& camera) {
     throw Error("Flight model, pitch: the pitch angle is not a finite number (" +
                 errorNumberText(pitchRad) + ")");
   }
-  camera.AddRotation(1, 1, 0, 0, pitchRad);
+  camera.AddRotation(canvas::Combine::Before, 1, 0, 0, pitchRad);
   return true;
 }
 

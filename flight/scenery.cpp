@@ -179,7 +179,7 @@ bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   }
 
   makeBox(scenery, root, kGroundBox);
-  scenery.sceneLight = &root.CreateLightRGB(canvas::Light::kPoint, kLightR, kLightG, kLightB);
+  scenery.sceneLight = &root.CreateLightRGB(canvas::LightType::Point, kLightR, kLightG, kLightB);
   colorFaces(scenery, kGroundColor);
   scenery.sceneLight->SetRange(kLightRange);
 

@@ -27,13 +27,6 @@ void requireFinite(std::initializer_list<float> values, const char* operation) {
   }
 }
 
-void requireCombineBefore(int combine, const char* operation) {
-  if (combine != 1) {
-    throw Error(std::string(operation) + ": combine type " + std::to_string(combine) +
-                " is not supported (only 1, before)");
-  }
-}
-
 /// A frame's new origin must be a place: a move that overflows the single range is an
 /// error, and the frame keeps its old origin.
 void requireFiniteOrigin(glm::vec3 origin, const char* operation) {
@@ -105,11 +98,7 @@ const Face& Mesh::GetFace(int index) const {
   return faces_[static_cast<std::size_t>(index)];
 }
 
-Light::Light(const Root& root, int type, Color color) : root_(&root), type_(type), color_(color) {
-  if (type != kPoint) {
-    throw Error("CreateLightRGB: light type " + std::to_string(type) +
-                " is not supported (only 1, point)");
-  }
+Light::Light(const Root& root, glm::vec3 color) : root_(&root), color_(color) {
   requireFinite({color.r, color.g, color.b}, "CreateLightRGB");
 }
 
@@ -218,14 +207,12 @@ Vector3 Frame::GetPosition(const Frame* reference) const {
   checkReference(reference, "GetPosition");
   const glm::vec4 origin = parentFromLocal_[3];
   if (reference == nullptr || reference == parent_) {
-    return toVector3(glm::vec3(origin));
+    return glm::vec3(origin);
   }
-  return toVector3(
-      glm::vec3(glm::inverse(reference->worldFromLocal()) * (worldFromParent() * origin)));
+  return glm::vec3(glm::inverse(reference->worldFromLocal()) * (worldFromParent() * origin));
 }
 
-void Frame::AddTranslation(int combine, float x, float y, float z) {
-  requireCombineBefore(combine, "AddTranslation");
+void Frame::AddTranslation(Combine /*always before*/, float x, float y, float z) {
   requireFinite({x, y, z}, "AddTranslation");
   const glm::mat4 moved = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
   requireFiniteOrigin(glm::vec3(moved[3]), "AddTranslation");
@@ -237,8 +224,7 @@ glm::vec3 Frame::originAfterTranslation(float x, float y, float z) const {
   return glm::vec3((parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z)))[3]);
 }
 
-void Frame::AddRotation(int combine, float ax, float ay, float az, float angle) {
-  requireCombineBefore(combine, "AddRotation");
+void Frame::AddRotation(Combine /*always before*/, float ax, float ay, float az, float angle) {
   requireFinite({ax, ay, az, angle}, "AddRotation");
   turnAboutOwnAxis(angle, checkedAxis(ax, ay, az, "AddRotation"));
 }
@@ -296,8 +282,8 @@ std::vector<const Frame*> Root::takeMovedFrames() const {
   return taken;
 }
 
-Light& Root::CreateLightRGB(int type, float r, float g, float b) {
-  lights_.push_back(std::make_unique<Light>(*this, type, Color{r, g, b}));
+Light& Root::CreateLightRGB(LightType /*always a point light*/, float r, float g, float b) {
+  lights_.push_back(std::make_unique<Light>(*this, glm::vec3{r, g, b}));
   return *lights_.back();
 }
 

@@ -22,40 +22,31 @@
 
 namespace canvas {
 
-/// Three single-precision coordinates.
-struct Vector3 {
-  float x = 0;
-  float y = 0;
-  float z = 0;
-  friend bool operator==(const Vector3&, const Vector3&) = default;
-};
-
-/// A colour, components 0 to 1.
-struct Color {
-  float r = 1;
-  float g = 1;
-  float b = 1;
-  friend bool operator==(const Color&, const Color&) = default;
-};
-
-/// The three coordinates of a GLM vector as a Vector3.
-inline Vector3 toVector3(glm::vec3 v) { return {v.x, v.y, v.z}; }
-/// The colour's red, green and blue as a GLM vector's x, y and z.
-inline glm::vec3 toGlm(Color c) { return {c.r, c.g, c.b}; }
+/// Three single-precision coordinates x, y and z: the vector GetPosition returns. It is
+/// GLM's, the one vector type of the scene's interface (colours too are glm::vec3, red,
+/// green and blue as r, g and b).
+using Vector3 = glm::vec3;
 
 class Root;
+
+/// How AddTranslation and AddRotation combine a new transform with the frame's own: before
+/// it, so that the motion follows the frame's own axes (1, the one way the canvas has).
+enum class Combine { Before = 1 };
+
+/// The kinds of light: a point light (1) is the one kind the canvas has.
+enum class LightType { Point = 1 };
 
 /// One face of a box mesh. A new face is white.
 class Face {
  public:
   /// Sets the face's colour; components must be finite.
   void SetColorRGB(float r, float g, float b);
-  Color color() const { return color_; }
+  glm::vec3 color() const { return color_; }
 
  private:
   friend class Mesh;
   const Root* root_ = nullptr;
-  Color color_{};
+  glm::vec3 color_{1, 1, 1};
 };
 
 /// A six-faced box centred on the origin of the frame it is added to: `width` along x,
@@ -78,24 +69,20 @@ class Mesh {
   std::array<Face, kFaceCount> faces_{};
 };
 
-/// A light; type 1 is a point light. It has no effect beyond its range.
+/// A point light. It has no effect beyond its range.
 class Light {
  public:
-  Light(const Root& root, int type, Color color);
+  Light(const Root& root, glm::vec3 color);
   /// Distance in scene units beyond which the light has no effect; must be >= 0.
   void SetRange(float distance);
-  int type() const { return type_; }
-  Color color() const { return color_; }
+  glm::vec3 color() const { return color_; }
   /// Unset until SetRange: unlimited.
   std::optional<float> range() const { return range_; }
   const Root& root() const { return *root_; }
 
-  static constexpr int kPoint = 1;
-
  private:
   const Root* root_;
-  int type_;
-  Color color_;
+  glm::vec3 color_;
   std::optional<float> range_;
 };
 
@@ -132,15 +119,15 @@ class Frame {
   /// The origin in `reference`'s coordinates; no reference means the parent's.
   Vector3 GetPosition(const Frame* reference) const;
 
-  /// Moves the frame by (x, y, z) along its own axes. `combine` must be 1 (before).
-  void AddTranslation(int combine, float x, float y, float z);
-  /// Where AddTranslation(1, x, y, z) would put the origin, in the parent's coordinates,
-  /// computed as it does; not finite where that move would fail.
+  /// Moves the frame by (x, y, z) along its own axes.
+  void AddTranslation(Combine combine, float x, float y, float z);
+  /// Where AddTranslation(Combine::Before, x, y, z) would put the origin, in the parent's
+  /// coordinates, computed as it does; not finite where that move would fail.
   glm::vec3 originAfterTranslation(float x, float y, float z) const;
   /// Turns the frame by `angle` radians about its own origin, around the axis
-  /// (ax, ay, az) of its own coordinates. `combine` must be 1 (before).
+  /// (ax, ay, az) of its own coordinates.
   /// Like every turn, it leaves the axes orthonormal: rounding drift is taken out.
-  void AddRotation(int combine, float ax, float ay, float az, float angle);
+  void AddRotation(Combine combine, float ax, float ay, float az, float angle);
   /// From now on every scene step turns the frame by `angle` radians about its own
   /// origin, around the axis given in `reference`'s coordinates (none: the parent's).
   /// Replaces the previous setting.
@@ -209,8 +196,8 @@ class Root {
 
   /// A new frame, child of `parent`, at the parent's origin.
   Frame& CreateFrame(Frame& parent);
-  /// A new light of the given type (1: point light) and colour.
-  Light& CreateLightRGB(int type, float r, float g, float b);
+  /// A new light of the given type (a point light) and colour.
+  Light& CreateLightRGB(LightType type, float r, float g, float b);
   /// A new box mesh; each size must be positive and finite.
   Mesh& CreateBox(float width, float height, float depth);
 
@@ -219,22 +206,21 @@ class Root {
   const Frame& SceneFrame() const { return *frames_.front(); }
   /// The colour behind all geometry, as Frame::SetSceneBackgroundRGB last set it; black
   /// until then.
-  Color background() const { return background_; }
+  glm::vec3 background() const { return background_; }
 
   /// One scene step: every frame's set rotation is applied once.
   void Update();
 
   /// Every frame, in the order made (the scene frame first).
   const std::vector<std::unique_ptr<Frame>>& frames() const { return frames_; }
-  const std::vector<std::unique_ptr<Mesh>>& meshes() const { return meshes_; }
-  const std::vector<std::unique_ptr<Light>>& lights() const { return lights_; }
 
   /// Counts the changes to what is drawn other than frames moving: frames made, meshes and
   /// lights added to frames, face colours, light ranges. The renderer keeps what it built
   /// while this stays the same.
   std::uint64_t revision() const { return revision_; }
   /// The frames moved or turned since the last call, each once, in the order they first
-  /// moved (their children moved with them). The one renderer that draws the scene calls it.
+  /// moved (their children moved with them). The kept scene of the one renderer that draws
+  /// the scene calls it.
   std::vector<const Frame*> takeMovedFrames() const;
 
  private:
@@ -247,7 +233,7 @@ class Root {
   std::vector<std::unique_ptr<Frame>> frames_;
   std::vector<std::unique_ptr<Mesh>> meshes_;
   std::vector<std::unique_ptr<Light>> lights_;
-  Color background_{0, 0, 0};
+  glm::vec3 background_{0, 0, 0};
   // What the renderer has yet to see; kept beside the scene, not part of it.
   mutable std::uint64_t revision_ = 0;
   mutable std::vector<Frame*> moved_;

@@ -7,7 +7,7 @@
 # Each layer, then the folders, file pairs or header names its files must not include, from
 # the bottom up: base/, design/, scene/, input/, flight/, sound/, canvas/, help/, ui/,
 # process/. The scene is plain C++ (no Qt, no OpenGL); the input knows no window and no
-# OpenGL; the flight no Qt at all. The picture box knows nothing of what the radar draws on
+# OpenGL; the flight no Qt at all; what the renderer keeps of a scene neither Qt nor OpenGL. The picture box knows nothing of what the radar draws on
 # it. The sound knows nothing of the program or of Qt, and its synthesiser nothing of the
 # output either, nor of SDL or ALSA: plain C++.
 set(kAbove "scene,input,flight,sound,canvas,help,ui,process")
@@ -23,6 +23,7 @@ set(kLayers
     "sound:design,scene,input,flight,canvas,help,ui,process,${kQt}"
     "sound/engine_synth:sound/engine_sound,SDL2,alsa"
     "canvas:flight,sound,help,ui,process"
+    "canvas/kept_scene:canvas/renderer,canvas/rm_canvas,${kQt},${kOpenGL}"
     "help:scene,input,flight,sound,ui,process"
     "ui/picture_box:ui/radar,flight/instruments,ui/frm_main"
     "ui:process")

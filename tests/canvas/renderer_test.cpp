@@ -44,7 +44,7 @@ constexpr float kLitFront = 0.725f;
 constexpr float kLitRight = 0.5875f;
 constexpr float kLitAway = 0.45f;
 
-QColor expected(Color c, float light) {
+QColor expected(glm::vec3 c, float light) {
   auto channel = [&](float v) {
     return static_cast<int>(std::lround(std::min(v * light, 1.0f) * 255));
   };
@@ -159,7 +159,7 @@ const FaceCase kFaceCases[] = {
     {"Bottom", 5, kLitAway, {1, 0, 0}, -kHalfPi, {0, 10, 0}},    // -y
 };
 
-const Color kFaceColors[Mesh::kFaceCount] = {
+const glm::vec3 kFaceColors[Mesh::kFaceCount] = {
     {0.8f, 0.2f, 0.4f}, {0.1f, 0.7f, 0.3f}, {0.9f, 0.6f, 0.1f},
     {0.3f, 0.4f, 0.9f}, {0.5f, 0.9f, 0.5f}, {0.6f, 0.1f, 0.8f},
 };
@@ -171,7 +171,8 @@ TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
     box.GetFace(f).SetColorRGB(kFaceColors[f].r, kFaceColors[f].g, kFaceColors[f].b);
   }
   if (c.turnRad != 0) {
-    canvas.CameraFrame().AddRotation(1, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z, c.turnRad);
+    canvas.CameraFrame().AddRotation(Combine::Before, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z,
+                                     c.turnRad);
   }
   const QImage image = render();
   expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], c.light));
@@ -265,10 +266,10 @@ const LightCase kLightCases[] = {
 
 TEST_P(PointLightTest, AddsItsColorWithinRange) {
   const LightCase& c = GetParam();
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
   box.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
   if (c.range) {
     light.SetRange(*c.range);
   }
@@ -288,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases
 // placed and turned bounds, not its own extents, show that the light reaches it.
 TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
   constexpr float kFaceZ = 11.5f;  // the face toward the camera, a unit deep box at z 12
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& bar = canvas.CreateBox(1, 1, 8);
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
     bar.GetFace(f).SetColorRGB(face.r, face.g, face.b);
@@ -296,10 +297,11 @@ TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
   Frame& barFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   barFrame.AddVisual(bar);
   barFrame.SetPosition(nullptr, 0, 0, kFaceZ + 0.5f);
-  barFrame.AddRotation(1, 0, 1, 0, kHalfPi);  // its 8 long side now runs along x, -4 to 4
+  barFrame.AddRotation(Combine::Before, 0, 1, 0,
+                       kHalfPi);  // its 8 long side now runs along x, -4 to 4
   const glm::vec3 lightAt{6, 0, 9.5f};
   constexpr float kRange = 3;
-  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
   light.SetRange(kRange);
   Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
@@ -331,12 +333,12 @@ TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
 // Moving a light changes which boxes it reaches from the next frame on, and a box out of
 // its reach beside a lit one stays as it was.
 TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
-  const Color face{0.3f, 0.3f, 0.3f};
+  const glm::vec3 face{0.3f, 0.3f, 0.3f};
   Mesh& ahead = addBox(4, 0, 0, 11);  // front face 9 ahead
   ahead.GetFace(0).SetColorRGB(face.r, face.g, face.b);
   Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
   aside.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 0.5f, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
   light.SetRange(12);
   Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
@@ -366,7 +368,7 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
   constexpr float kFaceZ = 10;  // every front face; exact, so the depths are equal
   struct Slab {
     float width, height, x, y;
-    Color color;
+    glm::vec3 color;
   };
   const Slab kLeft{3, 2, -1.5f, 0, {0.8f, 0.2f, 0.2f}};  // x -3 to 0, y -1 to 1
   const Slab kTall{2, 4, 0, 1, {0.4f, 0.8f, 0.4f}};      // x -1 to 1, y -1 to 3, lit at its top
@@ -380,7 +382,7 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
   }
   // A red light 1 in front of the tall box's face near its top; its range reaches the tall
   // box's bounds but neither of the others' (their nearest point, (0, 1, 10), lies 1.8 away).
-  Light& light = canvas.Factory().CreateLightRGB(Light::kPoint, 1, 0, 0);
+  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 1, 0, 0);
   light.SetRange(1.5f);
   Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
@@ -437,7 +439,7 @@ const ChangeCase kChangeCases[] = {
        Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, 0, 0, 10);
        moved.AddVisual(c.CreateBox(4, 4, 4));
-       return [&moved] { moved.AddTranslation(1, 0, 0, -20); };
+       return [&moved] { moved.AddTranslation(Combine::Before, 0, 0, -20); };
      },
      std::nullopt},
     {"AParentMovedTakesItsChildsBox",
@@ -459,7 +461,7 @@ const ChangeCase kChangeCases[] = {
        box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
        child.AddVisual(box);
        // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
-       return [&moved] { moved.AddRotation(1, 0, 1, 0, kHalfPi); };
+       return [&moved] { moved.AddRotation(Combine::Before, 0, 1, 0, kHalfPi); };
      },
      expected({0, 1, 0}, kLitFront)},
     {"AFaceRecolored",

@@ -186,7 +186,7 @@ TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
   EXPECT_EQ(box.size(), glm::vec3(2, 3, 4));
   EXPECT_EQ(&box.root(), &canvas.Factory());
   for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    EXPECT_EQ(box.GetFace(f).color(), (Color{1, 1, 1})) << "face " << f;
+    EXPECT_EQ(box.GetFace(f).color(), (glm::vec3{1, 1, 1})) << "face " << f;
   }
 }
 

@@ -125,8 +125,8 @@ TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
 }
 
 TEST_F(FlightModelTest, ClampKeepsTheOrientation) {
-  camera.AddRotation(1, 0, 1, 0, 0.5f);
-  camera.AddRotation(1, 1, 0, 0, 0.3f);
+  camera.AddRotation(canvas::Combine::Before, 0, 1, 0, 0.5f);
+  camera.AddRotation(canvas::Combine::Before, 1, 0, 0, 0.3f);
   place(3, -60, 7);
   const glm::mat4 before = camera.parentFromLocal();
   tick();
@@ -241,7 +241,7 @@ TEST_F(FlightModelTest, UpLowersTheNoseByAHundredthOfPitchInput) {
   EXPECT_LT(heading(camera).y, 0.0f);
   canvas::Frame& expected = root.CreateFrame(root.SceneFrame());
   expected.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
-  expected.AddRotation(1, 1, 0, 0, kPitchPerTickRad);
+  expected.AddRotation(canvas::Combine::Before, 1, 0, 0, kPitchPerTickRad);
   EXPECT_EQ(camera.parentFromLocal(), expected.parentFromLocal());
 }
 
@@ -414,13 +414,14 @@ TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
 
     const float yawRate = c.turnInput * yawRates[k - 1];
     if (airborne) {
-      byHand.AddRotation(1, 0, 0, 1, c.rollRate);
+      byHand.AddRotation(canvas::Combine::Before, 0, 0, 1, c.rollRate);
       byHand.SetRotation(nullptr, 0, 1, 0, yawRate);
     } else {
-      byHand.AddRotation(1, 0, 1, 0, yawRate);
+      byHand.AddRotation(canvas::Combine::Before, 0, 1, 0, yawRate);
     }
-    byHand.AddTranslation(1, 0, 0, static_cast<float>(*c.thrust));
-    byHand.AddRotation(1, 1, 0, 0, c.pitchInput > 0 ? 0.007853982f : -0.007853982f);
+    byHand.AddTranslation(canvas::Combine::Before, 0, 0, static_cast<float>(*c.thrust));
+    byHand.AddRotation(canvas::Combine::Before, 1, 0, 0,
+                       c.pitchInput > 0 ? 0.007853982f : -0.007853982f);
     byHandRoot.Update();
     EXPECT_EQ(camera.parentFromLocal(), byHand.parentFromLocal());
   }

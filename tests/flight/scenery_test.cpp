@@ -138,6 +138,24 @@ class SceneryTest : public ::testing::Test {
             scenery.markerMesh};
   }
 
+  /// Every mesh that some frame of the scene carries.
+  std::set<const canvas::Mesh*> carriedMeshes() const {
+    std::set<const canvas::Mesh*> meshes;
+    for (const auto& frame : root.frames()) {
+      meshes.insert(frame->visuals().begin(), frame->visuals().end());
+    }
+    return meshes;
+  }
+
+  /// Every light that some frame of the scene carries.
+  std::vector<const canvas::Light*> carriedLights() const {
+    std::vector<const canvas::Light*> lights;
+    for (const auto& frame : root.frames()) {
+      lights.insert(lights.end(), frame->lights().begin(), frame->lights().end());
+    }
+    return lights;
+  }
+
   canvas::Root root;
   canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
   Scenery scenery;
@@ -194,7 +212,7 @@ TEST_F(SceneryTest, FramesAreMadeInBuildOrderAndNoneIsTurned) {
 }
 
 // Each box is as large as its extents: width, height and depth are their spans.
-TEST_F(SceneryTest, TenMeshesMadeInOrderWithTheSizesOfTheirExtents) {
+TEST_F(SceneryTest, TenMeshesWithTheSizesOfTheirExtents) {
   build();
   struct Row {
     const char* name;
@@ -211,11 +229,12 @@ TEST_F(SceneryTest, TenMeshesMadeInOrderWithTheSizesOfTheirExtents) {
                       {"sight", kSightExtent},
                       {"marker", markerExtent(0)}};
   const std::vector<canvas::Mesh*> meshes = meshesInOrder();
-  ASSERT_EQ(root.meshes().size(), 10u);
+  // Ten meshes, each carried by some frame, and no other.
+  EXPECT_EQ(carriedMeshes(), (std::set<const canvas::Mesh*>(meshes.begin(), meshes.end())));
+  ASSERT_EQ(carriedMeshes().size(), 10u);
   for (std::size_t i = 0; i < meshes.size(); ++i) {
     SCOPED_TRACE(rows[i].name);
     const Extent& e = rows[i].extent;
-    EXPECT_EQ(root.meshes()[i].get(), meshes[i]);
     EXPECT_NEAR(meshes[i]->size().x, e.xTo - e.xFrom, kTolerance);
     EXPECT_NEAR(meshes[i]->size().y, e.yTo - e.yFrom, kTolerance);
     EXPECT_NEAR(meshes[i]->size().z, e.zTo - e.zFrom, kTolerance);
@@ -330,16 +349,16 @@ TEST_F(SceneryTest, BlockStandsExactlyOnTheAirfieldLevel) {
 
 TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
   build();
-  const canvas::Color white{1, 1, 1};
-  const canvas::Color green{0.5f, 0.9f, 0.5f};
-  const canvas::Color grey{0.5f, 0.5f, 0.5f};
-  const canvas::Color darkGrey{0.25f, 0.25f, 0.25f};
-  const canvas::Color yellow{1, 1, 0};
+  const glm::vec3 white{1, 1, 1};
+  const glm::vec3 green{0.5f, 0.9f, 0.5f};
+  const glm::vec3 grey{0.5f, 0.5f, 0.5f};
+  const glm::vec3 darkGrey{0.25f, 0.25f, 0.25f};
+  const glm::vec3 yellow{1, 1, 0};
   struct Row {
     const char* name;
     canvas::Mesh* mesh;
     std::set<int> faces;
-    canvas::Color color;
+    glm::vec3 color;
   };
   const Row rows[] = {
       {"ground", scenery.groundMesh, {4, 5}, green},
@@ -363,10 +382,8 @@ TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
 
 TEST_F(SceneryTest, OneWhitePointLightWithRange900FarAboveTheField) {
   build();
-  ASSERT_EQ(root.lights().size(), 1u);
-  ASSERT_EQ(root.lights().front().get(), scenery.sceneLight);
-  EXPECT_EQ(scenery.sceneLight->type(), canvas::Light::kPoint);
-  EXPECT_EQ(scenery.sceneLight->color(), (canvas::Color{1, 1, 1}));
+  ASSERT_EQ(carriedLights(), std::vector<const canvas::Light*>{scenery.sceneLight});
+  EXPECT_EQ(scenery.sceneLight->color(), (glm::vec3{1, 1, 1}));
   EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
   EXPECT_EQ(scenery.lightFrame->lights(), std::vector<canvas::Light*>{scenery.sceneLight});
   EXPECT_EQ(scenery.lightFrame->GetPosition(nullptr), (canvas::Vector3{1000, 1000, 1000}));
@@ -415,9 +432,11 @@ TEST_F(SceneryTest, FirstDispatchSeesTheBuildUpToTheStripes) {
     }
     checked = true;
     EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
-    EXPECT_EQ(root.meshes().size(), 10u);
+    for (const canvas::Mesh* mesh : meshesInOrder()) {
+      EXPECT_NE(mesh, nullptr);
+    }
     EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
-    EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (canvas::Color{0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (glm::vec3{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(scenery.blockFrame->visuals().size(), 1u);
     EXPECT_EQ(scenery.blockFrame->GetPosition(nullptr), (canvas::Vector3{15, -57.5f, -12.5f}));
     for (const canvas::Frame* frame : scenery.markerFrames) {

@@ -41,10 +41,6 @@ void expectNear(glm::vec3 actual, glm::vec3 expected) {
   EXPECT_NEAR(actual.z, expected.z, kTolerance);
 }
 
-void expectNear(Vector3 actual, glm::vec3 expected) {
-  expectNear(glm::vec3(actual.x, actual.y, actual.z), expected);
-}
-
 void expectNear(const glm::mat4& actual, const glm::mat4& expected) {
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
@@ -96,7 +92,7 @@ TEST_F(SceneTest, AddRotationTurnsInTheSenseOfEachAxis) {
   for (const auto& c : kRotationSenses) {
     SCOPED_TRACE(c.name);
     Frame& f = root.CreateFrame(scene);
-    f.AddRotation(1, c.axis.x, c.axis.y, c.axis.z, kQuarterTurn);
+    f.AddRotation(Combine::Before, c.axis.x, c.axis.y, c.axis.z, kQuarterTurn);
     expectNear(worldDirection(f, c.from), c.to);
   }
 }
@@ -114,8 +110,8 @@ TEST_F(SceneTest, SetRotationTurnsInTheSameSenseAsAddRotation) {
 
 TEST_F(SceneTest, AddRotationCombinesBeforeTheExistingTransform) {
   frame.SetPosition(nullptr, 3, -2, 7);
-  frame.AddRotation(1, 0, 1, 0, 0.3f);
-  frame.AddRotation(1, 1, 2, 0, 0.7f);
+  frame.AddRotation(Combine::Before, 0, 1, 0, 0.3f);
+  frame.AddRotation(Combine::Before, 1, 2, 0, 0.7f);
   // The second turn is about the axis (1, 2, 0) of the frame's own, already turned, axes.
   Pose expected;
   expected.axes = turn({0, 1, 0}, 0.3f) * turn({1, 2, 0}, 0.7f);
@@ -130,17 +126,19 @@ TEST_F(SceneTest, AddRotationCombinesBeforeTheExistingTransform) {
 
 TEST_F(SceneTest, AddTranslationMovesAlongTheFramesOwnAxes) {
   frame.SetPosition(nullptr, 1, 2, 3);
-  frame.AddRotation(1, 0, 1, 0, kQuarterTurn);  // own +z now points along the scene's +x
-  frame.AddTranslation(1, 0, 0, 5);
+  frame.AddRotation(Combine::Before, 0, 1, 0,
+                    kQuarterTurn);  // own +z now points along the scene's +x
+  frame.AddTranslation(Combine::Before, 0, 0, 5);
   expectNear(frame.GetPosition(nullptr), {6, 2, 3});
-  frame.AddRotation(1, 1, 0, 0, kQuarterTurn);  // own +y now points along the scene's +x too
-  frame.AddTranslation(1, 0, 2, 0);
+  frame.AddRotation(Combine::Before, 1, 0, 0,
+                    kQuarterTurn);  // own +y now points along the scene's +x too
+  frame.AddTranslation(Combine::Before, 0, 2, 0);
   expectNear(frame.GetPosition(nullptr), {8, 2, 3});
 }
 
 TEST_F(SceneTest, SetPositionWithoutReferenceReadsBackTheSameBits) {
   const float values[] = {-17.5f, -59.5f, -80.0f, 1e-30f, -59.975f, 12345.678f, 0.1f};
-  frame.AddRotation(1, 1, 1, 0, 0.4f);
+  frame.AddRotation(Combine::Before, 1, 1, 0, 0.4f);
   for (float v : values) {
     SCOPED_TRACE(v);
     frame.SetPosition(nullptr, v, -v, v / 3);
@@ -155,7 +153,7 @@ TEST_F(SceneTest, ChildFollowsItsParent) {
   Frame& child = root.CreateFrame(frame);
   child.SetPosition(nullptr, 0, 0, 0.25f);
   frame.SetPosition(nullptr, 5, 6, 7);
-  frame.AddRotation(1, 0, 1, 0, kQuarterTurn);
+  frame.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn);
   expectNear(child.GetPosition(&scene), {5.25f, 6, 7});
   expectNear(child.GetPosition(nullptr), {0, 0, 0.25f});
   ASSERT_EQ(frame.children().size(), 1u);
@@ -186,17 +184,17 @@ class TurnedParentTest : public ::testing::TestWithParam<ReferenceRow> {
 
   TurnedParentTest() {
     parent.SetPosition(nullptr, 4, -3, 6);
-    parent.AddRotation(1, 0, 1, 0, kParentYawRad);
-    parent.AddRotation(1, 1, 0, 0, kParentPitchRad);
+    parent.AddRotation(Combine::Before, 0, 1, 0, kParentYawRad);
+    parent.AddRotation(Combine::Before, 1, 0, 0, kParentPitchRad);
     parentPose = {turn({0, 1, 0}, kParentYawRad) * turn({1, 0, 0}, kParentPitchRad), {4, -3, 6}};
 
     frame.SetPosition(nullptr, 1, 2, -1.5f);
-    frame.AddRotation(1, 0, 0, 1, kFrameRollRad);
+    frame.AddRotation(Combine::Before, 0, 0, 1, kFrameRollRad);
     framePose = {turn({0, 0, 1}, kFrameRollRad), {1, 2, -1.5}};
 
     other.SetPosition(nullptr, -2, 1, 3);
-    other.AddRotation(1, 0, 0, 1, kOtherRollRad);
-    other.AddRotation(1, 0, 1, 0, kOtherYawRad);
+    other.AddRotation(Combine::Before, 0, 0, 1, kOtherRollRad);
+    other.AddRotation(Combine::Before, 0, 1, 0, kOtherYawRad);
     otherPose = {turn({0, 0, 1}, kOtherRollRad) * turn({0, 1, 0}, kOtherYawRad), {-2, 1, 3}};
   }
 
@@ -337,7 +335,7 @@ TEST(SceneLongRun, AHundredThousandTurnsAboutMixedAxesLeaveTheAxesOrthonormal) {
       const MixedTurn& t = kMixedTurns[static_cast<std::size_t>(i) % std::size(kMixedTurns)];
       const glm::dmat3 exact = turn(t.axis, t.angleRad);
       if (row.aboutOwnAxes) {
-        frame.AddRotation(1, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+        frame.AddRotation(Combine::Before, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
         expected.axes = expected.axes * exact;
       } else {
         frame.SetRotation(nullptr, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
@@ -363,7 +361,7 @@ TEST(SceneLongRun, ATurnOfAFrameThatIsStillARotationHasThePlainProductsBits) {
   for (const MixedTurn& t : kMixedTurns) {
     SCOPED_TRACE(t.angleRad);
     const glm::mat4 before = frame.parentFromLocal();
-    frame.AddRotation(1, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
+    frame.AddRotation(Combine::Before, t.axis.x, t.axis.y, t.axis.z, t.angleRad);
     EXPECT_EQ(frame.parentFromLocal(), before * glm::rotate(glm::mat4(1.0f), t.angleRad, t.axis));
   }
   for (const MixedTurn& t : kMixedTurns) {
@@ -382,14 +380,15 @@ TEST_F(SceneTest, NewFacesAreWhiteAndKeepTheirColor) {
   box.GetFace(4).SetColorRGB(0.5f, 0.9f, 0.5f);
   for (int i = 0; i < Mesh::kFaceCount; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(box.GetFace(i).color(), i == 4 ? (Color{0.5f, 0.9f, 0.5f}) : (Color{1, 1, 1}));
+    EXPECT_EQ(box.GetFace(i).color(),
+              i == 4 ? (glm::vec3{0.5f, 0.9f, 0.5f}) : (glm::vec3{1, 1, 1}));
   }
 }
 
 TEST_F(SceneTest, SceneBackgroundLightAndViewportKeepWhatWasSet) {
   scene.SetSceneBackgroundRGB(0, 1, 1);
-  EXPECT_EQ(root.background(), (Color{0, 1, 1}));
-  Light& light = root.CreateLightRGB(1, 1, 1, 1);
+  EXPECT_EQ(root.background(), (glm::vec3{0, 1, 1}));
+  Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
   EXPECT_FALSE(light.range().has_value());
   light.SetRange(900);
   EXPECT_EQ(light.range(), 900.0f);
@@ -413,7 +412,8 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
 
   const tarvolo::ErrorCase cases[] = {
-      {"AddRotation about a zero axis", [&] { frame.AddRotation(1, 0, 0, 0, 1); }, "zero length"},
+      {"AddRotation about a zero axis", [&] { frame.AddRotation(Combine::Before, 0, 0, 0, 1); },
+       "zero length"},
       {"SetRotation about a zero axis", [&] { frame.SetRotation(nullptr, 0, 0, 0, 1); },
        "zero length"},
       {"face index -1", [&] { box.GetFace(-1); }, "outside 0 to 5"},
@@ -430,11 +430,12 @@ TEST(SceneErrors, BadArgumentsRaiseAClearError) {
        "another scene"},
       {"mesh from another root", [&] { frame.AddVisual(foreignBox); }, "another scene"},
       {"NaN position", [&] { frame.SetPosition(nullptr, nan, 0, 0); }, "not a finite number"},
-      {"infinite translation", [&] { frame.AddTranslation(1, 0, -inf, 0); }, "not a finite number"},
-      {"NaN rotation angle", [&] { frame.AddRotation(1, 0, 1, 0, nan); }, "not a finite number"},
-      {"combine other than before", [&] { frame.AddTranslation(0, 0, 0, 1); }, "combine type 0"},
-      {"light type other than point", [&] { root.CreateLightRGB(3, 1, 1, 1); }, "light type 3"},
-      {"negative light range", [&] { root.CreateLightRGB(1, 1, 1, 1).SetRange(-1); }, "negative"},
+      {"infinite translation", [&] { frame.AddTranslation(Combine::Before, 0, -inf, 0); },
+       "not a finite number"},
+      {"NaN rotation angle", [&] { frame.AddRotation(Combine::Before, 0, 1, 0, nan); },
+       "not a finite number"},
+      {"negative light range", [&] { root.CreateLightRGB(LightType::Point, 1, 1, 1).SetRange(-1); },
+       "negative"},
       {"back distance before the front", [&] { viewport.SetBack(0.5f); }, "front distance"},
   };
   tarvolo::expectErrors(cases, tarvolo::MessageMatch::Part);
@@ -455,11 +456,11 @@ TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
   const tarvolo::ErrorCase cases[] = {
       {"box size", [&] { root.CreateBox(0, 1e-9f, -1.5f); },
        "CreateBox: box size 0 x 1e-09 x -1.5 is not positive and finite"},
-      {"light range", [&] { root.CreateLightRGB(1, 1, 1, 1).SetRange(-1e-9f); },
+      {"light range", [&] { root.CreateLightRGB(LightType::Point, 1, 1, 1).SetRange(-1e-9f); },
        "SetRange: range -1e-09 is negative"},
       {"back distance", [&] { viewport.SetBack(0.5f); },
        "SetBack: back distance 0.5 is not beyond the front distance 1"},
-      {"new origin", [&] { frame.AddTranslation(1, 3e38f, 0, 0); },
+      {"new origin", [&] { frame.AddTranslation(Combine::Before, 3e38f, 0, 0); },
        "AddTranslation: the frame's new origin (inf, 1e-09, 0.1) is not a finite place"},
       {"argument", [&] { frame.SetPosition(nullptr, 0, -inf, 0); },
        "SetPosition: argument is not a finite number (-inf)"},
@@ -470,7 +471,7 @@ TEST(SceneErrors, MessagesWriteEachNumberAsTheShortestTextOfItsSingle) {
 TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
   Root root;
   Frame& parent = root.CreateFrame(root.SceneFrame());
-  parent.AddRotation(1, 0, 1, 0, 0.5f);
+  parent.AddRotation(Combine::Before, 0, 1, 0, 0.5f);
   Frame& frame = root.CreateFrame(parent);
   const float far = 3e38f;  // a further 3e38 overflows the single range
   frame.SetPosition(nullptr, far, 0, 0);
@@ -478,7 +479,7 @@ TEST(SceneErrors, AMoveBeyondTheSingleRangeIsRefusedAndTheFrameStaysPut) {
   farOut.SetPosition(nullptr, far, far, far);
 
   const tarvolo::ErrorCase cases[] = {
-      {"forward along its own x", [&] { frame.AddTranslation(1, far, 0, 0); },
+      {"forward along its own x", [&] { frame.AddTranslation(Combine::Before, far, 0, 0); },
        "not a finite place"},
       {"to a place given in a far-out frame", [&] { frame.SetPosition(&farOut, far, far, far); },
        "not a finite place"},
@@ -500,9 +501,9 @@ TEST(SceneChanges, TheMovedFramesAreListedOnceEachUntilTaken) {
   Frame& still = root.CreateFrame(root.SceneFrame());
   still.SetRotation(nullptr, 0, 1, 0, 0);  // a spin of nothing moves nothing
   root.takeMovedFrames();
-  b.AddRotation(1, 1, 0, 0, 0.1f);
+  b.AddRotation(Combine::Before, 1, 0, 0, 0.1f);
   a.SetPosition(nullptr, 1, 2, 3);
-  a.AddTranslation(1, 0, 0, 1);
+  a.AddTranslation(Combine::Before, 0, 0, 1);
   b.SetPosition(&a, 0, 0, 1);
   root.Update();
   EXPECT_EQ(root.takeMovedFrames(), (std::vector<const Frame*>{&b, &a}));
@@ -516,7 +517,7 @@ TEST(SceneChanges, EveryChangeButAMoveCounts) {
   Root root;
   Frame& frame = root.CreateFrame(root.SceneFrame());
   Mesh& box = root.CreateBox(1, 1, 1);
-  Light& light = root.CreateLightRGB(Light::kPoint, 1, 1, 1);
+  Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
   const std::pair<const char*, std::function<void()>> changes[] = {
       {"CreateFrame", [&] { root.CreateFrame(frame); }},
       {"AddVisual", [&] { frame.AddVisual(box); }},
@@ -532,7 +533,7 @@ TEST(SceneChanges, EveryChangeButAMoveCounts) {
   }
   const std::uint64_t before = root.revision();
   frame.SetPosition(nullptr, 1, 1, 1);
-  frame.AddRotation(1, 0, 0, 1, 0.5f);
+  frame.AddRotation(Combine::Before, 0, 0, 1, 0.5f);
   EXPECT_EQ(root.revision(), before);
 }
 

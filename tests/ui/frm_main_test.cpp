@@ -131,7 +131,7 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
 
   canvas::RMCanvas& canvas = form->canvasControl();
   EXPECT_EQ(canvas.Viewport().back(), 9000.0f);
-  EXPECT_EQ(canvas.Factory().background(), (canvas::Color{0, 1, 1}));
+  EXPECT_EQ(canvas.Factory().background(), (glm::vec3{0, 1, 1}));
   EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
   // The camera is only moved, never turned, by the placement.
   const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();

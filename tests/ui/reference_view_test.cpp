@@ -99,9 +99,9 @@ TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
   if (view.pose) {
     const Pose& p = *view.pose;
     camera.SetPosition(nullptr, p.x, p.y, p.z);
-    camera.AddRotation(1, 0, 1, 0, p.headingRad);
-    camera.AddRotation(1, 1, 0, 0, p.pitchRad);
-    camera.AddRotation(1, 0, 0, 1, p.bankRad);
+    camera.AddRotation(canvas::Combine::Before, 0, 1, 0, p.headingRad);
+    camera.AddRotation(canvas::Combine::Before, 1, 0, 0, p.pitchRad);
+    camera.AddRotation(canvas::Combine::Before, 0, 0, 1, p.bankRad);
   }
   const QImage image = form->canvasControl().grabFrame().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(image.devicePixelRatio(), 1.0);

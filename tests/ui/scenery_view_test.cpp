@@ -176,7 +176,7 @@ class SceneryViewTest : public ::testing::Test {
   void placeCamera(const CameraPose& pose) {
     canvas::Frame& camera = form->canvasControl().CameraFrame();
     camera.SetPosition(nullptr, pose.position.x, pose.position.y, pose.position.z);
-    camera.AddRotation(1, 1, 0, 0, pose.pitchRad);
+    camera.AddRotation(canvas::Combine::Before, 1, 0, 0, pose.pitchRad);
   }
 
   /// Grabs the camera's view and checks every sample in it.
