@@ -573,10 +573,42 @@ TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
   EXPECT_EQ(form.clientArea().size(), QSize(755, 291));
 }
 
+// An invalid result in the tick's arithmetic is an error that names the step and the value,
+// raised in that step: nothing after it in the tick runs, so the caption keeps the design's.
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
-  ASSERT_TRUE(form->startUp());
-  form->state().thrust = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(form->tick(), Error);
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(AircraftState&)> poke;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a turn rate that overflows", [](AircraftState& s) { s.yawRate = kInfinity; },
+       "Flight model, turn rate: the new yawRate is not a finite single-precision number (inf)"},
+      {"a turn rate that is not a number",
+       [](AircraftState& s) { s.yawRate = std::numeric_limits<float>::quiet_NaN(); },
+       "Flight model, turn rate: the new yawRate is not a finite single-precision number (nan)"},
+      {"a pitch angle that overflows", [](AircraftState& s) { s.pitchInput = -kInfinity; },
+       "Flight model, pitch: the pitch angle is not a finite number (-inf)"},
+      // The thrust readout comes before the flight model in the tick.
+      {"a thrust that is not a number",
+       [](AircraftState& s) { s.thrust = std::numeric_limits<double>::quiet_NaN(); },
+       "doubleText: the value is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form = nullptr;
+    SetUp();
+    ASSERT_TRUE(form->startUp());
+    c.poke(form->state());
+    try {
+      form->tick();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+  }
 }
 
 }  // namespace
