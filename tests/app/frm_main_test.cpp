@@ -3,6 +3,7 @@
 
 #include "app/picture_box.h"
 #include "canvas/scene.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/window_options.h"
 
@@ -81,10 +82,10 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
   };
   const Place places[] = {
       {"drmMain after the resize rule", &form->canvasControl(), {104, 0, 651, 291}},
-      {"Label2", &form->altitudeLabel(), {0, 24, 153, 17}},
-      {"Label3", &form->zLabel(), {0, 48, 153, 17}},
-      {"picPos", &form->radar(), {0, 96, 100, 97}},
-      {"Label4", &form->thrustLabel(), {0, 72, 97, 17}},
+      {"Label2", &namedChild<QLabel>(*form, "Label2"), {0, 24, 153, 17}},
+      {"Label3", &namedChild<QLabel>(*form, "Label3"), {0, 48, 153, 17}},
+      {"picPos", &namedChild<PictureBox>(*form, "picPos"), {0, 96, 100, 97}},
+      {"Label4", &namedChild<QLabel>(*form, "Label4"), {0, 72, 97, 17}},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.name);
@@ -92,8 +93,11 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
     EXPECT_EQ(p.widget->parentWidget(), &form->clientArea());
   }
   EXPECT_EQ(form->canvasControl().Left(), 104);
-  EXPECT_EQ(form->radar().backColor(), QColor(128, 255, 128));
-  for (QLabel* label : {&form->altitudeLabel(), &form->zLabel(), &form->thrustLabel()}) {
+  // Cleared to its back colour.
+  EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image().pixelColor(0, 0),
+            QColor(128, 255, 128));
+  for (QLabel* label : {&namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
+                        &namedChild<QLabel>(*form, "Label4")}) {
     EXPECT_TRUE(label->text().isEmpty());
   }
 }
@@ -102,19 +106,22 @@ TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
   ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->focusWidget(), &form->canvasControl());
   EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
-  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(),
-                                                        &form->radar(), &form->thrustLabel()}) {
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           &namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
+           &namedChild<PictureBox>(*form, "picPos"), &namedChild<QLabel>(*form, "Label4")}) {
     EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
   }
   const QObjectList& children = form->clientArea().children();
-  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->altitudeLabel()));
-  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->zLabel()));
+  EXPECT_GT(children.indexOf(&form->canvasControl()),
+            children.indexOf(&namedChild<QLabel>(*form, "Label2")));
+  EXPECT_GT(children.indexOf(&form->canvasControl()),
+            children.indexOf(&namedChild<QLabel>(*form, "Label3")));
 }
 
 TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
   const QList<QAction*> entries = form->menuBar()->actions();
   ASSERT_EQ(entries.size(), 1);
-  EXPECT_EQ(entries[0], &form->helpMenu());
+  EXPECT_EQ(entries[0], &namedChild<QAction>(*form, "mnuHelp"));
   EXPECT_EQ(entries[0]->text(), QStringLiteral("&?"));
   EXPECT_EQ(entries[0]->menu(), nullptr);
 }
@@ -174,10 +181,10 @@ TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
     const char* name;
     PaintCounter counter;
   };
-  Watched watched[] = {{"thrust", PaintCounter(form->thrustLabel())},
-                       {"altitude", PaintCounter(form->altitudeLabel())},
-                       {"z", PaintCounter(form->zLabel())},
-                       {"radar", PaintCounter(form->radar())}};
+  Watched watched[] = {{"thrust", PaintCounter(namedChild<QLabel>(*form, "Label4"))},
+                       {"altitude", PaintCounter(namedChild<QLabel>(*form, "Label2"))},
+                       {"z", PaintCounter(namedChild<QLabel>(*form, "Label3"))},
+                       {"radar", PaintCounter(namedChild<PictureBox>(*form, "picPos"))}};
   auto ticks = [&](int n) {
     for (Watched& each : watched) {
       each.counter.paints = 0;
@@ -212,7 +219,7 @@ TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
   }
   QCoreApplication::processEvents();
 
-  PaintCounter z(form->zLabel());
+  PaintCounter z(namedChild<QLabel>(*form, "Label3"));
 
   clockRuns = false;
   QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
@@ -221,25 +228,25 @@ TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(form->tick());
     if (i == 0) {
-      firstText = form->zLabel().text();
+      firstText = namedChild<QLabel>(*form, "Label3").text();
     }
   }
   QCoreApplication::processEvents();
-  ASSERT_NE(form->zLabel().text(), firstText) << "the aircraft rolls";
+  ASSERT_NE(namedChild<QLabel>(*form, "Label3").text(), firstText) << "the aircraft rolls";
   EXPECT_EQ(z.paints, 0) << "painted while the clock stood";
 
   now += std::chrono::seconds(1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return z.paints > 0; })) << "never painted";
   EXPECT_EQ(z.paints, 1);
-  EXPECT_EQ(z.text, form->zLabel().text());
+  EXPECT_EQ(z.text, namedChild<QLabel>(*form, "Label3").text());
 }
 
 TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(form->tick());
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
-  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), QStringLiteral("Thrust:"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$"))
                   .match(form->windowTitle())
                   .hasMatch())
@@ -369,9 +376,9 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
   form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
   form.state().thrust = 0.003;
   ASSERT_TRUE(form.tick());
-  EXPECT_EQ(form.altitudeLabel().text(), QStringLiteral("Alt:1,3"));
-  EXPECT_EQ(form.zLabel().text(), QStringLiteral("Z:-80,25"));
-  EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label2").text(), QStringLiteral("Alt:1,3"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label3").text(), QStringLiteral("Z:-80,25"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label4").text(), QStringLiteral("Thrust:0,003"));
 }
 
 // End with an infinite thrust: the key handler fails with this message.
@@ -387,7 +394,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
   const std::uint64_t frames = canvas.framesRendered();
   const QString caption = form->windowTitle();
-  const QString thrust = form->thrustLabel().text();
+  const QString thrust = namedChild<QLabel>(*form, "Label4").text();
 
   form->state().thrust = std::numeric_limits<double>::infinity();
   QCoreApplication::postEvent(&canvas,
@@ -406,7 +413,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), before);
   EXPECT_EQ(canvas.framesRendered(), frames);
   EXPECT_EQ(form->windowTitle(), caption);
-  EXPECT_EQ(form->thrustLabel().text(), thrust);
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), thrust);
 
   // Reported once: the next tick runs.
   form->state().thrust = 0.5;
@@ -532,23 +539,23 @@ TEST(FrmMainClose, AFailureBeforeACloseInOneDispatchEndsTheProgramWithTheFailure
 TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(form->tick());
-  ASSERT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  ASSERT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  ASSERT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  ASSERT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   canvas::RMCanvas& canvas = form->canvasControl();
   const std::uint64_t frames = canvas.framesRendered();
   const QString caption = form->windowTitle();
-  const QImage radar = form->radar().image();
+  const QImage radar = namedChild<PictureBox>(*form, "picPos").image();
 
   // Far from the start, with a thrust that no single holds: the forward motion fails.
   canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
   form->state().thrust = 1e39;
   EXPECT_THROW(form->tick(), Error);
   EXPECT_EQ(canvas.framesRendered(), frames);
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
-  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), QStringLiteral("Thrust:1E+39"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   EXPECT_EQ(form->windowTitle(), caption);
-  EXPECT_EQ(form->radar().image(), radar);
+  EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image(), radar);
 }
 
 TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {

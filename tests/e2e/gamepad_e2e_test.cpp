@@ -6,6 +6,7 @@
 #include "help/frm_help.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 
 #include <gtest/gtest.h>
@@ -460,8 +461,8 @@ TEST(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
   help::frmHelp* help = window.live.form->help().window();
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(window.live.focus(*help));
-  ASSERT_TRUE(
-      window.live.tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
+  ASSERT_TRUE(window.live.tickUntil(
+      [&] { return QApplication::focusWidget() == &namedChild<QPushButton>(*help, "OKButton"); }));
 
   pad.set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
   pad.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);

@@ -6,6 +6,7 @@
 #include "app/heap_policy.h"
 #include "help/frm_help.h"
 #include "help/text_box.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 
@@ -83,7 +84,7 @@ void focusHelpText(LiveWindow& live, QPlainTextEdit*& text) {
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   ASSERT_TRUE(live.focus(*help));
   ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
-  text = help->textBox();
+  text = &namedChild<QPlainTextEdit>(*help, "Text1");
   ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == text; }));
 }
 

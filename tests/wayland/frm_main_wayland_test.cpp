@@ -7,6 +7,7 @@
 #include "app/airfield.h"
 #include "app/frm_main.h"
 #include "canvas/virtual_keys.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
 #include "tests/support/window_options.h"
@@ -121,7 +122,7 @@ TEST_F(WaylandMainWindowTest, HomeKeyGivesThrust) {
   key(true, Qt::Key_Home, false);
   key(false, Qt::Key_Home, false);
   form->tick();
-  EXPECT_EQ(form->thrustLabel().text(), readoutText("Thrust:", "0.003"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), readoutText("Thrust:", "0.003"));
 }
 
 // Qt's Wayland client repeats a held key itself: after the first press, each repeat is a
@@ -145,7 +146,7 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
   form->tick();
   EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
   EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
-  EXPECT_EQ(form->thrustLabel().text(), readoutText("Thrust:", "0.012"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), readoutText("Thrust:", "0.012"));
 }
 
 // F11 asks the compositor for full screen (xdg-shell); once it has configured the window
