@@ -106,6 +106,16 @@ TEST_F(TextBoxTest, APasteCutAtTheLimitKeepsNoHalfCharacter) {
   EXPECT_EQ(now.right(4), plane1.repeated(2));
 }
 
+// The box keeps a CR LF pair as one line end, and so does the limit: a paste of CR LF lines
+// fills the box to the limit, not to the limit less a unit a line.
+TEST_F(TextBoxTest, ALineEndOfCrAndLfCountsOneTowardTheLimit) {
+  ASSERT_NO_FATAL_FAILURE(fill(kLimit - 100));
+  ASSERT_NO_FATAL_FAILURE(paste(QStringLiteral("b\r\n").repeated(100)));
+  const QString now = box.toPlainText();
+  EXPECT_EQ(now.size(), kLimit);
+  EXPECT_TRUE(QStringView(now).sliced(kLimit - 100) == QStringLiteral("b\n").repeated(50));
+}
+
 // Typing is not limited: in a box that typing has taken past the limit, a paste over a
 // selection brings the box back to the limit, with the front of the paste.
 TEST_F(TextBoxTest, APasteOverASelectionInAnOverfullBoxBringsItToTheLimit) {
