@@ -74,8 +74,6 @@ class frmMain : public QMainWindow {
   help::HelpCommand& help() { return *help_; }
   /// The engine sound: its mute, and whether an output plays it.
   sound::EngineSound& engineSound() { return *sound_; }
-  /// True once the window has been closed (only seen when `endProgram` returns).
-  bool ended() const { return ended_; }
 
   /// The text shown by the start-up message box.
   static const char* const kStartMessage;

@@ -145,7 +145,7 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   EXPECT_EQ(canvas.SceneFrame().children().size(), 120u);
   ASSERT_NE(form->scenery().markerFrames[10], nullptr);
   EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
-  EXPECT_FALSE(form->ended());
+  EXPECT_FALSE(endStatus.has_value()) << "the program ended";
 }
 
 /// Counts the paint events `widget` receives; a label's text at its last paint is `text`.
@@ -290,7 +290,6 @@ TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
   QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
   EXPECT_FALSE(form->startUp());
   EXPECT_EQ(endStatus, 0);
-  EXPECT_TRUE(form->ended());
   const Scenery& s = form->scenery();
   ASSERT_NE(s.runwayFrame, nullptr);
   EXPECT_EQ(s.runwayFrame->visuals().size(), 1u);
@@ -322,7 +321,7 @@ TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
   // The window closes in the first dispatch after five frames were rendered.
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (form->canvasControl().framesRendered() >= 5 && !form->ended()) {
+    if (form->canvasControl().framesRendered() >= 5 && !endStatus) {
       form->close();
     }
   });
