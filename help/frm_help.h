@@ -22,11 +22,6 @@ class frmHelp : public QWidget {
   /// top and the focus on OKButton. The window has no parent and is not shown yet.
   frmHelp();
 
-  /// OKButton, the push button "OK" (tab index 0): a click, Space or Return on it hides the window.
-  QPushButton* okButton() const { return OKButton; }
-  /// Text1, the editable, vertically scrolled text box (tab index 1) with the help text.
-  QPlainTextEdit* textBox() const { return Text1; }
-
  signals:
   /// The title bar's close button is discarding this window; it is deleted right after.
   void discarding();
@@ -39,7 +34,9 @@ class frmHelp : public QWidget {
  private:
   void OKButton_Click();
 
+  /// The push button "OK" (tab index 0): a click, Space or Return on it hides the window.
   QPushButton* OKButton = nullptr;
+  /// The editable, vertically scrolled text box (tab index 1) with the help text.
   QPlainTextEdit* Text1 = nullptr;
 };
 

@@ -61,6 +61,27 @@ QStringView firstWord(QStringView text) {
   return text.first(end);
 }
 
+/// How many units of the front of `text` the box holds in `room` units. The box keeps a CR LF
+/// pair as one line end; a character outside the basic plane is two units and is not split.
+qsizetype frontThatFits(QStringView text, qsizetype room) {
+  qsizetype held = 0;
+  qsizetype taken = 0;
+  while (taken < text.size()) {
+    const bool pair =
+        taken + 1 < text.size() &&
+        ((text.at(taken) == QLatin1Char('\r') && text.at(taken + 1) == QLatin1Char('\n')) ||
+         (text.at(taken).isHighSurrogate() && text.at(taken + 1).isLowSurrogate()));
+    const qsizetype units = pair ? 2 : 1;
+    const qsizetype inBox = pair && text.at(taken) == QLatin1Char('\r') ? 1 : units;
+    if (held + inBox > room) {
+      break;
+    }
+    held += inBox;
+    taken += units;
+  }
+  return taken;
+}
+
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -93,12 +114,7 @@ void TextBox::insertFromMimeData(const QMimeData* source) {
       document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
   const qsizetype room = std::max<qsizetype>(0, kMaximumCharacters - kept);
   if (text.size() > room) {
-    qsizetype cut = room;
-    // A character outside the basic plane is two UTF-16 units; it is not split.
-    if (cut > 0 && text.at(cut - 1).isHighSurrogate()) {
-      --cut;
-    }
-    text.truncate(cut);
+    text.truncate(frontThatFits(text, room));
     text.squeeze();
   }
   if (text.isEmpty()) {

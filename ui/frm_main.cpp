@@ -139,8 +139,11 @@ frmMain::frmMain(Options options)
     options_.clock = [] { return std::chrono::steady_clock::now(); };
   }
 
+  // The window and its controls carry the design's names.
+  setObjectName(QStringLiteral("frmMain"));
   setWindowTitle(QString::fromUtf8(kDesignCaption));
   mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
+  mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
   connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->show(); }); });
 
   client_ = new QWidget(this);
@@ -151,16 +154,21 @@ frmMain::frmMain(Options options)
 
   // Made in tab order; the canvas is the only control that takes the keyboard focus.
   drmMain = new canvas::RMCanvas(client_, options_.canvas);
+  drmMain->setObjectName(QStringLiteral("drmMain"));
   drmMain->setGeometry(kCanvasPlace);
   Label2 = new QLabel(client_);
+  Label2->setObjectName(QStringLiteral("Label2"));
   Label2->setGeometry(kAltitudePlace);
   Label3 = new QLabel(client_);
+  Label3->setObjectName(QStringLiteral("Label3"));
   Label3->setGeometry(kZPlace);
   picPos = new PictureBox(client_);
+  picPos->setObjectName(QStringLiteral("picPos"));
   picPos->setGeometry(kRadarPlace);
   picPos->setBackColor(kRadarBackColor);
   picPos->setScale(kRadarScale);
   Label4 = new QLabel(client_);
+  Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setGeometry(kThrustPlace);
   drmMain->raise();  // the canvas lies over the labels where they overlap
   drmMain->setFocus();

@@ -71,16 +71,9 @@ class frmMain : public QMainWindow {
   const Scenery& scenery() const { return scenery_; }
   canvas::RMCanvas& canvasControl() { return *drmMain; }
   QWidget& clientArea() { return *client_; }
-  QLabel& altitudeLabel() { return *Label2; }
-  QLabel& zLabel() { return *Label3; }
-  QLabel& thrustLabel() { return *Label4; }
-  PictureBox& radar() { return *picPos; }
-  QAction& helpMenu() { return *mnuHelp; }
   help::HelpCommand& help() { return *help_; }
   /// The engine sound: its mute, and whether an output plays it.
   sound::EngineSound& engineSound() { return *sound_; }
-  /// True once the window has been closed (only seen when `endProgram` returns).
-  bool ended() const { return ended_; }
 
   /// The text shown by the start-up message box.
   static const char* const kStartMessage;

@@ -35,7 +35,6 @@ class PictureBox : public QWidget {
 
   /// Sets the colour clear clears to, and clears the picture to it.
   void setBackColor(const QColor& color);
-  QColor backColor() const { return backColor_; }
 
   /// Sets the user coordinate space; width and height must be finite and non-zero.
   void setScale(const PictureScale& scale);

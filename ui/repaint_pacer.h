@@ -26,8 +26,6 @@ class RepaintPacer : public QObject {
   /// Paints what was held back once an interval has passed since the last paint; the
   /// tick loop calls it every tick, a timer when ticks stop.
   void poll();
-  /// True while a repaint is held back.
-  bool holding() const { return holding_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 // Flying the real main window with real X key events.
 #include "input/virtual_keys.h"
 #include "tests/e2e/live_window.h"
+#include "tests/support/named_child.h"
 #include "tests/support/readouts.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,15 @@ TEST(FlyingEndToEnd, HomePressedThreeTimesShowsTheThrust) {
   ASSERT_TRUE(live.start());
   ASSERT_EQ(live.runTicking("xdotool key Home Home Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
-    return live.form->thrustLabel().text() == readoutText("Thrust:", "0.009");
-  })) << live.form->thrustLabel().text().toStdString();
+    return namedChild<QLabel>(*live.form, "Label4").text() == readoutText("Thrust:", "0.009");
+  })) << namedChild<QLabel>(*live.form, "Label4").text().toStdString();
 }
 
 TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
   live.ticks(2);
-  EXPECT_EQ(live.form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(namedChild<QLabel>(*live.form, "Label3").text(), QStringLiteral("Z:-80"));
   // Held until the server has repeated it five times, then released.
   ASSERT_EQ(live.runTicking("xdotool keydown Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[canvas::keys::kHome] >= 6; }));
@@ -38,10 +39,10 @@ TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
   const double thrust = live.form->state().thrust.value_or(0);
   EXPECT_GT(thrust, 0.003 * 5) << "each repeat should have given thrust";
   live.ticks(20);
-  const double z = readoutNumber(live.form->zLabel(), "Z:");
+  const double z = readoutNumber(namedChild<QLabel>(*live.form, "Label3"), "Z:");
   EXPECT_GT(z, -80.0);
   // On the runway at ground level nothing sinks or climbs.
-  EXPECT_EQ(live.form->altitudeLabel().text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(namedChild<QLabel>(*live.form, "Label2").text(), QStringLiteral("Alt:0"));
 }
 
 TEST(FlyingEndToEnd, CaptionShowsTheFrameRate) {
@@ -112,7 +113,7 @@ TEST(FlyingEndToEnd, LoopingUpsideDownPutsTheAircraftBackAtTheRunwayStartAndFlig
       << "never put back; y " << state.position.y;
   EXPECT_EQ(state.position.x, -17.5f);
   EXPECT_FALSE(state.thrust.has_value());
-  EXPECT_EQ(live.form->thrustLabel().text(), QStringLiteral("Thrust:"));
+  EXPECT_EQ(namedChild<QLabel>(*live.form, "Label4").text(), QStringLiteral("Thrust:"));
   // The flight goes on: Home moves it down the runway again.
   ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
   EXPECT_TRUE(live.tickUntil([&] { return state.position.z > -80.0f; }));

@@ -6,6 +6,8 @@
 #include "input/gamepad.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
+#include "tests/support/named_child.h"
+#include "tests/support/private_display.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/x_windows.h"
 
@@ -476,7 +478,8 @@ TEST_F(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
   help::frmHelp* help = live().form->help().window();
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(live().focus(*help));
-  ASSERT_TRUE(live().tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
+  ASSERT_TRUE(live().tickUntil(
+      [&] { return QApplication::focusWidget() == &namedChild<QPushButton>(*help, "OKButton"); }));
 
   pad->set(SDL_CONTROLLER_AXIS_LEFTX, kMin);
   pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);

@@ -5,6 +5,7 @@
 #include "tests/support/shell_commands.h"
 
 #include "help/frm_help.h"
+#include "tests/support/named_child.h"
 
 #include <gtest/gtest.h>
 
@@ -32,15 +33,18 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
   LiveWindow live;
   ASSERT_TRUE(live.start());
   QMenuBar* bar = live.form->menuBar();
-  const std::string clickHelp = clickCommand(*bar, bar->actionGeometry(&live.form->helpMenu()));
+  const std::string clickHelp =
+      clickCommand(*bar, bar->actionGeometry(&namedChild<QAction>(*live.form, "mnuHelp")));
 
   ASSERT_EQ(live.runTicking(clickHelp), 0);
   ASSERT_TRUE(live.tickUntil(
       [&] { return live.form->help().window() && live.form->help().window()->isVisible(); }));
   help::frmHelp* help = live.form->help().window();
+  QPushButton& ok = namedChild<QPushButton>(*help, "OKButton");
+  QPlainTextEdit& text = namedChild<QPlainTextEdit>(*help, "Text1");
   ASSERT_TRUE(live.focus(*help));
-  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == help->okButton(); }));
-  const QString stored = help->textBox()->toPlainText();
+  ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == &ok; }));
+  const QString stored = text.toPlainText();
 
   // The main view keeps moving while the help window is open.
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
@@ -50,21 +54,21 @@ TEST(HelpEndToEnd, MenuOpensHelpTypingStaysOkHidesAndReopenShowsTheSameWindow) {
   // Keys go to the help window, not to the flight controls: Home reaches no thrust.
   ASSERT_EQ(live.runTicking("xdotool key Tab Home && xdotool type --delay 20 'Hello'"), 0);
   EXPECT_TRUE(live.tickUntil([&] {
-    return help->textBox()->toPlainText() == QStringLiteral("Hello") + stored;
-  })) << help->textBox()->toPlainText().left(40).toStdString();
+    return text.toPlainText() == QStringLiteral("Hello") + stored;
+  })) << text.toPlainText().left(40).toStdString();
   EXPECT_FALSE(live.form->state().thrust.has_value());
   EXPECT_TRUE(live.keyDowns.empty());
 
-  ASSERT_EQ(live.runTicking(clickCommand(*help, help->okButton()->geometry())), 0);
+  ASSERT_EQ(live.runTicking(clickCommand(*help, ok.geometry())), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
 
   ASSERT_EQ(live.runTicking(clickHelp), 0);
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   EXPECT_EQ(live.form->help().window(), help);
-  EXPECT_EQ(help->textBox()->toPlainText(), QStringLiteral("Hello") + stored);
+  EXPECT_EQ(text.toPlainText(), QStringLiteral("Hello") + stored);
 
   // Back on the main window, keys reach the canvas again.
-  ASSERT_EQ(live.runTicking(clickCommand(*help, help->okButton()->geometry())), 0);
+  ASSERT_EQ(live.runTicking(clickCommand(*help, ok.geometry())), 0);
   ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
   ASSERT_TRUE(live.focus(*live.form));
   ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
@@ -95,7 +99,7 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   const WayToLose& way = GetParam();
   LiveWindow live;
   ASSERT_TRUE(live.start());
-  live.form->helpMenu().trigger();
+  namedChild<QAction>(*live.form, "mnuHelp").trigger();
   help::frmHelp* help = live.form->help().window();
   ASSERT_NE(help, nullptr);
   const std::string first = std::to_string(help->winId());
@@ -105,10 +109,12 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   ASSERT_TRUE(live.tickUntil([&] {
     return hasMapState(first, "IsViewable") && (!way.windowManager || help->isActiveWindow());
   }));
-  const QString stored = help->textBox()->toPlainText();
-  help->textBox()->moveCursor(QTextCursor::Start);
-  help->textBox()->insertPlainText(QStringLiteral("Hello"));
-  help->textBox()->verticalScrollBar()->setValue(help->textBox()->verticalScrollBar()->maximum());
+  const QString stored = namedChild<QPlainTextEdit>(*help, "Text1").toPlainText();
+  namedChild<QPlainTextEdit>(*help, "Text1").moveCursor(QTextCursor::Start);
+  namedChild<QPlainTextEdit>(*help, "Text1").insertPlainText(QStringLiteral("Hello"));
+  namedChild<QPlainTextEdit>(*help, "Text1")
+      .verticalScrollBar()
+      ->setValue(namedChild<QPlainTextEdit>(*help, "Text1").verticalScrollBar()->maximum());
 
   ASSERT_EQ(live.runTicking(windowCommand(way.command, first)), 0);
   if (way.destroys) {
@@ -120,7 +126,7 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   }
   live.ticks(5);
 
-  live.form->helpMenu().trigger();
+  namedChild<QAction>(*live.form, "mnuHelp").trigger();
   help::frmHelp* shown = live.form->help().window();
   ASSERT_NE(shown, nullptr);
   const std::string id = std::to_string(shown->winId());
@@ -131,11 +137,12 @@ TEST_P(HelpLostTest, TheHelpCommandShowsTheHelpWindowAgain) {
   if (way.destroys) {
     // Built afresh, as after its close button: the stored text, scrolled to the top.
     EXPECT_NE(id, first);
-    EXPECT_EQ(shown->textBox()->toPlainText(), stored);
-    EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").toPlainText(), stored);
+    EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").verticalScrollBar()->value(), 0);
   } else {
     EXPECT_EQ(shown, help);
-    EXPECT_EQ(shown->textBox()->toPlainText(), QStringLiteral("Hello") + stored);
+    EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").toPlainText(),
+              QStringLiteral("Hello") + stored);
   }
   EXPECT_FALSE(live.endStatus.has_value()) << "the program ended";
 }

@@ -6,6 +6,8 @@
 #include "help/frm_help.h"
 #include "help/text_box.h"
 #include "process/heap_policy.h"
+#include "tests/support/named_child.h"
+#include "tests/support/private_display.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/x_windows.h"
@@ -84,7 +86,7 @@ void focusHelpText(LiveWindow& live, QPlainTextEdit*& text) {
   ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
   ASSERT_TRUE(live.focus(*help));
   ASSERT_EQ(live.runTicking("xdotool key Tab"), 0);
-  text = help->textBox();
+  text = &namedChild<QPlainTextEdit>(*help, "Text1");
   ASSERT_TRUE(live.tickUntil([&] { return QApplication::focusWidget() == text; }));
 }
 

@@ -5,6 +5,7 @@
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/named_child.h"
 #include "tests/support/readouts.h"
 #include "tests/support/shell_commands.h"
 
@@ -76,7 +77,7 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
       << "Qt never saw the window hidden";
   const std::uint64_t frames = live.form->canvasControl().framesRendered();
   live.ticks(1);
-  const double z = readoutNumber(live.form->zLabel(), "Z:");
+  const double z = readoutNumber(namedChild<QLabel>(*live.form, "Label3"), "Z:");
   const auto start = std::chrono::steady_clock::now();
   live.ticks(kUnseenTicks);
   const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -84,7 +85,8 @@ TEST_P(UnseenTest, TicksStepTheFlightWithoutRenderingAtAboutOneARefresh) {
       << "rendered while nobody could see it";
   EXPECT_GE(elapsed, kUnseenTicks * canvas::kHiddenWait) << "ticks did not wait for a refresh";
   // The aircraft flies on: each tick moves it forward by the thrust.
-  EXPECT_NEAR(readoutNumber(live.form->zLabel(), "Z:") - z, kUnseenTicks * kThrust, 0.01);
+  EXPECT_NEAR(readoutNumber(namedChild<QLabel>(*live.form, "Label3"), "Z:") - z,
+              kUnseenTicks * kThrust, 0.01);
 
   ASSERT_EQ(live.runTicking(windowCommand(way.show, window)), 0);
   EXPECT_TRUE(live.tickUntil([&] { return live.form->canvasControl().framesRendered() > frames; }))

@@ -85,20 +85,18 @@ TEST(InstrumentsTest, FrameRateThatIsNoSingleThrows) {
 
 TEST(InstrumentsTest, RadarPointAtTheStartPosition) {
   const RadarPoint point = aircraftRadarPoint({-17.5f, -59.5f, -80.0f});
-  EXPECT_EQ(point.x, static_cast<float>(-17.5 / 50.0 + 50.0));
-  EXPECT_EQ(point.y, static_cast<float>(-80.0 / 50.0 + 50.0));
   EXPECT_EQ(point.x, 49.65f);
   EXPECT_EQ(point.y, 48.4f);
 }
 
+// x / 50 + 50 and z / 50 + 50 in double precision, narrowed to single once at the end. The
+// expected singles were worked out apart from the program (Python's doubles, narrowed by
+// struct's round to nearest); a division and an addition each in single precision would
+// give 0x1.87eaep+2 (6.123710632324219) for x and -0x1.37e9bp+3 for y, one ulp off each.
 TEST(InstrumentsTest, RadarPointIsComputedInDoubleAndNarrowedOnce) {
-  // Here single-precision steps would give 6.123710632324219 for x, one ulp lower.
-  const float x = -2193.814453125f;
-  const float z = -2987.36376953125f;
-  const RadarPoint point = aircraftRadarPoint({x, 0.0f, z});
-  EXPECT_EQ(point.x, static_cast<float>(static_cast<double>(x) / 50.0 + 50.0));
-  EXPECT_EQ(point.y, static_cast<float>(static_cast<double>(z) / 50.0 + 50.0));
-  EXPECT_NE(point.x, x / 50.0f + 50.0f);
+  const RadarPoint point = aircraftRadarPoint({-2193.814453125f, 0.0f, -2987.36376953125f});
+  EXPECT_EQ(point.x, 0x1.87eae2p+2f);   // 6.123711109161377
+  EXPECT_EQ(point.y, -0x1.37e9aep+3f);  // -9.747275352478027
 }
 
 TEST(InstrumentsTest, RadarPointMapsTheGroundsCorners) {

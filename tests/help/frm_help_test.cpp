@@ -4,6 +4,8 @@
 #include "help/help_text.h"
 #include "help/text_box.h"
 #include "tests/help/help_lines.h"
+#include "tests/support/named_child.h"
+#include "tests/support/private_display.h"
 #include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
@@ -135,9 +137,9 @@ TEST_F(FrmHelpTest, FirstCommandMakesOneShownActiveModelessWindow) {
 TEST_F(FrmHelpTest, OpensWithOkFocusedAndTextAtTheTop) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
-  EXPECT_EQ(window->textBox()->verticalScrollBar()->value(), 0);
-  EXPECT_EQ(window->textBox()->textCursor().position(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), &namedChild<QPushButton>(*window, "OKButton"));
+  EXPECT_EQ(namedChild<QPlainTextEdit>(*window, "Text1").verticalScrollBar()->value(), 0);
+  EXPECT_EQ(namedChild<QPlainTextEdit>(*window, "Text1").textCursor().position(), 0);
 }
 
 TEST_F(FrmHelpTest, WindowIsAnUnownedFixedToolWindowWithOnlyACloseButton) {
@@ -164,15 +166,15 @@ TEST_F(FrmHelpTest, ClientAreaAndControlsSitAtTheirDesignPlaces) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->geometry(), QRect(184, 250, 393, 270));
   EXPECT_EQ(window->mapToGlobal(QPoint(0, 0)), QPoint(184, 250));
-  EXPECT_EQ(window->okButton()->geometry(), QRect(8, 240, 81, 25));
-  EXPECT_EQ(window->textBox()->geometry(), QRect(0, 0, 393, 235));
+  EXPECT_EQ(namedChild<QPushButton>(*window, "OKButton").geometry(), QRect(8, 240, 81, 25));
+  EXPECT_EQ(namedChild<QPlainTextEdit>(*window, "Text1").geometry(), QRect(0, 0, 393, 235));
 }
 
 TEST_F(FrmHelpTest, ControlsAreSetUpAsDesigned) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  QPushButton* ok = window->okButton();
-  QPlainTextEdit* text = window->textBox();
+  QPushButton* ok = &namedChild<QPushButton>(*window, "OKButton");
+  QPlainTextEdit* text = &namedChild<QPlainTextEdit>(*window, "Text1");
   EXPECT_EQ(ok->objectName(), "OKButton");
   EXPECT_EQ(ok->text(), "OK");
   EXPECT_EQ(text->objectName(), "Text1");
@@ -187,20 +189,20 @@ TEST_F(FrmHelpTest, ControlsAreSetUpAsDesigned) {
 TEST_F(FrmHelpTest, OkIsNotTheDefaultButtonWhileTheTextHasTheFocus) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  window->textBox()->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), window->textBox());
-  EXPECT_FALSE(window->okButton()->isDefault());
+  namedChild<QPlainTextEdit>(*window, "Text1").setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), &namedChild<QPlainTextEdit>(*window, "Text1"));
+  EXPECT_FALSE(namedChild<QPushButton>(*window, "OKButton").isDefault());
 }
 
 TEST_F(FrmHelpTest, TabGoesFromOkToTheTextAndBack) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  ASSERT_EQ(QApplication::focusWidget(), window->okButton());
+  ASSERT_EQ(QApplication::focusWidget(), &namedChild<QPushButton>(*window, "OKButton"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->textBox());
+  EXPECT_EQ(QApplication::focusWidget(), &namedChild<QPlainTextEdit>(*window, "Text1"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
-  EXPECT_EQ(window->textBox()->toPlainText().count(QChar('\t')), 0);
+  EXPECT_EQ(QApplication::focusWidget(), &namedChild<QPushButton>(*window, "OKButton"));
+  EXPECT_EQ(namedChild<QPlainTextEdit>(*window, "Text1").toPlainText().count(QChar('\t')), 0);
 }
 
 // The box shows the 26 stored lines as paragraphs; the paragraph after the last line end
@@ -208,7 +210,7 @@ TEST_F(FrmHelpTest, TabGoesFromOkToTheTextAndBack) {
 TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  const QTextDocument* document = window->textBox()->document();
+  const QTextDocument* document = namedChild<QPlainTextEdit>(*window, "Text1").document();
   const std::vector<QString> lines = storedLines();
   ASSERT_EQ(lines.size(), 26u);
   ASSERT_EQ(document->blockCount(), 27);
@@ -220,13 +222,13 @@ TEST_F(FrmHelpTest, TextBoxShowsThe26StoredLines) {
   EXPECT_TRUE(block.text().isEmpty());
   EXPECT_FALSE(block.next().isValid());
 
-  EXPECT_EQ(window->textBox()->toPlainText(), boxText());
+  EXPECT_EQ(namedChild<QPlainTextEdit>(*window, "Text1").toPlainText(), boxText());
 }
 
 TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  QPlainTextEdit* text = window->textBox();
+  QPlainTextEdit* text = &namedChild<QPlainTextEdit>(*window, "Text1");
   EXPECT_FALSE(text->horizontalScrollBar()->isVisible());
   EXPECT_TRUE(text->verticalScrollBar()->isVisible());
   EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
@@ -245,7 +247,7 @@ TEST_F(FrmHelpTest, LongLinesWrapAtTheRightEdgeOfTheBox) {
 TEST_F(FrmHelpTest, OkHidesTheWindowWithoutDestroyingIt) {
   QPointer<frmHelp> window = showHelp();
   ASSERT_NE(window, nullptr);
-  QTest::mouseClick(window->okButton(), Qt::LeftButton);
+  QTest::mouseClick(&namedChild<QPushButton>(*window, "OKButton"), Qt::LeftButton);
   EXPECT_FALSE(window->isVisible());
   runDeferredDeletes();
   ASSERT_FALSE(window.isNull());
@@ -275,7 +277,9 @@ TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
     SCOPED_TRACE(c.name);
     frmHelp* window = showHelp();
     ASSERT_NE(window, nullptr);
-    QWidget* target = c.onOkButton ? static_cast<QWidget*>(window->okButton()) : window->textBox();
+    QWidget* target = c.onOkButton
+                          ? static_cast<QWidget*>(&namedChild<QPushButton>(*window, "OKButton"))
+                          : &namedChild<QPlainTextEdit>(*window, "Text1");
     target->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), target);
     QTest::keyClick(target, c.key);
@@ -289,11 +293,12 @@ TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
 TEST_F(FrmHelpTest, TypingEditsTheText) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  window->textBox()->setFocus();
-  QTest::keyClicks(window->textBox(), "My notes");
-  QTest::keyClick(window->textBox(), Qt::Key_Return);
-  EXPECT_TRUE(
-      window->textBox()->toPlainText().startsWith("My notes\nHow to start from the Runway\n"));
+  namedChild<QPlainTextEdit>(*window, "Text1").setFocus();
+  QTest::keyClicks(&namedChild<QPlainTextEdit>(*window, "Text1"), "My notes");
+  QTest::keyClick(&namedChild<QPlainTextEdit>(*window, "Text1"), Qt::Key_Return);
+  EXPECT_TRUE(namedChild<QPlainTextEdit>(*window, "Text1")
+                  .toPlainText()
+                  .startsWith("My notes\nHow to start from the Runway\n"));
 }
 
 // Pastes of spaces before the help's first word: the runs of spaces before it, pasted one
@@ -313,7 +318,7 @@ class BlankRunTest : public FrmHelpTest, public ::testing::WithParamInterface<Bl
 TEST_P(BlankRunTest, APasteOfSpacesBeforeAWordGoesInWhole) {
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  auto* text = qobject_cast<TextBox*>(window->textBox());
+  auto* text = qobject_cast<TextBox*>(&namedChild<QPlainTextEdit>(*window, "Text1"));
   ASSERT_NE(text, nullptr);
   text->setFocus();
   QString expected = boxText();
@@ -372,7 +377,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     SCOPED_TRACE(c.name);
     QPointer<frmHelp> first = showHelp();
     ASSERT_NE(first, nullptr);
-    QPlainTextEdit* text = first->textBox();
+    QPlainTextEdit* text = &namedChild<QPlainTextEdit>(*first, "Text1");
     text->setFocus();
     QTest::keyClicks(text, typed);
     text->verticalScrollBar()->setValue(scrolledTo);
@@ -384,7 +389,7 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
         case Step::Help: showHelp(); break;
         case Step::Ok:
           ASSERT_NE(current, nullptr);
-          QTest::mouseClick(current->okButton(), Qt::LeftButton);
+          QTest::mouseClick(&namedChild<QPushButton>(*current, "OKButton"), Qt::LeftButton);
           EXPECT_FALSE(current->isVisible());
           waitUntilInactive(current);
           break;
@@ -413,14 +418,15 @@ TEST_F(FrmHelpTest, LifecycleKeepsOrDiscardsTheWindowAndItsState) {
     const QString expectedText = boxText();
     if (c.sameWindow) {
       EXPECT_EQ(shown, first.data());
-      EXPECT_EQ(shown->textBox()->toPlainText(), typed + expectedText);
-      EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), scrolledTo);
-      EXPECT_EQ(shown->textBox()->textCursor().position(), typed.size());
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").toPlainText(), typed + expectedText);
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").verticalScrollBar()->value(),
+                scrolledTo);
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").textCursor().position(), typed.size());
     } else {
-      EXPECT_EQ(shown->textBox()->toPlainText(), expectedText);
-      EXPECT_EQ(shown->textBox()->verticalScrollBar()->value(), 0);
-      EXPECT_EQ(shown->textBox()->textCursor().position(), 0);
-      EXPECT_EQ(QApplication::focusWidget(), shown->okButton());
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").toPlainText(), expectedText);
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").verticalScrollBar()->value(), 0);
+      EXPECT_EQ(namedChild<QPlainTextEdit>(*shown, "Text1").textCursor().position(), 0);
+      EXPECT_EQ(QApplication::focusWidget(), &namedChild<QPushButton>(*shown, "OKButton"));
     }
     shown->close();
     runDeferredDeletes();
@@ -443,10 +449,10 @@ TEST_F(FrmHelpTest, OtherWindowGetsItsFocusBackAfterOk) {
 
   frmHelp* window = showHelp();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), window->okButton());
+  EXPECT_EQ(QApplication::focusWidget(), &namedChild<QPushButton>(*window, "OKButton"));
   EXPECT_FALSE(canvas->hasFocus());
 
-  QTest::keyClick(window->okButton(), Qt::Key_Space);
+  QTest::keyClick(&namedChild<QPushButton>(*window, "OKButton"), Qt::Key_Space);
   ASSERT_FALSE(window->isVisible());
   ASSERT_TRUE(activate(&mainWindow));
   EXPECT_EQ(QApplication::focusWidget(), canvas);

@@ -3,6 +3,7 @@
 // checks the whole heap at exit (the program itself ends with _Exit, and the other GUI
 // tests turn the check off). Only the libraries named in lsan.supp may leave blocks behind.
 #include "help/frm_help.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/window_options.h"
 #include "ui/frm_main.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     }
     QTest::keyClick(form.windowHandle(), Qt::Key_Home);
     form.help().show();
-    QTest::keyClicks(form.help().window()->textBox(), QStringLiteral("leak"));
+    QTest::keyClicks(&namedChild<QPlainTextEdit>(*form.help().window(), "Text1"),
+                     QStringLiteral("leak"));
     for (int i = 0; i < 50; ++i) {
       form.tick();
     }

@@ -22,6 +22,8 @@ class PrivateWaylandCompositor {
   const std::string& socket() const { return socket_; }
   /// What Weston printed so far.
   std::string log() const;
+  /// Weston's process.
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

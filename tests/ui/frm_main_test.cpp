@@ -2,6 +2,8 @@
 #include "ui/frm_main.h"
 
 #include "scene/scene.h"
+#include "tests/support/named_child.h"
+#include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
@@ -83,10 +85,10 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
   };
   const Place places[] = {
       {"drmMain after the resize rule", &form->canvasControl(), {104, 0, 651, 291}},
-      {"Label2", &form->altitudeLabel(), {0, 24, 153, 17}},
-      {"Label3", &form->zLabel(), {0, 48, 153, 17}},
-      {"picPos", &form->radar(), {0, 96, 100, 97}},
-      {"Label4", &form->thrustLabel(), {0, 72, 97, 17}},
+      {"Label2", &namedChild<QLabel>(*form, "Label2"), {0, 24, 153, 17}},
+      {"Label3", &namedChild<QLabel>(*form, "Label3"), {0, 48, 153, 17}},
+      {"picPos", &namedChild<PictureBox>(*form, "picPos"), {0, 96, 100, 97}},
+      {"Label4", &namedChild<QLabel>(*form, "Label4"), {0, 72, 97, 17}},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.name);
@@ -94,8 +96,11 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
     EXPECT_EQ(p.widget->parentWidget(), &form->clientArea());
   }
   EXPECT_EQ(form->canvasControl().Left(), 104);
-  EXPECT_EQ(form->radar().backColor(), QColor(128, 255, 128));
-  for (QLabel* label : {&form->altitudeLabel(), &form->zLabel(), &form->thrustLabel()}) {
+  // Cleared to its back colour.
+  EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image().pixelColor(0, 0),
+            QColor(128, 255, 128));
+  for (QLabel* label : {&namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
+                        &namedChild<QLabel>(*form, "Label4")}) {
     EXPECT_TRUE(label->text().isEmpty());
   }
 }
@@ -104,19 +109,22 @@ TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
   ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->focusWidget(), &form->canvasControl());
   EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
-  for (QWidget* other : std::initializer_list<QWidget*>{&form->altitudeLabel(), &form->zLabel(),
-                                                        &form->radar(), &form->thrustLabel()}) {
+  for (QWidget* other : std::initializer_list<QWidget*>{
+           &namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
+           &namedChild<PictureBox>(*form, "picPos"), &namedChild<QLabel>(*form, "Label4")}) {
     EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
   }
   const QObjectList& children = form->clientArea().children();
-  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->altitudeLabel()));
-  EXPECT_GT(children.indexOf(&form->canvasControl()), children.indexOf(&form->zLabel()));
+  EXPECT_GT(children.indexOf(&form->canvasControl()),
+            children.indexOf(&namedChild<QLabel>(*form, "Label2")));
+  EXPECT_GT(children.indexOf(&form->canvasControl()),
+            children.indexOf(&namedChild<QLabel>(*form, "Label3")));
 }
 
 TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
   const QList<QAction*> entries = form->menuBar()->actions();
   ASSERT_EQ(entries.size(), 1);
-  EXPECT_EQ(entries[0], &form->helpMenu());
+  EXPECT_EQ(entries[0], &namedChild<QAction>(*form, "mnuHelp"));
   EXPECT_EQ(entries[0]->text(), QStringLiteral("&?"));
   EXPECT_EQ(entries[0]->menu(), nullptr);
 }
@@ -140,7 +148,7 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   EXPECT_EQ(canvas.SceneFrame().children().size(), 120u);
   ASSERT_NE(form->scenery().markerFrames[10], nullptr);
   EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
-  EXPECT_FALSE(form->ended());
+  EXPECT_FALSE(endStatus.has_value()) << "the program ended";
 }
 
 /// Counts the paint events `widget` receives; a label's text at its last paint is `text`.
@@ -176,10 +184,10 @@ TEST_F(FrmMainTest, ReadoutsAndRadarRepaintOnlyWhenTheyChange) {
     const char* name;
     PaintCounter counter;
   };
-  Watched watched[] = {{"thrust", PaintCounter(form->thrustLabel())},
-                       {"altitude", PaintCounter(form->altitudeLabel())},
-                       {"z", PaintCounter(form->zLabel())},
-                       {"radar", PaintCounter(form->radar())}};
+  Watched watched[] = {{"thrust", PaintCounter(namedChild<QLabel>(*form, "Label4"))},
+                       {"altitude", PaintCounter(namedChild<QLabel>(*form, "Label2"))},
+                       {"z", PaintCounter(namedChild<QLabel>(*form, "Label3"))},
+                       {"radar", PaintCounter(namedChild<PictureBox>(*form, "picPos"))}};
   auto ticks = [&](int n) {
     for (Watched& each : watched) {
       each.counter.paints = 0;
@@ -214,7 +222,7 @@ TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
   }
   QCoreApplication::processEvents();
 
-  PaintCounter z(form->zLabel());
+  PaintCounter z(namedChild<QLabel>(*form, "Label3"));
 
   clockRuns = false;
   QTest::keyClick(&form->canvasControl(), Qt::Key_Home);
@@ -223,25 +231,25 @@ TEST_F(FrmMainTest, HeldBackReadoutsPaintTheLastTextOnceTheIntervalHasPassed) {
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(form->tick());
     if (i == 0) {
-      firstText = form->zLabel().text();
+      firstText = namedChild<QLabel>(*form, "Label3").text();
     }
   }
   QCoreApplication::processEvents();
-  ASSERT_NE(form->zLabel().text(), firstText) << "the aircraft rolls";
+  ASSERT_NE(namedChild<QLabel>(*form, "Label3").text(), firstText) << "the aircraft rolls";
   EXPECT_EQ(z.paints, 0) << "painted while the clock stood";
 
   now += std::chrono::seconds(1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return z.paints > 0; })) << "never painted";
   EXPECT_EQ(z.paints, 1);
-  EXPECT_EQ(z.text, form->zLabel().text());
+  EXPECT_EQ(z.text, namedChild<QLabel>(*form, "Label3").text());
 }
 
 TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(form->tick());
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:"));
-  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), QStringLiteral("Thrust:"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$"))
                   .match(form->windowTitle())
                   .hasMatch())
@@ -285,7 +293,6 @@ TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
   QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
   EXPECT_FALSE(form->startUp());
   EXPECT_EQ(endStatus, 0);
-  EXPECT_TRUE(form->ended());
   const Scenery& s = form->scenery();
   ASSERT_NE(s.runwayFrame, nullptr);
   EXPECT_EQ(s.runwayFrame->visuals().size(), 1u);
@@ -317,7 +324,7 @@ TEST_F(FrmMainTest, FormLoadRunsUntilTheWindowIsClosed) {
   // The window closes in the first dispatch after five frames were rendered.
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (form->canvasControl().framesRendered() >= 5 && !form->ended()) {
+    if (form->canvasControl().framesRendered() >= 5 && !endStatus) {
       form->close();
     }
   });
@@ -371,9 +378,9 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
   form.canvasControl().CameraFrame().SetPosition(nullptr, -17.5f, -58.2f, -80.25f);
   form.state().thrust = 0.003;
   ASSERT_TRUE(form.tick());
-  EXPECT_EQ(form.altitudeLabel().text(), QStringLiteral("Alt:1,3"));
-  EXPECT_EQ(form.zLabel().text(), QStringLiteral("Z:-80,25"));
-  EXPECT_EQ(form.thrustLabel().text(), QStringLiteral("Thrust:0,003"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label2").text(), QStringLiteral("Alt:1,3"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label3").text(), QStringLiteral("Z:-80,25"));
+  EXPECT_EQ(namedChild<QLabel>(form, "Label4").text(), QStringLiteral("Thrust:0,003"));
 }
 
 // End with an infinite thrust: the key handler fails with this message.
@@ -389,7 +396,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
   const std::uint64_t frames = canvas.framesRendered();
   const QString caption = form->windowTitle();
-  const QString thrust = form->thrustLabel().text();
+  const QString thrust = namedChild<QLabel>(*form, "Label4").text();
 
   form->state().thrust = std::numeric_limits<double>::infinity();
   QCoreApplication::postEvent(&canvas,
@@ -408,7 +415,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
   EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), before);
   EXPECT_EQ(canvas.framesRendered(), frames);
   EXPECT_EQ(form->windowTitle(), caption);
-  EXPECT_EQ(form->thrustLabel().text(), thrust);
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), thrust);
 
   // Reported once: the next tick runs.
   form->state().thrust = 0.5;
@@ -534,23 +541,23 @@ TEST(FrmMainClose, AFailureBeforeACloseInOneDispatchEndsTheProgramWithTheFailure
 TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
   ASSERT_TRUE(form->startUp());
   ASSERT_TRUE(form->tick());
-  ASSERT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  ASSERT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  ASSERT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  ASSERT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   canvas::RMCanvas& canvas = form->canvasControl();
   const std::uint64_t frames = canvas.framesRendered();
   const QString caption = form->windowTitle();
-  const QImage radar = form->radar().image();
+  const QImage radar = namedChild<PictureBox>(*form, "picPos").image();
 
   // Far from the start, with a thrust that no single holds: the forward motion fails.
   canvas.CameraFrame().SetPosition(nullptr, 2000.0f, -30.0f, 2400.0f);
   form->state().thrust = 1e39;
   EXPECT_THROW(form->tick(), Error);
   EXPECT_EQ(canvas.framesRendered(), frames);
-  EXPECT_EQ(form->thrustLabel().text(), QStringLiteral("Thrust:1E+39"));
-  EXPECT_EQ(form->altitudeLabel().text(), QStringLiteral("Alt:0"));
-  EXPECT_EQ(form->zLabel().text(), QStringLiteral("Z:-80"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), QStringLiteral("Thrust:1E+39"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   EXPECT_EQ(form->windowTitle(), caption);
-  EXPECT_EQ(form->radar().image(), radar);
+  EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image(), radar);
 }
 
 TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {
@@ -575,10 +582,42 @@ TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
   EXPECT_EQ(form.clientArea().size(), QSize(755, 291));
 }
 
+// An invalid result in the tick's arithmetic is an error that names the step and the value,
+// raised in that step: nothing after it in the tick runs, so the caption keeps the design's.
 TEST_F(FrmMainTest, InvalidArithmeticInTheLoopIsAnError) {
-  ASSERT_TRUE(form->startUp());
-  form->state().thrust = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_THROW(form->tick(), Error);
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(AircraftState&)> poke;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a turn rate that overflows", [](AircraftState& s) { s.yawRate = kInfinity; },
+       "Flight model, turn rate: the new yawRate is not a finite single-precision number (inf)"},
+      {"a turn rate that is not a number",
+       [](AircraftState& s) { s.yawRate = std::numeric_limits<float>::quiet_NaN(); },
+       "Flight model, turn rate: the new yawRate is not a finite single-precision number (nan)"},
+      {"a pitch angle that overflows", [](AircraftState& s) { s.pitchInput = -kInfinity; },
+       "Flight model, pitch: the pitch angle is not a finite number (-inf)"},
+      // The thrust readout comes before the flight model in the tick.
+      {"a thrust that is not a number",
+       [](AircraftState& s) { s.thrust = std::numeric_limits<double>::quiet_NaN(); },
+       "doubleText: the value is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form = nullptr;
+    SetUp();
+    ASSERT_TRUE(form->startUp());
+    c.poke(form->state());
+    try {
+      form->tick();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tarvolo - by Quellan"));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ui/frm_main.h"
 
 #include "help/frm_help.h"
+#include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
@@ -166,7 +167,7 @@ TEST_P(HighDensityTest, WindowReadoutsAndRadarAreTheDesignAtTheScale) {
   EXPECT_EQ(onScreen(form->clientArea()).size(), kClientSize * factor);
 
   // The radar's picture fills its design place, twice as many pixels each way.
-  const QImage radar = onScreen(form->radar());
+  const QImage radar = onScreen(namedChild<PictureBox>(*form, "picPos"));
   EXPECT_EQ(radar.size(), QSize(100, 97) * factor);
   EXPECT_EQ(boundingBox(radar, [](QColor c) { return c == kRadarBack; }), radar.rect());
   const QRect point = boundingBox(radar, [](QColor c) { return c == QColor(Qt::black); });
@@ -174,7 +175,8 @@ TEST_P(HighDensityTest, WindowReadoutsAndRadarAreTheDesignAtTheScale) {
 
   // The readouts' text is drawn at the device's resolution: its ink is as tall, in device
   // pixels, as the font's glyphs at the scale.
-  for (QLabel* label : {&form->altitudeLabel(), &form->zLabel(), &form->thrustLabel()}) {
+  for (QLabel* label : {&namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
+                        &namedChild<QLabel>(*form, "Label4")}) {
     SCOPED_TRACE(label->text().toStdString());
     const QImage text = onScreen(*label);
     EXPECT_EQ(text.size(), label->size() * factor);
@@ -226,7 +228,8 @@ TEST_P(HighDensityTest, HelpWindowIsTheDesignAtTheScale) {
   EXPECT_EQ(help->devicePixelRatioF(), factor);
   QCoreApplication::processEvents();
   EXPECT_EQ(onScreen(*help).size(), kHelpSize * factor);
-  EXPECT_EQ(onScreen(*help->okButton()).size(), help->okButton()->size() * factor);
+  EXPECT_EQ(onScreen(namedChild<QPushButton>(*help, "OKButton")).size(),
+            namedChild<QPushButton>(*help, "OKButton").size() * factor);
 }
 
 const ScaleRow kScales[] = {{"ScaleFactorOne", 1}, {"ScaleFactorTwo", 2}};

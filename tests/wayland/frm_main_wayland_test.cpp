@@ -6,6 +6,8 @@
 // the wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "flight/airfield.h"
 #include "input/virtual_keys.h"
+#include "tests/support/named_child.h"
+#include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tick_until.h"
@@ -115,7 +117,7 @@ TEST_F(WaylandMainWindowTest, HomeKeyGivesThrust) {
   key(true, Qt::Key_Home, false);
   key(false, Qt::Key_Home, false);
   form->tick();
-  EXPECT_EQ(form->thrustLabel().text(), readoutText("Thrust:", "0.003"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), readoutText("Thrust:", "0.003"));
 }
 
 // Qt's Wayland client repeats a held key itself: after the first press, each repeat is a
@@ -139,7 +141,7 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
   form->tick();
   EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
   EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
-  EXPECT_EQ(form->thrustLabel().text(), readoutText("Thrust:", "0.012"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), readoutText("Thrust:", "0.012"));
 }
 
 // F11 asks the compositor for full screen (xdg-shell); once it has configured the window
