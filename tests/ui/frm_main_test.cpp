@@ -3,6 +3,7 @@
 
 #include "scene/scene.h"
 #include "tests/support/named_child.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
@@ -150,28 +151,6 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   EXPECT_EQ(form->scenery().markerFrames[10]->visuals().size(), 1u);
   EXPECT_FALSE(endStatus.has_value()) << "the program ended";
 }
-
-/// Counts the paint events `widget` receives; a label's text at its last paint is `text`.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) : widget_(widget) { widget.installEventFilter(this); }
-  int paints = 0;
-  QString text;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (object == &widget_ && event->type() == QEvent::Paint) {
-      ++paints;
-      if (const auto* label = qobject_cast<const QLabel*>(&widget_)) {
-        text = label->text();
-      }
-    }
-    return false;
-  }
-
- private:
-  QWidget& widget_;
-};
 
 // Readouts and the radar are repainted when a tick changes what they show, not every tick:
 // standing still every text and the radar point repeat; rolling slowly down the runway the

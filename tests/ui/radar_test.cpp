@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/radar.h"
 
+#include "tests/support/paint_counter.h"
 #include "tests/support/pictures.h"
 #include "tests/support/test_environment.h"
 
@@ -119,21 +120,6 @@ TEST_F(RadarTest, DrawingSurvivesRepaints) {
     EXPECT_TRUE(samePixels(picPos.grab().toImage(), expected));
   }
 }
-
-/// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++paints;
-    }
-    return false;
-  }
-};
 
 // The picture is repainted when a tick's drawing changes it and not when the point stays
 // in its pixel. Each round draws, then lets the event loop run as a tick's dispatch does.

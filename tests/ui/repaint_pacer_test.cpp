@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/repaint_pacer.h"
 
+#include "tests/support/paint_counter.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,26 +18,6 @@ namespace tarvolo {
 namespace {
 
 using namespace std::chrono_literals;
-
-/// Counts the paint events of a label and keeps its text at the last one.
-class PaintCounter : public QObject {
- public:
-  explicit PaintCounter(QLabel& label) : label_(label) { label.installEventFilter(this); }
-  int paints = 0;
-  QString text;
-
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (object == &label_ && event->type() == QEvent::Paint) {
-      ++paints;
-      text = label_.text();
-    }
-    return false;
-  }
-
- private:
-  QLabel& label_;
-};
 
 /// A window with one label, its repaints paced to one in 16 ms of a clock the test moves.
 class RepaintPacerTest : public ::testing::Test {
