@@ -106,6 +106,34 @@ TEST_F(TextBoxTest, APasteCutAtTheLimitKeepsNoHalfCharacter) {
   EXPECT_EQ(now.right(4), plane1.repeated(2));
 }
 
+// A long paste goes in slices; a character of two UTF-16 units or a CR LF pair where one
+// slice ends and the next begins stays whole: the box holds the paste as it was, the pair
+// as one line end.
+struct SliceEdgeCase {
+  const char* name;
+  const char* atTheEdge;  // UTF-8, two UTF-16 units
+  const char* held;       // what the box holds of them
+};
+
+void PrintTo(const SliceEdgeCase& row, std::ostream* out) { *out << row.name; }
+
+class SliceEdgeTest : public TextBoxTest, public ::testing::WithParamInterface<SliceEdgeCase> {};
+
+TEST_P(SliceEdgeTest, WhatStraddlesTwoSlicesStaysWhole) {
+  const SliceEdgeCase& row = GetParam();
+  const QString front(TextBox::kPasteSlice - 1, QLatin1Char('a'));
+  const QString back(10, QLatin1Char('b'));
+  ASSERT_NO_FATAL_FAILURE(paste(front + QString::fromUtf8(row.atTheEdge) + back));
+  EXPECT_TRUE(box.toPlainText() == front + QString::fromUtf8(row.held) + back)
+      << box.toPlainText().sliced(front.size() - 2, 6).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Slices, SliceEdgeTest,
+                         ::testing::Values(SliceEdgeCase{"ACharacterOutsideTheBasicPlane",
+                                                         "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+                                           SliceEdgeCase{"ACrLfPair", "\r\n", "\n"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // The box keeps a CR LF pair as one line end, and so does the limit: a paste of CR LF lines
 // fills the box to the limit, not to the limit less a unit a line.
 TEST_F(TextBoxTest, ALineEndOfCrAndLfCountsOneTowardTheLimit) {
