@@ -53,22 +53,22 @@ struct FloorVertex {
 /// scene coordinates with its face's colour under the ambient and the sun. The program's
 /// one point light reaches none of them.
 std::vector<FloorVertex> floorScene() {
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   tarvolo::Scenery scenery;
   tarvolo::BuildScenery(scenery, root, camera, [] { return true; });
-  const std::vector<canvas::UnitBoxCorner> unitBox = canvas::unitBoxTriangles();
+  const std::vector<scene::UnitBoxCorner> unitBox = scene::unitBoxTriangles();
   std::vector<FloorVertex> vertices;
   for (const auto& frame : root.frames()) {
     if (frame->parent() == &camera) {
       continue;
     }
     const glm::mat4 worldFromLocal = frame->worldFromLocal();
-    for (const canvas::Mesh* mesh : frame->visuals()) {
+    for (const scene::Mesh* mesh : frame->visuals()) {
       const glm::mat4 worldFromBox = glm::scale(worldFromLocal, mesh->size());
       // The faces' colours as the canvas works them out for boxes no point light reaches.
       const canvas::FaceColors faceColors = canvas::litFaceColors(*mesh, worldFromBox);
-      for (const canvas::UnitBoxCorner& corner : unitBox) {
+      for (const scene::UnitBoxCorner& corner : unitBox) {
         const glm::vec3 color = faceColors[static_cast<std::size_t>(corner.face)];
         const glm::vec3 p(worldFromBox * glm::vec4(corner.position, 1.0f));
         vertices.push_back({{p.x, p.y, p.z}, {color.r, color.g, color.b}});
@@ -134,11 +134,11 @@ QOpenGLFramebufferObjectFormat Floor::fourSamples() {
   return format;
 }
 
-void Floor::drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+void Floor::drawScene(const scene::Frame& camera, const scene::Viewport& viewport) {
   const glm::mat4 clip =
-      canvas::clipFromEye(static_cast<float>(size.width()), static_cast<float>(size.height()),
-                          viewport.front(), viewport.back()) *
-      canvas::eyeFromWorld(camera.worldFromLocal());
+      scene::clipFromEye(static_cast<float>(size.width()), static_cast<float>(size.height()),
+                         viewport.front(), viewport.back()) *
+      scene::eyeFromWorld(camera.worldFromLocal());
   canvas::beginBoxFrame(*gl, size, tarvolo::kSkyColor);
   program.bind();
   gl->glUniformMatrix4fv(clipFromWorld, 1, GL_FALSE, glm::value_ptr(clip));
@@ -146,7 +146,7 @@ void Floor::drawScene(const canvas::Frame& camera, const canvas::Viewport& viewp
   gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
 }
 
-void Floor::frame(const canvas::Frame& camera, const canvas::Viewport& viewport,
+void Floor::frame(const scene::Frame& camera, const scene::Viewport& viewport,
                   canvas::FramePacer* pacer) {
   QCoreApplication::processEvents();
   if (!context.makeCurrent(window)) {
@@ -170,7 +170,7 @@ void Floor::frame(const canvas::Frame& camera, const canvas::Viewport& viewport,
   context.swapBuffers(window);
 }
 
-QImage Floor::grab(const canvas::Frame& camera, const canvas::Viewport& viewport) {
+QImage Floor::grab(const scene::Frame& camera, const scene::Viewport& viewport) {
   if (!context.makeCurrent(window)) {
     throw std::runtime_error("makeCurrent failed on the floor's window");
   }

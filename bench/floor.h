@@ -50,15 +50,15 @@ struct Floor {
   static QOpenGLFramebufferObjectFormat fourSamples();
 
   /// Draws the view from `camera` (the program's camera frame) into `target`, bound.
-  void drawScene(const canvas::Frame& camera, const canvas::Viewport& viewport);
+  void drawScene(const scene::Frame& camera, const scene::Viewport& viewport);
 
   /// One frame of the view from `camera` in the floor's window, presented; with `pacer`,
   /// not before the time it answers, as the canvas paces its presents.
-  void frame(const canvas::Frame& camera, const canvas::Viewport& viewport,
+  void frame(const scene::Frame& camera, const scene::Viewport& viewport,
              canvas::FramePacer* pacer = nullptr);
 
   /// The floor's picture of the view from `camera`, drawn off screen as the canvas grabs.
-  QImage grab(const canvas::Frame& camera, const canvas::Viewport& viewport);
+  QImage grab(const scene::Frame& camera, const scene::Viewport& viewport);
 };
 
 /// Pixels of `a` and `b` (the same size) that differ at all, and by more than one step of

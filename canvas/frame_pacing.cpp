@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/frame_pacing.h"
 
-#include "scene/error.h"
+#include "canvas/error.h"
 
 #include <algorithm>
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/kept_scene.h"
 
+#include "canvas/error.h"
+
 #include "scene/view_math.h"
 
 #include <glm/common.hpp>
@@ -13,7 +15,7 @@
 
 namespace canvas {
 
-static_assert(kFaceNormals.size() == Mesh::kFaceCount);
+static_assert(scene::kFaceNormals.size() == scene::Mesh::kFaceCount);
 
 bool mayReach(const SceneLight& light, const glm::mat4& worldFromBox) {
   if (light.range < 0) {
@@ -36,26 +38,26 @@ glm::mat3 normalFromBox(const glm::mat4& worldFromBox) {
   return glm::transpose(glm::inverse(glm::mat3(worldFromBox)));
 }
 
-FaceColors litFaceColors(const Mesh& mesh, const glm::mat3& worldNormalFromBox) {
+FaceColors litFaceColors(const scene::Mesh& mesh, const glm::mat3& worldNormalFromBox) {
   FaceColors lit{};
-  for (int f = 0; f < Mesh::kFaceCount; ++f) {
-    const glm::vec3 normal = glm::normalize(worldNormalFromBox * kFaceNormals[f]);
-    lit[static_cast<std::size_t>(f)] = lighting::litColor(mesh.GetFace(f).color(), normal);
+  for (int f = 0; f < scene::Mesh::kFaceCount; ++f) {
+    const glm::vec3 normal = glm::normalize(worldNormalFromBox * scene::kFaceNormals[f]);
+    lit[static_cast<std::size_t>(f)] = scene::lighting::litColor(mesh.GetFace(f).color(), normal);
   }
   return lit;
 }
 
 }  // namespace
 
-FaceColors litFaceColors(const Mesh& mesh, const glm::mat4& worldFromBox) {
+FaceColors litFaceColors(const scene::Mesh& mesh, const glm::mat4& worldFromBox) {
   return litFaceColors(mesh, normalFromBox(worldFromBox));
 }
 
 std::vector<SceneLight> KeptScene::lights() const {
   std::vector<SceneLight> lights;
-  for (const Frame* frame : lightFrames_) {
+  for (const scene::Frame* frame : lightFrames_) {
     const glm::vec3 at = glm::vec3(frame->worldFromLocal()[3]);
-    for (const Light* light : frame->lights()) {
+    for (const scene::Light* light : frame->lights()) {
       if (lights.size() == static_cast<std::size_t>(kMaxLights)) {
         throw Error("render: the scene carries more than " + std::to_string(kMaxLights) +
                     " lights, more than the canvas draws");
@@ -68,7 +70,7 @@ std::vector<SceneLight> KeptScene::lights() const {
 
 /// Places the boxes of `frame`, which `worldFromLocal` maps into the scene; true when a
 /// box's light changed.
-bool KeptScene::placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal,
+bool KeptScene::placeBoxesOf(const scene::Frame& frame, const glm::mat4& worldFromLocal,
                              const std::vector<SceneLight>& lights) {
   const auto found = boxesOf_.find(&frame);
   if (found == boxesOf_.end()) {
@@ -80,7 +82,7 @@ bool KeptScene::placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal
     KeptBox& box = boxes_[b];
     box.worldFromBox = glm::scale(worldFromLocal, box.mesh->size());
     box.worldNormalFromBox = normalFromBox(box.worldFromBox);
-    for (int f = 0; f < Mesh::kFaceCount; ++f) {
+    for (int f = 0; f < scene::Mesh::kFaceCount; ++f) {
       box.faceColors[static_cast<std::size_t>(f)] = box.mesh->GetFace(f).color();
     }
     litColors_[b] = litFaceColors(*box.mesh, box.worldNormalFromBox);
@@ -109,7 +111,7 @@ void KeptScene::makeDraws() {
 }
 
 /// Every box of `root` made anew, in scene order.
-void KeptScene::rebuild(const Root& root, const std::vector<SceneLight>& lights) {
+void KeptScene::rebuild(const scene::Root& root, const std::vector<SceneLight>& lights) {
   boxes_.clear();
   boxesOf_.clear();
   for (const auto& frame : root.frames()) {
@@ -117,7 +119,7 @@ void KeptScene::rebuild(const Root& root, const std::vector<SceneLight>& lights)
       continue;
     }
     boxesOf_[frame.get()] = {boxes_.size(), frame->visuals().size()};
-    for (const Mesh* mesh : frame->visuals()) {
+    for (const scene::Mesh* mesh : frame->visuals()) {
       boxes_.push_back({mesh, glm::mat4(1), glm::mat3(1), FaceColors{}, false});
     }
   }
@@ -128,8 +130,8 @@ void KeptScene::rebuild(const Root& root, const std::vector<SceneLight>& lights)
   makeDraws();
 }
 
-BoxReload KeptScene::refresh(const Root& root) {
-  const std::vector<const Frame*> moved = root.takeMovedFrames();
+BoxReload KeptScene::refresh(const scene::Root& root) {
+  const std::vector<const scene::Frame*> moved = root.takeMovedFrames();
   if (root_ != &root || revision_ != root.revision()) {
     root_ = &root;
     revision_ = root.revision();
@@ -147,8 +149,8 @@ BoxReload KeptScene::refresh(const Root& root) {
   }
   const std::vector<SceneLight> sceneLights = lights();
   // The frames under the moved ones, each with its transform into the scene.
-  std::vector<std::pair<const Frame*, glm::mat4>> pending;
-  for (const Frame* frame : moved) {
+  std::vector<std::pair<const scene::Frame*, glm::mat4>> pending;
+  for (const scene::Frame* frame : moved) {
     pending.emplace_back(frame, frame->worldFromLocal());
   }
   std::size_t low = boxes_.size();
@@ -166,7 +168,7 @@ BoxReload KeptScene::refresh(const Root& root) {
       low = std::min(low, found->second.first);
       high = std::max(high, found->second.first + found->second.second);
     }
-    for (const Frame* child : frame->children()) {
+    for (const scene::Frame* child : frame->children()) {
       pending.emplace_back(child, worldFromLocal * child->parentFromLocal());
     }
   }

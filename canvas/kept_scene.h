@@ -39,15 +39,15 @@ struct SceneLight {
 bool mayReach(const SceneLight& light, const glm::mat4& worldFromBox);
 
 /// One colour a face, in the face order of Mesh.
-using FaceColors = std::array<glm::vec3, Mesh::kFaceCount>;
+using FaceColors = std::array<glm::vec3, scene::Mesh::kFaceCount>;
 
 /// The faces of `mesh`, placed by `worldFromBox`, as the general lighting (ambient and sun)
 /// shows them.
-FaceColors litFaceColors(const Mesh& mesh, const glm::mat4& worldFromBox);
+FaceColors litFaceColors(const scene::Mesh& mesh, const glm::mat4& worldFromBox);
 
 /// A box of the scene as the renderer keeps it.
 struct KeptBox {
-  const Mesh* mesh;
+  const scene::Mesh* mesh;
   /// Maps the unit box (-0.5 to 0.5) onto the box in scene coordinates.
   glm::mat4 worldFromBox;
   /// Maps the unit box's normals into scene directions (not normalised).
@@ -80,7 +80,7 @@ class KeptScene {
   /// Brings the kept scene up to `root`: made anew when anything but a place changed (or a
   /// frame that carries a light moved), else only the boxes under the frames that moved are
   /// placed again. Throws Error when the scene carries more than kMaxLights lights.
-  BoxReload refresh(const Root& root);
+  BoxReload refresh(const scene::Root& root);
   /// Forgets the scene kept: the next refresh makes it anew.
   void clear() { *this = KeptScene{}; }
 
@@ -96,17 +96,18 @@ class KeptScene {
   std::vector<SceneLight> lights() const;
 
  private:
-  void rebuild(const Root& root, const std::vector<SceneLight>& lights);
-  bool placeBoxesOf(const Frame& frame, const glm::mat4& worldFromLocal,
+  void rebuild(const scene::Root& root, const std::vector<SceneLight>& lights);
+  bool placeBoxesOf(const scene::Frame& frame, const glm::mat4& worldFromLocal,
                     const std::vector<SceneLight>& lights);
   void makeDraws();
 
-  const Root* root_ = nullptr;
+  const scene::Root* root_ = nullptr;
   std::uint64_t revision_ = 0;
   std::vector<KeptBox> boxes_;
   std::vector<FaceColors> litColors_;
-  std::unordered_map<const Frame*, std::pair<std::size_t, std::size_t>> boxesOf_;  // first, count
-  std::vector<const Frame*> lightFrames_;  // frames that carry lights, in scene order
+  std::unordered_map<const scene::Frame*, std::pair<std::size_t, std::size_t>>
+      boxesOf_;                                   // first, count
+  std::vector<const scene::Frame*> lightFrames_;  // frames that carry lights, in scene order
   std::vector<Draw> draws_;
 };
 

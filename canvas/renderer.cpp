@@ -2,6 +2,7 @@
 #include "canvas/renderer.h"
 
 #include "canvas/driver_messages.h"
+#include "canvas/error.h"
 #include "canvas/kept_scene.h"
 #include "scene/view_math.h"
 
@@ -47,7 +48,7 @@ namespace {
 // the lit colours one a face, after the unit box's position, normal and face.
 constexpr GLuint kClipFromBoxLocation = 3;
 constexpr GLuint kFaceColorsLocation = kClipFromBoxLocation + 4;
-constexpr GLuint kAttributeCount = kFaceColorsLocation + Mesh::kFaceCount;
+constexpr GLuint kAttributeCount = kFaceColorsLocation + scene::Mesh::kFaceCount;
 // Every OpenGL 3.3 driver offers at least 16 vertex attributes.
 static_assert(kAttributeCount <= 16);
 
@@ -61,7 +62,7 @@ QByteArray shaderSource(const char* name, bool pointLights) {
                 " from the program's resources (" + file.errorString().toStdString() + ")");
   }
   QByteArray source = file.readAll();
-  QByteArray definitions = "#define FACE_COUNT " + QByteArray::number(Mesh::kFaceCount) +
+  QByteArray definitions = "#define FACE_COUNT " + QByteArray::number(scene::Mesh::kFaceCount) +
                            "\n#define MAX_LIGHTS " + QByteArray::number(kMaxLights) +
                            "\n#define CLIP_FROM_BOX " + QByteArray::number(kClipFromBoxLocation) +
                            "\n#define FACE_COLORS " + QByteArray::number(kFaceColorsLocation) +
@@ -82,9 +83,9 @@ struct BoxVertex {
 // The unit box, for the vertex buffer: each corner with its face's outward normal.
 std::vector<BoxVertex> unitBox() {
   std::vector<BoxVertex> vertices;
-  for (const UnitBoxCorner& corner : unitBoxTriangles()) {
+  for (const scene::UnitBoxCorner& corner : scene::unitBoxTriangles()) {
     const glm::vec3 p = corner.position;
-    const glm::vec3 n = kFaceNormals[static_cast<std::size_t>(corner.face)];
+    const glm::vec3 n = scene::kFaceNormals[static_cast<std::size_t>(corner.face)];
     vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, corner.face});
   }
   return vertices;
@@ -198,9 +199,9 @@ struct Renderer::Impl {
       throw Error(std::string("OpenGL: the ") + name + " could not be bound");
     }
     if (pointLights) {
-      gl->glUniform1f(location("uAmbient"), lighting::kAmbient);
-      gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(lighting::towardSun()));
-      gl->glUniform1f(location("uSunStrength"), lighting::sunStrength());
+      gl->glUniform1f(location("uAmbient"), scene::lighting::kAmbient);
+      gl->glUniform3fv(location("uTowardSun"), 1, glm::value_ptr(scene::lighting::towardSun()));
+      gl->glUniform1f(location("uSunStrength"), scene::lighting::sunStrength());
     }
     check(std::string("building the ") + name);
     return built;
@@ -259,7 +260,7 @@ struct Renderer::Impl {
     }
     instanceBuffer.bind();
     constexpr auto stride = static_cast<GLsizei>(sizeof(FaceColors));
-    for (GLuint f = 0; f < static_cast<GLuint>(Mesh::kFaceCount); ++f) {
+    for (GLuint f = 0; f < static_cast<GLuint>(scene::Mesh::kFaceCount); ++f) {
       gl->glVertexAttribPointer(
           kFaceColorsLocation + f, 3, GL_FLOAT, GL_FALSE, stride,
           reinterpret_cast<const void*>(first * sizeof(FaceColors) + f * sizeof(glm::vec3)));
@@ -298,7 +299,7 @@ struct Renderer::Impl {
   }
 
   /// Brings the kept scene up to `root` and loads the lit colours of the boxes it changed.
-  void refresh(const Root& root) {
+  void refresh(const scene::Root& root) {
     const BoxReload reload = kept.refresh(root);
     const std::vector<FaceColors>& colors = kept.litColors();
     if (reload.all) {
@@ -313,10 +314,11 @@ struct Renderer::Impl {
   }
 
   void draw(const SceneView& view, QSize devicePixels) {
-    const glm::mat4 clipFromWorld = clipFromEye(static_cast<float>(devicePixels.width()),
-                                                static_cast<float>(devicePixels.height()),
-                                                view.viewport.front(), view.viewport.back()) *
-                                    eyeFromWorld(view.camera.worldFromLocal());
+    const glm::mat4 clipFromWorld =
+        scene::clipFromEye(static_cast<float>(devicePixels.width()),
+                           static_cast<float>(devicePixels.height()), view.viewport.front(),
+                           view.viewport.back()) *
+        scene::eyeFromWorld(view.camera.worldFromLocal());
     beginFrame(devicePixels, view.root.background());
     refresh(view.root);
     check("loading the scene");
@@ -372,7 +374,8 @@ struct Renderer::Impl {
     gl->glUniformMatrix4fv(pointLit.worldFromBox, 1, GL_FALSE, glm::value_ptr(box.worldFromBox));
     gl->glUniformMatrix3fv(pointLit.worldNormalFromBox, 1, GL_FALSE,
                            glm::value_ptr(box.worldNormalFromBox));
-    gl->glUniform3fv(pointLit.faceColors, Mesh::kFaceCount, glm::value_ptr(box.faceColors[0]));
+    gl->glUniform3fv(pointLit.faceColors, scene::Mesh::kFaceCount,
+                     glm::value_ptr(box.faceColors[0]));
     gl->glDrawArrays(GL_TRIANGLES, 0, vertexCount);
   }
 
@@ -384,20 +387,20 @@ struct Renderer::Impl {
     // compiles what the window's frames need.
     gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     // Two boxes, the lamp's range reaching one of them: both programs draw.
-    Root root;
-    Mesh& box = root.CreateBox(1, 1, 1);
+    scene::Root root;
+    scene::Mesh& box = root.CreateBox(1, 1, 1);
     for (const float x : {-1.0f, 1.0f}) {
-      Frame& frame = root.CreateFrame(root.SceneFrame());
+      scene::Frame& frame = root.CreateFrame(root.SceneFrame());
       frame.SetPosition(nullptr, x, 0, 4);
       frame.AddVisual(box);
     }
-    Frame& lamp = root.CreateFrame(root.SceneFrame());
+    scene::Frame& lamp = root.CreateFrame(root.SceneFrame());
     lamp.SetPosition(nullptr, 1, 0, 4);
-    Light& light = root.CreateLightRGB(LightType::Point, 1, 1, 1);
+    scene::Light& light = root.CreateLightRGB(scene::LightType::Point, 1, 1, 1);
     light.SetRange(1);
     lamp.AddLight(light);
-    Frame& camera = root.CreateFrame(root.SceneFrame());
-    draw(SceneView{root, camera, Viewport{}}, QSize(16, 16));
+    scene::Frame& camera = root.CreateFrame(root.SceneFrame());
+    draw(SceneView{root, camera, scene::Viewport{}}, QSize(16, 16));
     gl->glFinish();
     kept.clear();  // the scene above is gone
     check("drawing a first frame off screen");

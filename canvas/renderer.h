@@ -20,9 +20,9 @@ namespace canvas {
 /// What one picture shows: the scene (its frames, meshes, lights and background) seen
 /// from `camera` through `viewport`.
 struct SceneView {
-  const Root& root;
-  const Frame& camera;
-  const Viewport& viewport;
+  const scene::Root& root;
+  const scene::Frame& camera;
+  const scene::Viewport& viewport;
 };
 
 /// Sets the viewport to `devicePixels`, clears to `sky` and sets the depth test and the

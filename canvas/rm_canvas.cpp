@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/rm_canvas.h"
 
+#include "canvas/error.h"
 #include "canvas/frame_pacing.h"
 #include "canvas/frame_rate.h"
 #include "canvas/renderer.h"
@@ -117,9 +118,9 @@ struct RMCanvas::Impl {
   CanvasOptions options;
   CanvasWindow* window = nullptr;  // owned by the container
   QWidget* container = nullptr;    // a child of the canvas
-  std::unique_ptr<Root> root;
-  Frame* camera = nullptr;
-  canvas::Viewport viewport;
+  std::unique_ptr<scene::Root> root;
+  scene::Frame* camera = nullptr;
+  scene::Viewport viewport;
   // The renderer of the view's window, with a context of its format (one sample a pixel:
   // the renderer keeps the samples in a framebuffer of its own).
   std::unique_ptr<Renderer> renderer;
@@ -132,7 +133,7 @@ struct RMCanvas::Impl {
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   // The X server's word on which presses are keys going down (X11 with XInput 2).
-  std::unique_ptr<X11KeyPresses> keyPresses;
+  std::unique_ptr<tarvolo::X11KeyPresses> keyPresses;
   bool focusTaken = false;
   std::unique_ptr<WaylandExposure> waylandExposure;
 
@@ -245,13 +246,13 @@ void RMCanvas::StartCanvas() {
   // The X requests are X11's alone: on Wayland (and any other platform) nothing of X runs.
   // Without release/press pairs Qt marks no press a repeat, so the server is asked to leave
   // them out only where its raw key presses tell a key going down from a repeat.
-  std::unique_ptr<X11KeyPresses> keyPresses;
+  std::unique_ptr<tarvolo::X11KeyPresses> keyPresses;
   bool detectable = false;
-  if (QGuiApplication::platformName() == QLatin1String("xcb") && askRawKeyPresses()) {
-    keyPresses = std::make_unique<X11KeyPresses>();
-    detectable = askDetectableAutoRepeat();
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && tarvolo::askRawKeyPresses()) {
+    keyPresses = std::make_unique<tarvolo::X11KeyPresses>();
+    detectable = tarvolo::askDetectableAutoRepeat();
   }
-  auto root = std::make_unique<Root>();
+  auto root = std::make_unique<scene::Root>();
   impl_->camera = &root->CreateFrame(root->SceneFrame());
   impl_->root = std::move(root);
   impl_->renderer = std::move(renderer);
@@ -271,27 +272,27 @@ void RMCanvas::StartCanvas() {
   impl_->placeView(*this);
 }
 
-Root& RMCanvas::Factory() {
+scene::Root& RMCanvas::Factory() {
   impl_->requireStarted("Factory");
   return *impl_->root;
 }
 
-canvas::Viewport& RMCanvas::Viewport() {
+scene::Viewport& RMCanvas::Viewport() {
   impl_->requireStarted("Viewport");
   return impl_->viewport;
 }
 
-Frame& RMCanvas::SceneFrame() {
+scene::Frame& RMCanvas::SceneFrame() {
   impl_->requireStarted("SceneFrame");
   return impl_->root->SceneFrame();
 }
 
-Frame& RMCanvas::CameraFrame() {
+scene::Frame& RMCanvas::CameraFrame() {
   impl_->requireStarted("CameraFrame");
   return *impl_->camera;
 }
 
-Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
+scene::Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
   impl_->requireStarted("CreateBox");
   return impl_->root->CreateBox(width, height, depth);
 }
@@ -415,13 +416,13 @@ void RMCanvas::keyPressEvent(QKeyEvent* event) { raiseKeyEvent(*event); }
 void RMCanvas::keyReleaseEvent(QKeyEvent* event) { raiseKeyEvent(*event); }
 
 void RMCanvas::raiseKeyEvent(QKeyEvent& event) {
-  const std::int16_t code = virtualKeyCode(event.key(), event.modifiers());
+  const std::int16_t code = tarvolo::virtualKeyCode(event.key(), event.modifiers());
   if (code == 0) {
     event.ignore();
     return;
   }
   event.accept();
-  const std::int16_t shift = shiftState(event.modifiers());
+  const std::int16_t shift = tarvolo::shiftState(event.modifiers());
   if (event.type() == QEvent::KeyPress) {
     if (isKeyGoingDown(event)) {
       emit KeyPressed(code, shift);

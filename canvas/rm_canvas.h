@@ -66,16 +66,16 @@ class RMCanvas : public QWidget {
   /// core context or the shader does not compile.
   void StartCanvas();
   /// The retained-mode root: makes frames and lights.
-  Root& Factory();
+  scene::Root& Factory();
   /// The camera's view on the canvas.
-  canvas::Viewport& Viewport();
+  scene::Viewport& Viewport();
   /// The root of the scene.
-  Frame& SceneFrame();
+  scene::Frame& SceneFrame();
   /// The viewpoint: a child of the scene frame, starting at the origin, looking along +z
   /// with +y up.
-  Frame& CameraFrame();
+  scene::Frame& CameraFrame();
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
-  Mesh& CreateBox(float width, float height, float depth);
+  scene::Mesh& CreateBox(float width, float height, float depth);
   /// Advances the scene one step (each frame's set rotation once) and renders the
   /// camera's view, presenting it before returning; with vsync, not before a refresh
   /// interval has passed since the last present. While the canvas cannot be seen

@@ -21,7 +21,7 @@ struct AircraftState {
   /// A hundred times the pitch per tick, radians.
   float pitchInput = 0;
   /// The camera's position in scene coordinates, read at the top of each tick.
-  canvas::Vector3 position{};
+  scene::Vector3 position{};
 };
 
 /// A number that may be unset, as used in arithmetic and comparisons: unset counts as 0.

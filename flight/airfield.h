@@ -13,7 +13,7 @@ inline constexpr float kGroundLevelY = -59.5f;
 inline constexpr float kRunwayCentreX = -17.5f;
 /// The camera's place at start-up, in its own coordinates: on the centre line, on the
 /// ground, 15 units past the runway's near end.
-inline constexpr canvas::Vector3 kCameraStart{kRunwayCentreX, kGroundLevelY, -80};
+inline constexpr scene::Vector3 kCameraStart{kRunwayCentreX, kGroundLevelY, -80};
 /// Nothing farther from the camera than this is drawn (scene units).
 inline constexpr float kBackClipDistance = 9000;
 /// The sky: the colour behind all geometry.

@@ -9,12 +9,12 @@ namespace tarvolo {
 
 namespace {
 
-using canvas::keys::kDown;
-using canvas::keys::kEnd;
-using canvas::keys::kHome;
-using canvas::keys::kLeft;
-using canvas::keys::kRight;
-using canvas::keys::kUp;
+using keys::kDown;
+using keys::kEnd;
+using keys::kHome;
+using keys::kLeft;
+using keys::kRight;
+using keys::kUp;
 
 /// Radians per tick about the forward axis while a bank key is held.
 constexpr float kRollRate = 0.02f;

@@ -16,13 +16,13 @@ namespace {
 /// What every step reads from the top of the tick: the position read then, which x, y and
 /// z stay also after the camera moves, and the thrust, unset counting as 0.
 struct TickStart {
-  canvas::Vector3 position;
+  scene::Vector3 position;
   double thrust;
 };
 
 /// Turn rate: yawRate rounded to thousandths, plus turnInput steps. Rounding first holds
 /// yawRate on whole thousandths, so it does not drift.
-bool turnRate(const TickStart&, AircraftState& state, canvas::Frame&) {
+bool turnRate(const TickStart&, AircraftState& state, scene::Frame&) {
   state.yawRate = narrowToSingle(roundHalfEven(static_cast<double>(state.yawRate), 3) +
                                      static_cast<double>(state.turnInput) * kTurnRateStep,
                                  "Flight model, turn rate: the new yawRate");
@@ -30,14 +30,14 @@ bool turnRate(const TickStart&, AircraftState& state, canvas::Frame&) {
 }
 
 /// Whether a move of the camera along its own axes keeps its origin a finite place.
-bool movesToAPlace(const canvas::Frame& camera, float x, float y, float z) {
+bool movesToAPlace(const scene::Frame& camera, float x, float y, float z) {
   const glm::vec3 origin = camera.originAfterTranslation(x, y, z);
   return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z);
 }
 
 /// Sink: short of the holding thrust and above the ground, the camera moves down its own y
 /// axis.
-bool sink(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+bool sink(const TickStart& top, AircraftState&, scene::Frame& camera) {
   if (top.thrust < kHoldingThrust && top.position.y > kGroundLevelY) {
     const double down =
         (kSinkFactor * (kHoldingThrust - top.thrust)) *
@@ -48,14 +48,14 @@ bool sink(const TickStart& top, AircraftState&, canvas::Frame& camera) {
     if (!movesToAPlace(camera, 0, move, 0)) {
       return false;
     }
-    camera.AddTranslation(canvas::Combine::Before, 0, move, 0);
+    camera.AddTranslation(scene::Combine::Before, 0, move, 0);
   }
   return true;
 }
 
 /// Ground clamp, from the height read at the top of the tick: a camera that went below the
 /// ground during the last tick is put back now, at the x and z read, its orientation kept.
-bool groundClamp(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+bool groundClamp(const TickStart& top, AircraftState&, scene::Frame& camera) {
   if (top.position.y < kGroundLevelY) {
     camera.SetPosition(nullptr, top.position.x, kGroundLevelY, top.position.z);
   }
@@ -65,23 +65,23 @@ bool groundClamp(const TickStart& top, AircraftState&, canvas::Frame& camera) {
 /// Attitude. Airborne, the camera banks about its own forward axis and its heading turns
 /// about the scene's vertical, at every scene step from now on; on the ground the heading
 /// turns about the camera's own up axis, now.
-bool attitude(const TickStart& top, AircraftState& state, canvas::Frame& camera) {
+bool attitude(const TickStart& top, AircraftState& state, scene::Frame& camera) {
   if (top.position.y > kAirborneAboveY) {
-    camera.AddRotation(canvas::Combine::Before, 0, 0, 1, state.rollRate);
+    camera.AddRotation(scene::Combine::Before, 0, 0, 1, state.rollRate);
     camera.SetRotation(nullptr, 0, 1, 0, state.yawRate);
   } else {
-    camera.AddRotation(canvas::Combine::Before, 0, 1, 0, state.yawRate);
+    camera.AddRotation(scene::Combine::Before, 0, 1, 0, state.yawRate);
   }
   return true;
 }
 
 /// Forward motion: thrust scene units along the camera's own z axis.
-bool forwardMotion(const TickStart& top, AircraftState&, canvas::Frame& camera) {
+bool forwardMotion(const TickStart& top, AircraftState&, scene::Frame& camera) {
   const float move = narrowToSingle(top.thrust, "Flight model, forward motion: the thrust");
   if (!movesToAPlace(camera, 0, 0, move)) {
     return false;
   }
-  camera.AddTranslation(canvas::Combine::Before, 0, 0, move);
+  camera.AddTranslation(scene::Combine::Before, 0, 0, move);
   return true;
 }
 
@@ -89,18 +89,18 @@ bool forwardMotion(const TickStart& top, AircraftState&, canvas::Frame& camera) 
 /// dividing in single precision gives the same bits as dividing in double and narrowing,
 /// since a double holds more than twice a single's digits plus two, so the double rounding
 /// is harmless.
-bool pitch(const TickStart&, AircraftState& state, canvas::Frame& camera) {
+bool pitch(const TickStart&, AircraftState& state, scene::Frame& camera) {
   const float pitchRad = state.pitchInput / kPitchDivisor;
   if (!std::isfinite(pitchRad)) {
     throw Error("Flight model, pitch: the pitch angle is not a finite number (" +
                 errorNumberText(pitchRad) + ")");
   }
-  camera.AddRotation(canvas::Combine::Before, 1, 0, 0, pitchRad);
+  camera.AddRotation(scene::Combine::Before, 1, 0, 0, pitchRad);
   return true;
 }
 
 /// A step is false when its move would take the camera out of the finite places.
-using Step = bool (*)(const TickStart&, AircraftState&, canvas::Frame&);
+using Step = bool (*)(const TickStart&, AircraftState&, scene::Frame&);
 
 /// The steps of one tick, in the order they run. The order matters: the sink follows the
 /// axes of the last tick, the forward motion the heading and bank of this one, and the
@@ -109,8 +109,8 @@ constexpr Step kSteps[] = {turnRate, sink, groundClamp, attitude, forwardMotion,
 
 }  // namespace
 
-void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
-  const canvas::Vector3 position = cameraFrame.GetPosition(nullptr);
+void readPosition(AircraftState& state, const scene::Frame& cameraFrame) {
+  const scene::Vector3 position = cameraFrame.GetPosition(nullptr);
   if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z)) {
     throw Error("Flight model, position: the camera's position (" + errorNumberText(position.x) +
                 ", " + errorNumberText(position.y) + ", " + errorNumberText(position.z) +
@@ -119,7 +119,7 @@ void readPosition(AircraftState& state, const canvas::Frame& cameraFrame) {
   state.position = position;
 }
 
-bool applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
+bool applyFlightModel(AircraftState& state, scene::Frame& cameraFrame) {
   const TickStart top{state.position, valueOrZero(state.thrust)};
   for (const Step step : kSteps) {
     if (!step(top, state, cameraFrame)) {
@@ -130,7 +130,7 @@ bool applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame) {
   return true;
 }
 
-void restartAtRunway(AircraftState& state, canvas::Frame& cameraFrame) {
+void restartAtRunway(AircraftState& state, scene::Frame& cameraFrame) {
   state.thrust.reset();
   state.turnInput = 0;
   state.yawRate = 0;

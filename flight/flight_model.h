@@ -27,7 +27,7 @@ inline constexpr float kPitchDivisor = 100;
 inline constexpr float kAirborneAboveY = -59.4f;
 
 /// Reads the camera's position in its parent's (the scene's) coordinates.
-void readPosition(AircraftState& state, const canvas::Frame& cameraFrame);
+void readPosition(AircraftState& state, const scene::Frame& cameraFrame);
 
 /// Turn rate, sink, ground clamp, attitude, forward motion and pitch, in this order, applied
 /// to `cameraFrame` from `state` (whose `position` readPosition read at the top of the tick).
@@ -35,11 +35,11 @@ void readPosition(AircraftState& state, const canvas::Frame& cameraFrame);
 /// places (a climb upside down overflows the height within seconds), the tick stops there,
 /// the aircraft is put back at the runway start (restartAtRunway) and the result is false.
 /// Throws Error when any other result is infinite or not a number.
-bool applyFlightModel(AircraftState& state, canvas::Frame& cameraFrame);
+bool applyFlightModel(AircraftState& state, scene::Frame& cameraFrame);
 
 /// Puts the aircraft back as start-up leaves it: the camera at the runway start, level,
 /// looking along +z, with no turn set; thrust unset and every control input and the turn
 /// rate 0. `position` keeps what was read at the top of the tick.
-void restartAtRunway(AircraftState& state, canvas::Frame& cameraFrame);
+void restartAtRunway(AircraftState& state, scene::Frame& cameraFrame);
 
 }  // namespace tarvolo

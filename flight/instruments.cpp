@@ -27,7 +27,7 @@ std::string zText(float z, std::string_view decimalSeparator) {
   return "Z:" + singleText(z, decimalSeparator);
 }
 
-RadarPoint aircraftRadarPoint(const canvas::Vector3& position) {
+RadarPoint aircraftRadarPoint(const scene::Vector3& position) {
   // In double precision, like all readout arithmetic, narrowed once for the drawing.
   return {narrowToSingle(static_cast<double>(position.x) / 50 + 50, "Radar: the aircraft's X"),
           narrowToSingle(static_cast<double>(position.z) / 50 + 50, "Radar: the aircraft's Y")};

@@ -26,7 +26,7 @@ struct RadarPoint {
   float y = 0;
 };
 /// The aircraft's point on the radar: (x / 50 + 50, z / 50 + 50).
-RadarPoint aircraftRadarPoint(const canvas::Vector3& position);
+RadarPoint aircraftRadarPoint(const scene::Vector3& position);
 /// The airport mark's corners on the radar.
 inline constexpr RadarPoint kAirportMarkFrom{49, 46};
 inline constexpr RadarPoint kAirportMarkTo{50, 54};

@@ -12,8 +12,8 @@ namespace tarvolo {
 
 namespace {
 
-using MeshField = canvas::Mesh* Scenery::*;
-using FrameField = canvas::Frame* Scenery::*;
+using MeshField = scene::Mesh* Scenery::*;
+using FrameField = scene::Frame* Scenery::*;
 
 /// Which frame a new frame hangs on.
 enum class Parent { kScene, kCamera };
@@ -137,30 +137,30 @@ constexpr float kMarkerY = -58;
 constexpr std::int16_t kMarkerFirstZ = 180;
 constexpr std::int16_t kMarkerStepZ = 40;
 
-canvas::Frame& parentFrame(Parent parent, canvas::Root& root, canvas::Frame& cameraFrame) {
+scene::Frame& parentFrame(Parent parent, scene::Root& root, scene::Frame& cameraFrame) {
   return parent == Parent::kCamera ? cameraFrame : root.SceneFrame();
 }
 
-void makeBox(Scenery& scenery, canvas::Root& root, const BoxRow& box) {
+void makeBox(Scenery& scenery, scene::Root& root, const BoxRow& box) {
   scenery.*box.mesh = &root.CreateBox(box.width, box.height, box.depth);
 }
 
 void colorFaces(Scenery& scenery, const FaceColorRow& color) {
-  canvas::Mesh& mesh = *(scenery.*color.mesh);
+  scene::Mesh& mesh = *(scenery.*color.mesh);
   for (int index : {color.firstFace, color.secondFace}) {
     mesh.GetFace(index).SetColorRGB(color.r, color.g, color.b);
   }
 }
 
 void place(Scenery& scenery, const PlacementRow& placement) {
-  canvas::Frame& frame = *(scenery.*placement.frame);
+  scene::Frame& frame = *(scenery.*placement.frame);
   frame.AddVisual(*(scenery.*placement.mesh));
   frame.SetPosition(nullptr, placement.x, placement.y, placement.z);
 }
 
 }  // namespace
 
-bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
+bool BuildScenery(Scenery& scenery, scene::Root& root, scene::Frame& cameraFrame,
                   const std::function<bool()>& dispatchEvents) {
   if (!dispatchEvents) {
     throw Error("BuildScenery: no event dispatch given");
@@ -174,12 +174,12 @@ bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   for (const FrameRow& entry : kSingleFrames) {
     scenery.*entry.frame = &root.CreateFrame(parentFrame(entry.parent, root, cameraFrame));
   }
-  for (canvas::Frame*& frame : scenery.markerFrames) {
+  for (scene::Frame*& frame : scenery.markerFrames) {
     frame = &root.CreateFrame(root.SceneFrame());
   }
 
   makeBox(scenery, root, kGroundBox);
-  scenery.sceneLight = &root.CreateLightRGB(canvas::LightType::Point, kLightR, kLightG, kLightB);
+  scenery.sceneLight = &root.CreateLightRGB(scene::LightType::Point, kLightR, kLightG, kLightB);
   colorFaces(scenery, kGroundColor);
   scenery.sceneLight->SetRange(kLightRange);
 
@@ -201,7 +201,7 @@ bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
       if (!dispatchEvents()) {
         return false;
       }
-      canvas::Frame& frame = *scenery.stripeFrames[column][row];
+      scene::Frame& frame = *scenery.stripeFrames[column][row];
       frame.AddVisual(*scenery.stripeMesh);
       frame.SetPosition(nullptr, x, kStripeY, z);
       x = static_cast<float>(static_cast<double>(x) + kStripeStepX);
@@ -212,7 +212,7 @@ bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFra
   for (std::int16_t i = 0; i < static_cast<std::int16_t>(scenery.markerFrames.size()); ++i) {
     // A 16-bit integer, converted to single: 180 to 580, all exact.
     const auto z16 = static_cast<std::int16_t>(kMarkerFirstZ + kMarkerStepZ * i);
-    canvas::Frame& frame = *scenery.markerFrames[static_cast<std::size_t>(i)];
+    scene::Frame& frame = *scenery.markerFrames[static_cast<std::size_t>(i)];
     frame.AddVisual(*scenery.markerMesh);
     frame.SetPosition(nullptr, kRunwayCentreX, kMarkerY, static_cast<float>(z16));
   }

@@ -13,29 +13,29 @@ namespace tarvolo {
 /// Every object BuildScenery makes; the main window holds them for the whole run.
 /// Pointers stay null until the build reaches them.
 struct Scenery {
-  canvas::Mesh* groundMesh = nullptr;
-  canvas::Frame* groundFrame = nullptr;
-  canvas::Mesh* baseMesh = nullptr;
-  canvas::Frame* baseFrame = nullptr;
-  canvas::Mesh* runwayMesh = nullptr;
-  canvas::Frame* runwayFrame = nullptr;
-  canvas::Mesh* stripeMesh = nullptr;
+  scene::Mesh* groundMesh = nullptr;
+  scene::Frame* groundFrame = nullptr;
+  scene::Mesh* baseMesh = nullptr;
+  scene::Frame* baseFrame = nullptr;
+  scene::Mesh* runwayMesh = nullptr;
+  scene::Frame* runwayFrame = nullptr;
+  scene::Mesh* stripeMesh = nullptr;
   /// Indexed [column 0..4][row 0..19].
-  std::array<std::array<canvas::Frame*, 20>, 5> stripeFrames{};
-  canvas::Mesh* pavedStripAMesh = nullptr;
-  canvas::Frame* pavedStripAFrame = nullptr;
-  canvas::Mesh* pavedStripBMesh = nullptr;
-  canvas::Frame* pavedStripBFrame = nullptr;
-  canvas::Mesh* slabMesh = nullptr;
-  canvas::Frame* slabFrame = nullptr;
-  canvas::Mesh* blockMesh = nullptr;
-  canvas::Frame* blockFrame = nullptr;
-  canvas::Mesh* markerMesh = nullptr;
-  std::array<canvas::Frame*, 11> markerFrames{};
-  canvas::Mesh* sightMesh = nullptr;
-  canvas::Frame* sightFrame = nullptr;
-  canvas::Light* sceneLight = nullptr;
-  canvas::Frame* lightFrame = nullptr;
+  std::array<std::array<scene::Frame*, 20>, 5> stripeFrames{};
+  scene::Mesh* pavedStripAMesh = nullptr;
+  scene::Frame* pavedStripAFrame = nullptr;
+  scene::Mesh* pavedStripBMesh = nullptr;
+  scene::Frame* pavedStripBFrame = nullptr;
+  scene::Mesh* slabMesh = nullptr;
+  scene::Frame* slabFrame = nullptr;
+  scene::Mesh* blockMesh = nullptr;
+  scene::Frame* blockFrame = nullptr;
+  scene::Mesh* markerMesh = nullptr;
+  std::array<scene::Frame*, 11> markerFrames{};
+  scene::Mesh* sightMesh = nullptr;
+  scene::Frame* sightFrame = nullptr;
+  scene::Light* sceneLight = nullptr;
+  scene::Frame* lightFrame = nullptr;
 };
 
 /// Builds the airfield into `root`'s scene frame and `cameraFrame` (a frame of `root`),
@@ -44,7 +44,7 @@ struct Scenery {
 /// closed). True when the airfield was built whole; false when the dispatch stopped it, and
 /// an exception from the dispatch passes through; either way `scenery` holds everything
 /// made so far (all owned by `root`).
-bool BuildScenery(Scenery& scenery, canvas::Root& root, canvas::Frame& cameraFrame,
+bool BuildScenery(Scenery& scenery, scene::Root& root, scene::Frame& cameraFrame,
                   const std::function<bool()>& dispatchEvents);
 
 }  // namespace tarvolo

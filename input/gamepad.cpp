@@ -54,7 +54,7 @@ void closeDevice(SDL_GameController* controller, SDL_Joystick* joystick) {
 KeyRepeat keyboardRepeat() {
   KeyRepeat repeat;
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    if (const auto server = canvas::askKeyRepeat()) {
+    if (const auto server = askKeyRepeat()) {
       repeat.enabled = server->enabled;
       repeat.delay = std::chrono::milliseconds(server->delayMs);
       repeat.interval = std::chrono::milliseconds(server->intervalMs);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-namespace canvas {
+namespace tarvolo {
 namespace {
 
 struct KeyCode {
@@ -137,4 +137,4 @@ std::int16_t shiftState(Qt::KeyboardModifiers modifiers) {
   return static_cast<std::int16_t>(state);
 }
 
-}  // namespace canvas
+}  // namespace tarvolo

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace canvas {
+namespace tarvolo {
 
 /// The virtual-key code for a Qt key (35 End, 36 Home, 37 Left, 38 Up, 39 Right, 40 Down,
 /// 32 space, letters and digits their ASCII capitals, 112 F1 ...); 0 if there is none.
@@ -25,4 +25,4 @@ std::int16_t virtualKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 /// The shift state of the virtual-key events: 1 Shift, 2 Ctrl, 4 Alt, added together.
 std::int16_t shiftState(Qt::KeyboardModifiers modifiers);
 
-}  // namespace canvas
+}  // namespace tarvolo

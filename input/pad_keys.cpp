@@ -13,8 +13,6 @@ namespace tarvolo {
 
 namespace {
 
-namespace keys = canvas::keys;
-
 /// The flight keys a pad can hold; the last two repeat while held.
 constexpr std::int16_t kKeys[PadKeys::kKeyCount] = {keys::kLeft, keys::kRight, keys::kUp,
                                                     keys::kDown, keys::kHome,  keys::kEnd};

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace canvas::keys {
+namespace tarvolo::keys {
 
 inline constexpr std::int16_t kEnd = 35;
 inline constexpr std::int16_t kHome = 36;
@@ -14,4 +14,4 @@ inline constexpr std::int16_t kUp = 38;
 inline constexpr std::int16_t kRight = 39;
 inline constexpr std::int16_t kDown = 40;
 
-}  // namespace canvas::keys
+}  // namespace tarvolo::keys

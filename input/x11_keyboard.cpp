@@ -19,9 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace canvas {
-
-using tarvolo::Error;
+namespace tarvolo {
 
 namespace {
 
@@ -202,4 +200,4 @@ std::optional<X11KeyRepeat> askKeyRepeat() {
   return repeat;
 }
 
-}  // namespace canvas
+}  // namespace tarvolo

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace canvas {
+namespace tarvolo {
 
 /// How the X server repeats a held key.
 struct X11KeyRepeat {
@@ -63,4 +63,4 @@ class X11KeyPresses : public QAbstractNativeEventFilter {
   std::size_t next_ = 0;
 };
 
-}  // namespace canvas
+}  // namespace tarvolo

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The scene and the canvas report their failures in the program's one error type
-// (base/error.h); within their namespace it is spelled Error.
+// The scene reports its failures in the program's one error type (base/error.h); within the
+// scene it is spelled Error.
 
 #include "base/error.h"
 
-namespace canvas {
+namespace scene {
 
 using tarvolo::Error;
 
-}  // namespace canvas
+}  // namespace scene

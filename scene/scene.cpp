@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-namespace canvas {
+namespace scene {
 namespace {
 
 void requireFinite(std::initializer_list<float> values, const char* operation) {
@@ -298,4 +298,4 @@ void Root::Update() {
   }
 }
 
-}  // namespace canvas
+}  // namespace scene

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace canvas {
+namespace scene {
 
 /// Three single-precision coordinates x, y and z: the vector GetPosition returns. It is
 /// GLM's, the one vector type of the scene's interface (colours too are glm::vec3, red,
@@ -239,4 +239,4 @@ class Root {
   mutable std::vector<Frame*> moved_;
 };
 
-}  // namespace canvas
+}  // namespace scene

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-namespace canvas {
+namespace scene {
 
 glm::vec2 viewHalfExtents(float width, float height) {
   if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
@@ -73,4 +73,4 @@ glm::vec3 litColor(glm::vec3 color, glm::vec3 normal) {
 
 }  // namespace lighting
 
-}  // namespace canvas
+}  // namespace scene

@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-namespace canvas {
+namespace scene {
 
 /// Half the view's width and height at unit distance from the eye: 0.5 on the larger
 /// side, the other in proportion to the view's sides (any unit, both positive).
@@ -61,4 +61,4 @@ float sunStrength();
 glm::vec3 litColor(glm::vec3 color, glm::vec3 normal);
 }  // namespace lighting
 
-}  // namespace canvas
+}  // namespace scene

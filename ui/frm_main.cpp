@@ -249,7 +249,7 @@ bool frmMain::startUp() {
     return false;  // closed during the build
   }
 
-  canvas::Frame& camera = drmMain->CameraFrame();
+  scene::Frame& camera = drmMain->CameraFrame();
   camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
   return true;
 }
@@ -258,7 +258,7 @@ bool frmMain::tick() {
   if (!doEvents()) {
     return false;
   }
-  canvas::Frame& camera = drmMain->CameraFrame();
+  scene::Frame& camera = drmMain->CameraFrame();
   sound_->setThrust(valueOrZero(state_.thrust));
   readPosition(state_, camera);
   Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));

@@ -19,7 +19,7 @@ constexpr unsigned kAircraftPointColor = 0;
 
 }  // namespace
 
-void drawRadar(PictureBox& picPos, const canvas::Vector3& position) {
+void drawRadar(PictureBox& picPos, const scene::Vector3& position) {
   picPos.clear();
   picPos.fillBox(kAirportMarkFrom.x, kAirportMarkFrom.y, kAirportMarkTo.x, kAirportMarkTo.y,
                  colorFromRgbLong(kAirportMarkColor));

@@ -14,6 +14,6 @@ inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
 /// The radar drawing of one tick: clears `picPos`, draws the airport mark as a grey filled
 /// box and the aircraft's point, black, for `position` (scene coordinates). `picPos` is
 /// expected to use kRadarScale.
-void drawRadar(PictureBox& picPos, const canvas::Vector3& position);
+void drawRadar(PictureBox& picPos, const scene::Vector3& position);
 
 }  // namespace tarvolo

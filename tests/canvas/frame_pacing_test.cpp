@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/frame_pacing.h"
 
+#include "canvas/error.h"
 #include "canvas/sample_choice.h"
-#include "scene/error.h"
 
 #include <gtest/gtest.h>
 

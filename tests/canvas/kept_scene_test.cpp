@@ -4,6 +4,8 @@
 // move says to load again.
 #include "canvas/kept_scene.h"
 
+#include "canvas/error.h"
+
 #include <gtest/gtest.h>
 
 #include <glm/mat4x4.hpp>
@@ -51,13 +53,13 @@ std::string rowName(const ::testing::TestParamInfo<Row>& row) {
 //   grandparent (0, 0, 0) -> parent (0, 0, 5), turned -> child (2, 0, 0) -> a 1 x 2 x 3 box.
 // At first the box's centre lies at (0, 0, 5) + (0, 0, -2) = (0, 0, 3).
 struct TurnedFamily {
-  Root root;
-  Frame& grandparent = root.CreateFrame(root.SceneFrame());
-  Frame& parent = root.CreateFrame(grandparent);
-  Frame& child = root.CreateFrame(parent);
+  scene::Root root;
+  scene::Frame& grandparent = root.CreateFrame(root.SceneFrame());
+  scene::Frame& parent = root.CreateFrame(grandparent);
+  scene::Frame& child = root.CreateFrame(parent);
   TurnedFamily() {
     parent.SetPosition(nullptr, 0, 0, 5);
-    parent.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn);
+    parent.AddRotation(scene::Combine::Before, 0, 1, 0, kQuarterTurn);
     child.SetPosition(nullptr, 2, 0, 0);
     child.AddVisual(root.CreateBox(1, 2, 3));
   }
@@ -81,7 +83,7 @@ const PlacementCase kPlacementCases[] = {
      {0, 0, -1}},
     // Half a turn in all: the child's +x along the scene's -x, (0, 0, 5) + (-2, 0, 0).
     {"TheTurnedParentTurnedOnceMore",
-     [](TurnedFamily& f) { f.parent.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn); },
+     [](TurnedFamily& f) { f.parent.AddRotation(scene::Combine::Before, 0, 1, 0, kQuarterTurn); },
      {-2, 0, 5},
      {-1, 0, 0}},
     // The child's (0, 0, 2) is the scene's (2, 0, 0) from the parent's origin.
@@ -98,7 +100,9 @@ const PlacementCase kPlacementCases[] = {
     // to (0, -5, 0); the box's x axis, along the scene's -z, goes to +y, and the child's
     // offset with it: (0, -5, 0) + (0, 2, 0).
     {"TheGrandparentTurned",
-     [](TurnedFamily& f) { f.grandparent.AddRotation(Combine::Before, 1, 0, 0, kQuarterTurn); },
+     [](TurnedFamily& f) {
+       f.grandparent.AddRotation(scene::Combine::Before, 1, 0, 0, kQuarterTurn);
+     },
      {0, -3, 0},
      {0, 1, 0}},
 };
@@ -131,16 +135,16 @@ INSTANTIATE_TEST_SUITE_P(Moves, KeptScenePlacement, ::testing::ValuesIn(kPlaceme
 // A lamp at the origin whose light reaches 5 units; two boxes far from it, each on a frame
 // of its own, and a third box on a child of the second's frame, all 1 unit wide.
 struct LampScene {
-  Root root;
-  Frame& lamp = root.CreateFrame(root.SceneFrame());
-  Frame& first = root.CreateFrame(root.SceneFrame());
-  Frame& second = root.CreateFrame(root.SceneFrame());
-  Frame& secondsChild = root.CreateFrame(second);
+  scene::Root root;
+  scene::Frame& lamp = root.CreateFrame(root.SceneFrame());
+  scene::Frame& first = root.CreateFrame(root.SceneFrame());
+  scene::Frame& second = root.CreateFrame(root.SceneFrame());
+  scene::Frame& secondsChild = root.CreateFrame(second);
   LampScene() {
-    Light& light = root.CreateLightRGB(LightType::Point, 1, 0, 0);
+    scene::Light& light = root.CreateLightRGB(scene::LightType::Point, 1, 0, 0);
     light.SetRange(5);
     lamp.AddLight(light);
-    Mesh& box = root.CreateBox(1, 1, 1);
+    scene::Mesh& box = root.CreateBox(1, 1, 1);
     first.SetPosition(nullptr, 100, 0, 0);
     first.AddVisual(box);
     second.SetPosition(nullptr, 200, 0, 0);
@@ -241,9 +245,9 @@ TEST(KeptSceneLighting, TheLampMovedOntoABoxLightsItAndTheLightIsWhereTheLampNow
 // normal's share along the direction toward the sun, (0.25, 1, -0.5), over a face turned
 // straight up's: up 1, toward -z 0.725, toward +x 0.5875, faces turned away 0.45.
 TEST(KeptSceneColors, AFaceTurnedByAMoveShowsTheLightOfItsNewDirection) {
-  Root root;
-  Frame& frame = root.CreateFrame(root.SceneFrame());
-  Mesh& box = root.CreateBox(1, 1, 1);
+  scene::Root root;
+  scene::Frame& frame = root.CreateFrame(root.SceneFrame());
+  scene::Mesh& box = root.CreateBox(1, 1, 1);
   box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
   frame.AddVisual(box);
   KeptScene kept;
@@ -252,7 +256,7 @@ TEST(KeptSceneColors, AFaceTurnedByAMoveShowsTheLightOfItsNewDirection) {
   expectNear(kept.litColors()[0][4], {1, 1, 1});
   expectNear(kept.litColors()[0][0], {0.725f, 0.725f, 0.725f});
   // A quarter turn about y takes +x round to -z: toward the camera and the sun.
-  frame.AddRotation(Combine::Before, 0, 1, 0, kQuarterTurn);
+  frame.AddRotation(scene::Combine::Before, 0, 1, 0, kQuarterTurn);
   kept.refresh(root);
   expectNear(kept.litColors()[0][3], {0, 0.725f, 0});
   expectNear(kept.litColors()[0][4], {1, 1, 1});
@@ -263,10 +267,10 @@ TEST(KeptSceneColors, AFaceTurnedByAMoveShowsTheLightOfItsNewDirection) {
 }
 
 TEST(KeptSceneColors, TheBoxesOwnLitColoursAreTheOnesItsMeshGets) {
-  Root root;
-  Frame& frame = root.CreateFrame(root.SceneFrame());
-  frame.AddRotation(Combine::Before, 0, 0, 1, 0.3f);
-  Mesh& box = root.CreateBox(2, 1, 4);
+  scene::Root root;
+  scene::Frame& frame = root.CreateFrame(root.SceneFrame());
+  frame.AddRotation(scene::Combine::Before, 0, 0, 1, 0.3f);
+  scene::Mesh& box = root.CreateBox(2, 1, 4);
   box.GetFace(2).SetColorRGB(0.2f, 0.4f, 0.6f);
   frame.AddVisual(box);
   KeptScene kept;
@@ -279,13 +283,13 @@ TEST(KeptSceneColors, TheBoxesOwnLitColoursAreTheOnesItsMeshGets) {
 
 // Three frames with a box each, made in order, so the boxes are 0, 1 and 2.
 struct ThreeBoxes {
-  Root root;
-  Frame& a = root.CreateFrame(root.SceneFrame());
-  Frame& b = root.CreateFrame(root.SceneFrame());
-  Frame& c = root.CreateFrame(root.SceneFrame());
-  Mesh& box = root.CreateBox(1, 1, 1);
+  scene::Root root;
+  scene::Frame& a = root.CreateFrame(root.SceneFrame());
+  scene::Frame& b = root.CreateFrame(root.SceneFrame());
+  scene::Frame& c = root.CreateFrame(root.SceneFrame());
+  scene::Mesh& box = root.CreateBox(1, 1, 1);
   ThreeBoxes() {
-    for (Frame* f : {&a, &b, &c}) {
+    for (scene::Frame* f : {&a, &b, &c}) {
       f->AddVisual(box);
     }
   }
@@ -305,8 +309,8 @@ const ReloadCase kReloadCases[] = {
     {"OneFrameMoved", [](ThreeBoxes& s) { s.b.SetPosition(nullptr, 1, 2, 3); }, {false, 1, 1}},
     {"TheFirstAndTheLastTurned",
      [](ThreeBoxes& s) {
-       s.c.AddRotation(Combine::Before, 1, 0, 0, 0.5f);
-       s.a.AddRotation(Combine::Before, 0, 1, 0, 0.5f);
+       s.c.AddRotation(scene::Combine::Before, 1, 0, 0, 0.5f);
+       s.a.AddRotation(scene::Combine::Before, 0, 1, 0, 0.5f);
      },
      {false, 0, 3}},
     {"TheSceneFrameAboveThemMoved",
@@ -349,10 +353,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, KeptSceneReload, ::testing::ValuesIn(kReloadCa
                          rowName<ReloadCase>);
 
 TEST(KeptSceneLights, MoreLightsThanTheCanvasDrawsAreAnError) {
-  Root root;
-  Frame& frame = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& frame = root.CreateFrame(root.SceneFrame());
   for (int i = 0; i < 9; ++i) {
-    frame.AddLight(root.CreateLightRGB(LightType::Point, 1, 1, 1));
+    frame.AddLight(root.CreateLightRGB(scene::LightType::Point, 1, 1, 1));
   }
   KeptScene kept;
   try {

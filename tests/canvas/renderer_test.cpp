@@ -77,9 +77,9 @@ class RendererTest : public ::testing::Test {
   }
 
   // A box of the given size in a new frame under the scene frame at (x, y, z).
-  Mesh& addBox(float size, float x, float y, float z) {
-    Mesh& mesh = canvas.CreateBox(size, size, size);
-    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Mesh& addBox(float size, float x, float y, float z) {
+    scene::Mesh& mesh = canvas.CreateBox(size, size, size);
+    scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
     frame.SetPosition(nullptr, x, y, z);
     frame.AddVisual(mesh);
     return mesh;
@@ -159,20 +159,20 @@ const FaceCase kFaceCases[] = {
     {"Bottom", 5, kLitAway, {1, 0, 0}, -kHalfPi, {0, 10, 0}},    // -y
 };
 
-const glm::vec3 kFaceColors[Mesh::kFaceCount] = {
+const glm::vec3 kFaceColors[scene::Mesh::kFaceCount] = {
     {0.8f, 0.2f, 0.4f}, {0.1f, 0.7f, 0.3f}, {0.9f, 0.6f, 0.1f},
     {0.3f, 0.4f, 0.9f}, {0.5f, 0.9f, 0.5f}, {0.6f, 0.1f, 0.8f},
 };
 
 TEST_P(VisibleFaceTest, CentreShowsTheFacingFaceLitByTheGeneralLight) {
   const FaceCase& c = GetParam();
-  Mesh& box = addBox(4, c.boxAt.x, c.boxAt.y, c.boxAt.z);
-  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+  scene::Mesh& box = addBox(4, c.boxAt.x, c.boxAt.y, c.boxAt.z);
+  for (int f = 0; f < scene::Mesh::kFaceCount; ++f) {
     box.GetFace(f).SetColorRGB(kFaceColors[f].r, kFaceColors[f].g, kFaceColors[f].b);
   }
   if (c.turnRad != 0) {
-    canvas.CameraFrame().AddRotation(Combine::Before, c.turnAxis.x, c.turnAxis.y, c.turnAxis.z,
-                                     c.turnRad);
+    canvas.CameraFrame().AddRotation(scene::Combine::Before, c.turnAxis.x, c.turnAxis.y,
+                                     c.turnAxis.z, c.turnRad);
   }
   const QImage image = render();
   expectPixel(image, kWidth / 2, kHeight / 2, expected(kFaceColors[c.face], c.light));
@@ -200,7 +200,7 @@ const PlacementCase kPlacementCases[] = {
 TEST_P(PlacementTest, BoxAppearsWhereTheProjectionPutsIt) {
   const PlacementCase& c = GetParam();
   constexpr float kDepth = 10;
-  Mesh& box = addBox(0.5f, c.x, c.y, kDepth + 0.25f);  // front face at depth 10
+  scene::Mesh& box = addBox(0.5f, c.x, c.y, kDepth + 0.25f);  // front face at depth 10
   box.GetFace(0).SetColorRGB(1, 1, 1);
   const QImage image = render();
   // Front face's centre: x right and y up on the screen, 0.5 at unit distance across
@@ -243,7 +243,7 @@ const ClipCase kClipCases[] = {
 TEST_P(ClipTest, ClippingDistancesDecide) {
   const ClipCase& c = GetParam();
   canvas.Viewport().SetBack(c.back);
-  Mesh& box = addBox(c.size, 0, 0, c.depth);
+  scene::Mesh& box = addBox(c.size, 0, 0, c.depth);
   box.GetFace(0).SetColorRGB(1, 0, 0);
   const QColor want = c.drawn ? expected({1, 0, 0}, kLitFront) : kBackgroundGrey;
   expectPixel(render(), kWidth / 2, kHeight / 2, want);
@@ -267,9 +267,9 @@ const LightCase kLightCases[] = {
 TEST_P(PointLightTest, AddsItsColorWithinRange) {
   const LightCase& c = GetParam();
   const glm::vec3 face{0.3f, 0.3f, 0.3f};
-  Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
+  scene::Mesh& box = addBox(4, 0, 0, 11);  // front face 9 ahead
   box.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
+  scene::Light& light = canvas.Factory().CreateLightRGB(scene::LightType::Point, 0.5f, 0, 0);
   if (c.range) {
     light.SetRange(*c.range);
   }
@@ -290,20 +290,20 @@ INSTANTIATE_TEST_SUITE_P(Lights, PointLightTest, ::testing::ValuesIn(kLightCases
 TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
   constexpr float kFaceZ = 11.5f;  // the face toward the camera, a unit deep box at z 12
   const glm::vec3 face{0.3f, 0.3f, 0.3f};
-  Mesh& bar = canvas.CreateBox(1, 1, 8);
-  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+  scene::Mesh& bar = canvas.CreateBox(1, 1, 8);
+  for (int f = 0; f < scene::Mesh::kFaceCount; ++f) {
     bar.GetFace(f).SetColorRGB(face.r, face.g, face.b);
   }
-  Frame& barFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& barFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   barFrame.AddVisual(bar);
   barFrame.SetPosition(nullptr, 0, 0, kFaceZ + 0.5f);
-  barFrame.AddRotation(Combine::Before, 0, 1, 0,
+  barFrame.AddRotation(scene::Combine::Before, 0, 1, 0,
                        kHalfPi);  // its 8 long side now runs along x, -4 to 4
   const glm::vec3 lightAt{6, 0, 9.5f};
   constexpr float kRange = 3;
-  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
+  scene::Light& light = canvas.Factory().CreateLightRGB(scene::LightType::Point, 0.5f, 0, 0);
   light.SetRange(kRange);
-  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, lightAt.x, lightAt.y, lightAt.z);
 
@@ -334,13 +334,13 @@ TEST_F(RendererTest, LightReachingOneEndOfATurnedBoxLightsThatEndOnly) {
 // its reach beside a lit one stays as it was.
 TEST_F(RendererTest, LightMovedIntoRangeLightsTheBoxAtTheNextFrame) {
   const glm::vec3 face{0.3f, 0.3f, 0.3f};
-  Mesh& ahead = addBox(4, 0, 0, 11);  // front face 9 ahead
+  scene::Mesh& ahead = addBox(4, 0, 0, 11);  // front face 9 ahead
   ahead.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
+  scene::Mesh& aside = addBox(4, 9, 0, 30);  // front face 28 ahead, seen right of the first
   aside.GetFace(0).SetColorRGB(face.r, face.g, face.b);
-  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 0.5f, 0, 0);
+  scene::Light& light = canvas.Factory().CreateLightRGB(scene::LightType::Point, 0.5f, 0, 0);
   light.SetRange(12);
-  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, 0, 0, -100);
   const float general = kLitFront;
@@ -374,17 +374,17 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
   const Slab kTall{2, 4, 0, 1, {0.4f, 0.8f, 0.4f}};      // x -1 to 1, y -1 to 3, lit at its top
   const Slab kRight{3, 2, 1.5f, 0, {0.2f, 0.2f, 0.8f}};  // x 0 to 3, y -1 to 1
   for (const Slab& slab : {kLeft, kTall, kRight}) {
-    Mesh& mesh = canvas.CreateBox(slab.width, slab.height, 4);
+    scene::Mesh& mesh = canvas.CreateBox(slab.width, slab.height, 4);
     mesh.GetFace(0).SetColorRGB(slab.color.r, slab.color.g, slab.color.b);
-    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+    scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
     frame.AddVisual(mesh);
     frame.SetPosition(nullptr, slab.x, slab.y, kFaceZ + 2);
   }
   // A red light 1 in front of the tall box's face near its top; its range reaches the tall
   // box's bounds but neither of the others' (their nearest point, (0, 1, 10), lies 1.8 away).
-  Light& light = canvas.Factory().CreateLightRGB(LightType::Point, 1, 0, 0);
+  scene::Light& light = canvas.Factory().CreateLightRGB(scene::LightType::Point, 1, 0, 0);
   light.SetRange(1.5f);
-  Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& lightFrame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   lightFrame.AddLight(light);
   lightFrame.SetPosition(nullptr, 0, 2.5f, kFaceZ - 1);
 
@@ -406,7 +406,7 @@ TEST_F(RendererTest, FirstMadeOfFacesAtEqualDepthShowsWhicheverProgramDrawsThem)
 TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   // A spin of a quarter turn a step about the camera's vertical axis brings a box on the
   // right (+x) straight ahead after one Update.
-  Mesh& box = addBox(4, 10, 0, 0);
+  scene::Mesh& box = addBox(4, 10, 0, 0);
   box.GetFace(2).SetColorRGB(0, 0, 1);
   canvas.CameraFrame().SetRotation(nullptr, 0, 1, 0, kHalfPi);
   expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, kLitAway));
@@ -418,7 +418,7 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
 struct ChangeCase {
   const char* name;
   /// Made before the first frame; returns the change, made after it.
-  std::function<std::function<void()>(RMCanvas&, Frame& scene)> before;
+  std::function<std::function<void()>(RMCanvas&, scene::Frame& scene)> before;
   std::optional<QColor> middle;  // none: the background
 };
 void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
@@ -427,68 +427,68 @@ class KeptSceneTest : public RendererTest, public ::testing::WithParamInterface<
 
 const ChangeCase kChangeCases[] = {
     {"AFrameMovedIntoTheView",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& moved = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, -100, 0, 10);
        moved.AddVisual(c.CreateBox(4, 4, 4));
        return [&moved] { moved.SetPosition(nullptr, 0, 0, 10); };
      },
      expected({1, 1, 1}, kLitFront)},
     {"AFrameMovedOutOfTheView",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& moved = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, 0, 0, 10);
        moved.AddVisual(c.CreateBox(4, 4, 4));
-       return [&moved] { moved.AddTranslation(Combine::Before, 0, 0, -20); };
+       return [&moved] { moved.AddTranslation(scene::Combine::Before, 0, 0, -20); };
      },
      std::nullopt},
     {"AParentMovedTakesItsChildsBox",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& moved = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, -100, 0, 0);
-       Frame& child = c.Factory().CreateFrame(moved);
+       scene::Frame& child = c.Factory().CreateFrame(moved);
        child.SetPosition(nullptr, 0, 0, 10);
        child.AddVisual(c.CreateBox(4, 4, 4));
        return [&moved] { moved.SetPosition(nullptr, 0, 0, 0); };
      },
      expected({1, 1, 1}, kLitFront)},
     {"AParentTurnedShowsTheChildsOtherFace",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& moved = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, 0, 0, 10);
-       Frame& child = c.Factory().CreateFrame(moved);
-       Mesh& box = c.CreateBox(4, 4, 4);
+       scene::Frame& child = c.Factory().CreateFrame(moved);
+       scene::Mesh& box = c.CreateBox(4, 4, 4);
        box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
        child.AddVisual(box);
        // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
-       return [&moved] { moved.AddRotation(Combine::Before, 0, 1, 0, kHalfPi); };
+       return [&moved] { moved.AddRotation(scene::Combine::Before, 0, 1, 0, kHalfPi); };
      },
      expected({0, 1, 0}, kLitFront)},
     {"AFaceRecolored",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& frame = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& frame = c.Factory().CreateFrame(scene);
        frame.SetPosition(nullptr, 0, 0, 10);
-       Mesh& box = c.CreateBox(4, 4, 4);
+       scene::Mesh& box = c.CreateBox(4, 4, 4);
        frame.AddVisual(box);
        return [&box] { box.GetFace(0).SetColorRGB(1, 0, 0); };
      },
      expected({1, 0, 0}, kLitFront)},
     {"ABoxAdded",
-     [](RMCanvas& c, Frame&) -> std::function<void()> {
+     [](RMCanvas& c, scene::Frame&) -> std::function<void()> {
        return [&c] {
-         Frame& frame = c.Factory().CreateFrame(c.SceneFrame());
+         scene::Frame& frame = c.Factory().CreateFrame(c.SceneFrame());
          frame.SetPosition(nullptr, 0, 0, 10);
-         Mesh& box = c.CreateBox(4, 4, 4);
+         scene::Mesh& box = c.CreateBox(4, 4, 4);
          box.GetFace(0).SetColorRGB(0, 0, 1);
          frame.AddVisual(box);
        };
      },
      expected({0, 0, 1}, kLitFront)},
     {"AFrameSpunByTheSceneStep",
-     [](RMCanvas& c, Frame& scene) -> std::function<void()> {
-       Frame& moved = c.Factory().CreateFrame(scene);
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
        moved.SetPosition(nullptr, 0, 0, 10);
-       Mesh& box = c.CreateBox(4, 4, 4);
+       scene::Mesh& box = c.CreateBox(4, 4, 4);
        box.GetFace(3).SetColorRGB(1, 1, 0);  // +x
        moved.AddVisual(box);
        return [&moved] { moved.SetRotation(nullptr, 0, 1, 0, kHalfPi); };

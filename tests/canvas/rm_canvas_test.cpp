@@ -3,6 +3,7 @@
 // focus and its keys. Each test process has an X server of its own (tests/gui_main.cpp),
 // so real key events, the focus and the screen are the test's alone.
 #include "canvas/rm_canvas.h"
+#include "canvas/error.h"
 #include "tests/support/error_cases.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
@@ -108,9 +109,9 @@ TEST(RMCanvas, StartBegunEarlyRendersTheScene) {
   EXPECT_THROW(canvas.beginStart(), Error);
   canvas.StartCanvas();
   EXPECT_THROW(canvas.beginStart(), Error);
-  Mesh& box = canvas.CreateBox(4, 4, 4);
+  scene::Mesh& box = canvas.CreateBox(4, 4, 4);
   box.GetFace(0).SetColorRGB(1, 0, 0);
-  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   frame.AddVisual(box);
   frame.SetPosition(nullptr, 0, 0, 10);
   canvas.show();
@@ -182,10 +183,10 @@ TEST(RMCanvas, HandsOutOneSceneWithTheCameraAtTheOriginLookingAlongZ) {
   EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), glm::mat4(1.0f));
   EXPECT_EQ(canvas.Viewport().front(), 1);
 
-  Mesh& box = canvas.CreateBox(2, 3, 4);
+  scene::Mesh& box = canvas.CreateBox(2, 3, 4);
   EXPECT_EQ(box.size(), glm::vec3(2, 3, 4));
   EXPECT_EQ(&box.root(), &canvas.Factory());
-  for (int f = 0; f < Mesh::kFaceCount; ++f) {
+  for (int f = 0; f < scene::Mesh::kFaceCount; ++f) {
     EXPECT_EQ(box.GetFace(f).color(), (glm::vec3{1, 1, 1})) << "face " << f;
   }
 }
@@ -254,7 +255,7 @@ TEST(RMCanvas, SampleCountFixedByTheOptionsOrTheEnvironmentElseChosen) {
     EXPECT_EQ(canvas.samples(), row.expected);
     // Whatever the count, a face keeps its colour: a white box straight ahead, its front
     // face lit 0.725 (tests/canvas/renderer_test.cpp works it out).
-    Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+    scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
     frame.SetPosition(nullptr, 0, 0, 10);
     frame.AddVisual(canvas.CreateBox(4, 4, 4));
     canvas.show();
@@ -279,7 +280,7 @@ TEST(RMCanvas, SlowWorkGivesTheViewOneSampleInTheSameWindowAndAResizeFourAgain) 
   canvas.resize(64, 48);
   canvas.StartCanvas();
   canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
-  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   frame.SetPosition(nullptr, 0, 0, 10);
   frame.AddVisual(canvas.CreateBox(4, 4, 4));
   canvas.show();
@@ -385,7 +386,7 @@ TEST(RMCanvas, WhileHiddenUpdateStepsTheSceneWithoutRendering) {
   RMCanvas canvas;
   canvas.resize(100, 100);
   canvas.StartCanvas();
-  Frame& spinner = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& spinner = canvas.Factory().CreateFrame(canvas.SceneFrame());
   const float angleRad = 0.25f;
   spinner.SetRotation(nullptr, 0, 1, 0, angleRad);
   canvas.Update();
@@ -716,9 +717,9 @@ TEST_P(PresentedViewTest, WindowShowsTheRenderedViewAtItsDevicePixels) {
   canvas.resize(200, 150);
   canvas.StartCanvas();
   canvas.SceneFrame().SetSceneBackgroundRGB(0, 1, 1);
-  Mesh& box = canvas.CreateBox(4, 4, 4);
+  scene::Mesh& box = canvas.CreateBox(4, 4, 4);
   box.GetFace(0).SetColorRGB(1, 0.5f, 0);
-  Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
+  scene::Frame& frame = canvas.Factory().CreateFrame(canvas.SceneFrame());
   frame.SetPosition(nullptr, 0, 0, 10);
   frame.AddVisual(box);
   canvas.show();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "canvas/sample_choice.h"
 
-#include "scene/error.h"
+#include "canvas/error.h"
 
 #include <gtest/gtest.h>
 

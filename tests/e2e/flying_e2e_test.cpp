@@ -33,9 +33,9 @@ TEST(FlyingEndToEnd, HoldingHomeRollsTheAircraftDownTheRunway) {
   EXPECT_EQ(namedChild<QLabel>(*live.form, "Label3").text(), QStringLiteral("Z:-80"));
   // Held until the server has repeated it five times, then released.
   ASSERT_EQ(live.runTicking("xdotool keydown Home"), 0);
-  EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[canvas::keys::kHome] >= 6; }));
+  EXPECT_TRUE(live.tickUntil([&] { return live.keyDowns[keys::kHome] >= 6; }));
   ASSERT_EQ(live.runTicking("xdotool keyup Home"), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kHome] == 1; }));
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[keys::kHome] == 1; }));
   const double thrust = live.form->state().thrust.value_or(0);
   EXPECT_GT(thrust, 0.003 * 5) << "each repeat should have given thrust";
   live.ticks(20);
@@ -66,7 +66,7 @@ TEST(FlyingEndToEnd, HeldLeftTurnsTheHeadingLeftAndTheTurnStaysAfterRelease) {
   ASSERT_EQ(live.runTicking("xdotool keydown Left"), 0);
   ASSERT_TRUE(live.tickUntil([&] { return state.yawRate < -0.0045f; }));
   ASSERT_EQ(live.runTicking("xdotool keyup Left"), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kLeft] == 1; }));
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[keys::kLeft] == 1; }));
   EXPECT_EQ(state.turnInput, 0.0f);
   EXPECT_EQ(state.rollRate, 0.0f);
   // Every tick with the key down lowered the turn rate by a thousandth.
@@ -97,7 +97,7 @@ TEST(FlyingEndToEnd, LoopingUpsideDownPutsTheAircraftBackAtTheRunwayStartAndFlig
   LiveWindow live;
   ASSERT_TRUE(live.start());
   const AircraftState& state = live.form->state();
-  const canvas::Frame& camera = live.form->canvasControl().CameraFrame();
+  const scene::Frame& camera = live.form->canvasControl().CameraFrame();
   ASSERT_EQ(live.runTicking("xdotool key Home"), 0);
   ASSERT_TRUE(live.tickUntil([&] { return state.thrust.has_value(); }));
   ASSERT_EQ(live.runTicking("xdotool keydown Down"), 0);
@@ -105,7 +105,7 @@ TEST(FlyingEndToEnd, LoopingUpsideDownPutsTheAircraftBackAtTheRunwayStartAndFlig
   // the sink climbs at 3.7 % a tick or more.
   EXPECT_TRUE(live.tickUntil([&] { return camera.parentFromLocal()[2].z < -0.8f; }, 60));
   ASSERT_EQ(live.runTicking("xdotool keyup Down"), 0);
-  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[canvas::keys::kDown] == 1; }));
+  ASSERT_TRUE(live.tickUntil([&] { return live.keyUps[keys::kDown] == 1; }));
   ASSERT_TRUE(live.tickUntil([&] { return state.position.y > 1e37f; }, 120))
       << "the height should have grown toward the single range; y " << state.position.y;
   ASSERT_TRUE(

@@ -13,12 +13,12 @@ namespace tarvolo {
 
 namespace {
 
-using canvas::keys::kDown;
-using canvas::keys::kEnd;
-using canvas::keys::kHome;
-using canvas::keys::kLeft;
-using canvas::keys::kRight;
-using canvas::keys::kUp;
+using keys::kDown;
+using keys::kEnd;
+using keys::kHome;
+using keys::kLeft;
+using keys::kRight;
+using keys::kUp;
 constexpr std::int16_t kSpace = 32;
 
 // 0.02 and the quarter of 3.14159265358797, both as singles, to the last bit.

@@ -41,13 +41,13 @@ constexpr float kTolerance = 0x1p-18f;
 constexpr float kPitchInput = 0.785398185253143310546875f;
 constexpr float kPitchPerTickRad = 0.007853982f;
 
-glm::vec3 worldDirection(const canvas::Frame& frame, glm::vec3 localDirection) {
+glm::vec3 worldDirection(const scene::Frame& frame, glm::vec3 localDirection) {
   return glm::vec3(frame.worldFromLocal() * glm::vec4(localDirection, 0.0f));
 }
 
-glm::vec3 heading(const canvas::Frame& frame) { return worldDirection(frame, {0, 0, 1}); }
+glm::vec3 heading(const scene::Frame& frame) { return worldDirection(frame, {0, 0, 1}); }
 
-glm::vec3 rightWing(const canvas::Frame& frame) { return worldDirection(frame, {1, 0, 0}); }
+glm::vec3 rightWing(const scene::Frame& frame) { return worldDirection(frame, {1, 0, 0}); }
 
 class FlightModelTest : public ::testing::Test {
  protected:
@@ -60,16 +60,16 @@ class FlightModelTest : public ::testing::Test {
     applyFlightModel(state, camera);
   }
 
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   AircraftState state;
 };
 
 struct PositionCase {
   const char* name;
-  canvas::Vector3 start;
+  scene::Vector3 start;
   std::optional<double> thrust;
-  canvas::Vector3 expected;
+  scene::Vector3 expected;
 };
 
 const float kJustAboveGround = std::nextafter(kGroundLevelY, 0.0f);
@@ -112,8 +112,8 @@ const PositionCase kPositionCases[] = {
 TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
   for (const PositionCase& c : kPositionCases) {
     SCOPED_TRACE(c.name);
-    canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
+    scene::Root scene;
+    scene::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, c.start.x, c.start.y, c.start.z);
     AircraftState s;
     s.thrust = c.thrust;
@@ -125,12 +125,12 @@ TEST_F(FlightModelTest, SinkClampAndForwardMotion) {
 }
 
 TEST_F(FlightModelTest, ClampKeepsTheOrientation) {
-  camera.AddRotation(canvas::Combine::Before, 0, 1, 0, 0.5f);
-  camera.AddRotation(canvas::Combine::Before, 1, 0, 0, 0.3f);
+  camera.AddRotation(scene::Combine::Before, 0, 1, 0, 0.5f);
+  camera.AddRotation(scene::Combine::Before, 1, 0, 0, 0.3f);
   place(3, -60, 7);
   const glm::mat4 before = camera.parentFromLocal();
   tick();
-  EXPECT_EQ(camera.GetPosition(nullptr), (canvas::Vector3{3, kGroundLevelY, 7}));
+  EXPECT_EQ(camera.GetPosition(nullptr), (scene::Vector3{3, kGroundLevelY, 7}));
   for (int column = 0; column < 3; ++column) {
     EXPECT_EQ(glm::vec3(camera.parentFromLocal()[column]), glm::vec3(before[column]))
         << "column " << column;
@@ -155,8 +155,8 @@ TEST_F(FlightModelTest, AirborneAboveTheSingleNearestMinus59Point4) {
   constexpr float kYawRate = 0.002f;
   for (const AttitudeCase& c : kAttitudeCases) {
     SCOPED_TRACE(c.name);
-    canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
+    scene::Root scene;
+    scene::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, kRunwayCentreX, c.y, -80);
     AircraftState s;
     s.yawRate = kYawRate;
@@ -209,7 +209,7 @@ TEST_F(FlightModelTest, SetRotationGoesOnActingAfterLanding) {
   state.yawRate = kYawRate;
   tick();
   root.Update();
-  const canvas::Vector3 p = camera.GetPosition(nullptr);
+  const scene::Vector3 p = camera.GetPosition(nullptr);
   place(p.x, kGroundLevelY, p.z);
   tick();         // on the ground: turns by yawRate about its own up axis
   root.Update();  // and the rotation set while airborne still turns it
@@ -239,9 +239,9 @@ TEST_F(FlightModelTest, UpLowersTheNoseByAHundredthOfPitchInput) {
   state.pitchInput = kPitchInput;
   tick();
   EXPECT_LT(heading(camera).y, 0.0f);
-  canvas::Frame& expected = root.CreateFrame(root.SceneFrame());
+  scene::Frame& expected = root.CreateFrame(root.SceneFrame());
   expected.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
-  expected.AddRotation(canvas::Combine::Before, 1, 0, 0, kPitchPerTickRad);
+  expected.AddRotation(scene::Combine::Before, 1, 0, 0, kPitchPerTickRad);
   EXPECT_EQ(camera.parentFromLocal(), expected.parentFromLocal());
 }
 
@@ -299,7 +299,7 @@ class ModelCamera {
 
 struct TrajectoryRow {
   const char* name;
-  canvas::Vector3 start;
+  scene::Vector3 start;
   Controls controls;
   int ticks;
 };
@@ -330,8 +330,8 @@ class TrajectoryTest : public ::testing::TestWithParam<TrajectoryRow> {};
 
 TEST_P(TrajectoryTest, PositionsAndAxesFollowTheStepsInTheirOrder) {
   const TrajectoryRow& row = GetParam();
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   AircraftState state;
   state.thrust = row.controls.thrust;
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(, TrajectoryTest, ::testing::ValuesIn(kTrajectoryRows),
 
 struct PlainTickRow {
   const char* name;
-  canvas::Vector3 start;
+  scene::Vector3 start;
   Controls controls;
 };
 
@@ -391,8 +391,8 @@ class PlainTickTest : public ::testing::TestWithParam<PlainTickRow> {};
 TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
   const PlainTickRow& row = GetParam();
   const Controls& c = row.controls;
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   AircraftState state;
   state.thrust = c.thrust;
@@ -400,8 +400,8 @@ TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
   state.rollRate = c.rollRate;
   state.pitchInput = c.pitchInput;
 
-  canvas::Root byHandRoot;
-  canvas::Frame& byHand = byHandRoot.CreateFrame(byHandRoot.SceneFrame());
+  scene::Root byHandRoot;
+  scene::Frame& byHand = byHandRoot.CreateFrame(byHandRoot.SceneFrame());
   byHand.SetPosition(nullptr, row.start.x, row.start.y, row.start.z);
   const bool airborne = row.start.y > -59.4f;
   // yawRate after each tick: whole thousandths, one more each tick in the turn's sense.
@@ -414,13 +414,13 @@ TEST_P(PlainTickTest, ATickIsTheDesignsSceneOperationsToTheBit) {
 
     const float yawRate = c.turnInput * yawRates[k - 1];
     if (airborne) {
-      byHand.AddRotation(canvas::Combine::Before, 0, 0, 1, c.rollRate);
+      byHand.AddRotation(scene::Combine::Before, 0, 0, 1, c.rollRate);
       byHand.SetRotation(nullptr, 0, 1, 0, yawRate);
     } else {
-      byHand.AddRotation(canvas::Combine::Before, 0, 1, 0, yawRate);
+      byHand.AddRotation(scene::Combine::Before, 0, 1, 0, yawRate);
     }
-    byHand.AddTranslation(canvas::Combine::Before, 0, 0, static_cast<float>(*c.thrust));
-    byHand.AddRotation(canvas::Combine::Before, 1, 0, 0,
+    byHand.AddTranslation(scene::Combine::Before, 0, 0, static_cast<float>(*c.thrust));
+    byHand.AddRotation(scene::Combine::Before, 1, 0, 0,
                        c.pitchInput > 0 ? 0.007853982f : -0.007853982f);
     byHandRoot.Update();
     EXPECT_EQ(camera.parentFromLocal(), byHand.parentFromLocal());
@@ -448,10 +448,9 @@ TEST(LongFlight, AnHourOfBankingPitchingAndTurningKeepsTheCameraARotation) {
   constexpr int kTicks = 216'000;
   constexpr int kTicksPerKey = 300;
   constexpr int kTicksPerTenMinutes = 36'000;
-  constexpr std::int16_t kKeys[] = {canvas::keys::kLeft, canvas::keys::kUp, canvas::keys::kRight,
-                                    canvas::keys::kDown};
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  constexpr std::int16_t kKeys[] = {keys::kLeft, keys::kUp, keys::kRight, keys::kDown};
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
   AircraftState state;
   state.thrust = 0.8;
@@ -480,7 +479,7 @@ TEST(LongFlight, AnHourOfBankingPitchingAndTurningKeepsTheCameraARotation) {
 
 struct FailureCase {
   const char* name;
-  std::function<void(AircraftState&, canvas::Frame&)> setUp;
+  std::function<void(AircraftState&, scene::Frame&)> setUp;
   const char* messagePart;
 };
 
@@ -489,30 +488,29 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const FailureCase kFailureCases[] = {
     {"turn rate not a number",
-     [](AircraftState& s, canvas::Frame&) { s.yawRate = static_cast<float>(kNaN); }, "turn rate"},
+     [](AircraftState& s, scene::Frame&) { s.yawRate = static_cast<float>(kNaN); }, "turn rate"},
     {"turn input infinite",
-     [](AircraftState& s, canvas::Frame&) { s.turnInput = static_cast<float>(kInf); }, "turn rate"},
+     [](AircraftState& s, scene::Frame&) { s.turnInput = static_cast<float>(kInf); }, "turn rate"},
     {"sink beyond the single range",
-     [](AircraftState& s, canvas::Frame& f) {
+     [](AircraftState& s, scene::Frame& f) {
        s.thrust = -1e300;
        f.SetPosition(nullptr, 0, 0, 0);
      },
      "sink"},
-    {"thrust beyond the single range", [](AircraftState& s, canvas::Frame&) { s.thrust = 1e39; },
+    {"thrust beyond the single range", [](AircraftState& s, scene::Frame&) { s.thrust = 1e39; },
      "forward motion"},
-    {"thrust infinite", [](AircraftState& s, canvas::Frame&) { s.thrust = kInf; },
-     "forward motion"},
-    {"thrust not a number", [](AircraftState& s, canvas::Frame&) { s.thrust = kNaN; },
+    {"thrust infinite", [](AircraftState& s, scene::Frame&) { s.thrust = kInf; }, "forward motion"},
+    {"thrust not a number", [](AircraftState& s, scene::Frame&) { s.thrust = kNaN; },
      "forward motion"},
     {"pitch input infinite",
-     [](AircraftState& s, canvas::Frame&) { s.pitchInput = static_cast<float>(kInf); }, "pitch"},
+     [](AircraftState& s, scene::Frame&) { s.pitchInput = static_cast<float>(kInf); }, "pitch"},
 };
 
 TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
   for (const FailureCase& c : kFailureCases) {
     SCOPED_TRACE(c.name);
-    canvas::Root scene;
-    canvas::Frame& frame = scene.CreateFrame(scene.SceneFrame());
+    scene::Root scene;
+    scene::Frame& frame = scene.CreateFrame(scene.SceneFrame());
     frame.SetPosition(nullptr, kRunwayCentreX, kGroundLevelY, -80);
     AircraftState s;
     c.setUp(s, frame);
@@ -528,8 +526,8 @@ TEST_F(FlightModelTest, NonFiniteResultsThrowNamingTheStep) {
 
 /// A camera as start-up leaves it: moved along its own axes from the scene origin to the
 /// runway start.
-canvas::Frame& cameraAtTheRunwayStart(canvas::Root& root) {
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+scene::Frame& cameraAtTheRunwayStart(scene::Root& root) {
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(&camera, -17.5f, -59.5f, -80);
   return camera;
 }
@@ -539,7 +537,7 @@ const glm::mat4 kRunwayStart{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -17.5f, -59.5f,
 
 /// One tick of the loop's flight part with the keys as a player gives them: `held` is
 /// pressed again (a held key repeats), or nothing is held.
-void flyTick(canvas::Root& root, canvas::Frame& camera, AircraftState& state,
+void flyTick(scene::Root& root, scene::Frame& camera, AircraftState& state,
              std::optional<std::int16_t> held) {
   if (held) {
     drmMain_KeyDown(state, *held, 0);
@@ -553,15 +551,15 @@ void flyTick(canvas::Root& root, canvas::Frame& camera, AircraftState& state,
 // so the sink (thrust 0.003 is far below holding) points up and grows with the height, about
 // 4.7 % a tick, until the next height would overflow the single range.
 TEST(FlightModelRestart, AClimbUpsideDownIsPutBackAtTheRunwayStartOnTheTickThatWouldOverflow) {
-  canvas::Root root;
-  canvas::Frame& camera = cameraAtTheRunwayStart(root);
+  scene::Root root;
+  scene::Frame& camera = cameraAtTheRunwayStart(root);
   AircraftState state;
-  drmMain_KeyDown(state, canvas::keys::kHome, 0);
-  drmMain_KeyUp(state, canvas::keys::kHome, 0);
+  drmMain_KeyDown(state, keys::kHome, 0);
+  drmMain_KeyUp(state, keys::kHome, 0);
   for (int k = 0; k < 300; ++k) {
-    flyTick(root, camera, state, canvas::keys::kDown);
+    flyTick(root, camera, state, keys::kDown);
   }
-  drmMain_KeyUp(state, canvas::keys::kDown, 0);
+  drmMain_KeyUp(state, keys::kDown, 0);
   ASSERT_LT(camera.parentFromLocal()[2].z, 0) << "the nose should be past vertical";
 
   int ticks = 0;
@@ -586,12 +584,12 @@ TEST(FlightModelRestart, AClimbUpsideDownIsPutBackAtTheRunwayStartOnTheTickThatW
   EXPECT_EQ(state.pitchInput, 0.0f);
 
   // From there the flight goes on exactly as a fresh one from start-up does.
-  canvas::Root freshRoot;
-  canvas::Frame& fresh = cameraAtTheRunwayStart(freshRoot);
+  scene::Root freshRoot;
+  scene::Frame& fresh = cameraAtTheRunwayStart(freshRoot);
   AircraftState freshState;
   for (int k = 0; k < 400; ++k) {
     const std::optional<std::int16_t> held =
-        k == 0 ? std::optional(canvas::keys::kHome) : std::optional(canvas::keys::kDown);
+        k == 0 ? std::optional(keys::kHome) : std::optional(keys::kDown);
     flyTick(root, camera, state, held);
     flyTick(freshRoot, fresh, freshState, held);
     ASSERT_EQ(camera.parentFromLocal(), fresh.parentFromLocal()) << "tick " << k;
@@ -602,8 +600,8 @@ TEST(FlightModelRestart, AClimbUpsideDownIsPutBackAtTheRunwayStartOnTheTickThatW
 // A move forward past the single range: thrust that large no key reaches, but the rule is the
 // same for every move of the camera.
 TEST(FlightModelRestart, AForwardMoveThatWouldOverflowPutsTheAircraftBackToo) {
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   camera.SetPosition(nullptr, 0, -59.5f, 3e38f);
   AircraftState state;
   state.thrust = 3e38;

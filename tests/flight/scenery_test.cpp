@@ -69,7 +69,7 @@ Extent markerExtent(std::size_t i) {
 std::size_t stripesWithVisual(const Scenery& scenery) {
   std::size_t count = 0;
   for (const auto& column : scenery.stripeFrames) {
-    for (const canvas::Frame* frame : column) {
+    for (const scene::Frame* frame : column) {
       if (frame != nullptr && !frame->visuals().empty()) {
         ++count;
       }
@@ -111,27 +111,27 @@ class SceneryTest : public ::testing::Test {
     EXPECT_EQ(stripesWithVisual(scenery), call - 1);
     EXPECT_TRUE(placedStripesArePrefix(scenery, call - 1));
     EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
-    for (canvas::Mesh* mesh : meshesInOrder()) {
+    for (scene::Mesh* mesh : meshesInOrder()) {
       EXPECT_NE(mesh, nullptr);
     }
-    for (canvas::Frame* frame : singleFrames()) {
+    for (scene::Frame* frame : singleFrames()) {
       EXPECT_NE(frame, nullptr);
     }
     EXPECT_NE(scenery.sceneLight, nullptr);
-    for (const canvas::Frame* frame : scenery.markerFrames) {
+    for (const scene::Frame* frame : scenery.markerFrames) {
       EXPECT_TRUE(frame->visuals().empty());
     }
     EXPECT_TRUE(scenery.groundFrame->visuals().empty());
     EXPECT_TRUE(scenery.lightFrame->lights().empty());
   }
 
-  std::vector<canvas::Frame*> singleFrames() const {
+  std::vector<scene::Frame*> singleFrames() const {
     return {scenery.baseFrame,        scenery.slabFrame,   scenery.pavedStripAFrame,
             scenery.pavedStripBFrame, scenery.runwayFrame, scenery.sightFrame,
             scenery.blockFrame,       scenery.groundFrame, scenery.lightFrame};
   }
 
-  std::vector<canvas::Mesh*> meshesInOrder() const {
+  std::vector<scene::Mesh*> meshesInOrder() const {
     return {scenery.groundMesh, scenery.blockMesh,       scenery.runwayMesh,
             scenery.stripeMesh, scenery.pavedStripAMesh, scenery.pavedStripBMesh,
             scenery.slabMesh,   scenery.baseMesh,        scenery.sightMesh,
@@ -139,8 +139,8 @@ class SceneryTest : public ::testing::Test {
   }
 
   /// Every mesh that some frame of the scene carries.
-  std::set<const canvas::Mesh*> carriedMeshes() const {
-    std::set<const canvas::Mesh*> meshes;
+  std::set<const scene::Mesh*> carriedMeshes() const {
+    std::set<const scene::Mesh*> meshes;
     for (const auto& frame : root.frames()) {
       meshes.insert(frame->visuals().begin(), frame->visuals().end());
     }
@@ -148,16 +148,16 @@ class SceneryTest : public ::testing::Test {
   }
 
   /// Every light that some frame of the scene carries.
-  std::vector<const canvas::Light*> carriedLights() const {
-    std::vector<const canvas::Light*> lights;
+  std::vector<const scene::Light*> carriedLights() const {
+    std::vector<const scene::Light*> lights;
     for (const auto& frame : root.frames()) {
       lights.insert(lights.end(), frame->lights().begin(), frame->lights().end());
     }
     return lights;
   }
 
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   Scenery scenery;
   std::vector<std::size_t> dispatchCalls;
   std::vector<bool> dispatchSawPrefix;
@@ -171,19 +171,19 @@ TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
   ASSERT_EQ(sceneChildren.size(), 120u);
   EXPECT_EQ(sceneChildren.front(), &camera);
 
-  std::set<const canvas::Frame*> expected;
+  std::set<const scene::Frame*> expected;
   for (const auto& column : scenery.stripeFrames) {
     expected.insert(column.begin(), column.end());
   }
   expected.insert(scenery.markerFrames.begin(), scenery.markerFrames.end());
-  for (canvas::Frame* frame : singleFrames()) {
+  for (scene::Frame* frame : singleFrames()) {
     if (frame != scenery.sightFrame) {
       expected.insert(frame);
     }
   }
   ASSERT_EQ(expected.size(), 119u);
   EXPECT_FALSE(expected.contains(nullptr));
-  EXPECT_EQ(std::set<const canvas::Frame*>(sceneChildren.begin() + 1, sceneChildren.end()),
+  EXPECT_EQ(std::set<const scene::Frame*>(sceneChildren.begin() + 1, sceneChildren.end()),
             expected);
 
   ASSERT_EQ(camera.children().size(), 1u);
@@ -192,18 +192,18 @@ TEST_F(SceneryTest, SceneFrameHasTheCameraAnd119FramesAndTheCameraHasTheSight) {
 
 TEST_F(SceneryTest, FramesAreMadeInBuildOrderAndNoneIsTurned) {
   build();
-  std::vector<const canvas::Frame*> expected{&root.SceneFrame(), &camera};
+  std::vector<const scene::Frame*> expected{&root.SceneFrame(), &camera};
   for (std::size_t column = 0; column < kColumns; ++column) {
     for (std::size_t row = 0; row < kRows; ++row) {
       expected.push_back(scenery.stripeFrames[column][row]);
     }
   }
-  for (canvas::Frame* frame : singleFrames()) {
+  for (scene::Frame* frame : singleFrames()) {
     expected.push_back(frame);
   }
   expected.insert(expected.end(), scenery.markerFrames.begin(), scenery.markerFrames.end());
 
-  std::vector<const canvas::Frame*> actual;
+  std::vector<const scene::Frame*> actual;
   for (const auto& frame : root.frames()) {
     actual.push_back(frame.get());
     EXPECT_EQ(glm::mat3(frame->parentFromLocal()), glm::mat3(1.0f));
@@ -228,9 +228,9 @@ TEST_F(SceneryTest, TenMeshesWithTheSizesOfTheirExtents) {
                       {"base", kBaseExtent},
                       {"sight", kSightExtent},
                       {"marker", markerExtent(0)}};
-  const std::vector<canvas::Mesh*> meshes = meshesInOrder();
+  const std::vector<scene::Mesh*> meshes = meshesInOrder();
   // Ten meshes, each carried by some frame, and no other.
-  EXPECT_EQ(carriedMeshes(), (std::set<const canvas::Mesh*>(meshes.begin(), meshes.end())));
+  EXPECT_EQ(carriedMeshes(), (std::set<const scene::Mesh*>(meshes.begin(), meshes.end())));
   ASSERT_EQ(carriedMeshes().size(), 10u);
   for (std::size_t i = 0; i < meshes.size(); ++i) {
     SCOPED_TRACE(rows[i].name);
@@ -243,18 +243,18 @@ TEST_F(SceneryTest, TenMeshesWithTheSizesOfTheirExtents) {
 
 TEST_F(SceneryTest, EachFrameCarriesItsMeshAndStripesAndMarkersShareOne) {
   build();
-  const std::vector<canvas::Mesh*> one{scenery.stripeMesh};
+  const std::vector<scene::Mesh*> one{scenery.stripeMesh};
   for (const auto& column : scenery.stripeFrames) {
-    for (const canvas::Frame* frame : column) {
+    for (const scene::Frame* frame : column) {
       EXPECT_EQ(frame->visuals(), one);
       EXPECT_TRUE(frame->lights().empty());
     }
   }
-  const std::vector<canvas::Mesh*> marker{scenery.markerMesh};
-  for (const canvas::Frame* frame : scenery.markerFrames) {
+  const std::vector<scene::Mesh*> marker{scenery.markerMesh};
+  for (const scene::Frame* frame : scenery.markerFrames) {
     EXPECT_EQ(frame->visuals(), marker);
   }
-  const std::pair<canvas::Frame*, canvas::Mesh*> pairs[] = {
+  const std::pair<scene::Frame*, scene::Mesh*> pairs[] = {
       {scenery.groundFrame, scenery.groundMesh},
       {scenery.baseFrame, scenery.baseMesh},
       {scenery.runwayFrame, scenery.runwayMesh},
@@ -264,7 +264,7 @@ TEST_F(SceneryTest, EachFrameCarriesItsMeshAndStripesAndMarkersShareOne) {
       {scenery.blockFrame, scenery.blockMesh},
       {scenery.sightFrame, scenery.sightMesh}};
   for (const auto& [frame, mesh] : pairs) {
-    EXPECT_EQ(frame->visuals(), std::vector<canvas::Mesh*>{mesh});
+    EXPECT_EQ(frame->visuals(), std::vector<scene::Mesh*>{mesh});
     EXPECT_TRUE(frame->lights().empty());
   }
   EXPECT_TRUE(scenery.lightFrame->visuals().empty());
@@ -275,7 +275,7 @@ TEST_F(SceneryTest, StripeGridFromTheSinglePrecisionAccumulator) {
   for (std::size_t column = 0; column < kColumns; ++column) {
     for (std::size_t row = 0; row < kRows; ++row) {
       SCOPED_TRACE("column " + std::to_string(column) + " row " + std::to_string(row));
-      const canvas::Vector3 p = scenery.stripeFrames[column][row]->GetPosition(nullptr);
+      const scene::Vector3 p = scenery.stripeFrames[column][row]->GetPosition(nullptr);
       EXPECT_EQ(p.x, kStripeX[column]);
       EXPECT_EQ(p.y, -59.95f);
       EXPECT_EQ(p.z, static_cast<float>(stripeZ(row)));
@@ -289,14 +289,13 @@ TEST_F(SceneryTest, MarkerRowAt180To580) {
   build();
   for (std::size_t i = 0; i < kMarkers; ++i) {
     SCOPED_TRACE("marker " + std::to_string(i));
-    EXPECT_EQ(
-        scenery.markerFrames[i]->GetPosition(nullptr),
-        (canvas::Vector3{-17.5f, -58.0f, static_cast<float>(180 + 40 * static_cast<int>(i))}));
+    EXPECT_EQ(scenery.markerFrames[i]->GetPosition(nullptr),
+              (scene::Vector3{-17.5f, -58.0f, static_cast<float>(180 + 40 * static_cast<int>(i))}));
   }
 }
 
-void expectExtent(const canvas::Frame& frame, const canvas::Mesh& mesh, const Extent& e) {
-  const canvas::Vector3 p = frame.GetPosition(nullptr);
+void expectExtent(const scene::Frame& frame, const scene::Mesh& mesh, const Extent& e) {
+  const scene::Vector3 p = frame.GetPosition(nullptr);
   const glm::vec3 half = mesh.size() * 0.5f;
   EXPECT_NEAR(double{p.x} - double{half.x}, e.xFrom, kTolerance);
   EXPECT_NEAR(double{p.x} + double{half.x}, e.xTo, kTolerance);
@@ -310,8 +309,8 @@ TEST_F(SceneryTest, ResultingExtents) {
   build();
   struct Row {
     const char* name;
-    canvas::Frame* frame;
-    canvas::Mesh* mesh;
+    scene::Frame* frame;
+    scene::Mesh* mesh;
     Extent extent;
   };
   const Row rows[] = {
@@ -356,7 +355,7 @@ TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
   const glm::vec3 yellow{1, 1, 0};
   struct Row {
     const char* name;
-    canvas::Mesh* mesh;
+    scene::Mesh* mesh;
     std::set<int> faces;
     glm::vec3 color;
   };
@@ -373,7 +372,7 @@ TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
       {"marker", scenery.markerMesh, {0, 1}, yellow},
   };
   for (const Row& row : rows) {
-    for (int face = 0; face < canvas::Mesh::kFaceCount; ++face) {
+    for (int face = 0; face < scene::Mesh::kFaceCount; ++face) {
       SCOPED_TRACE(std::string(row.name) + " face " + std::to_string(face));
       EXPECT_EQ(row.mesh->GetFace(face).color(), row.faces.contains(face) ? row.color : white);
     }
@@ -382,11 +381,11 @@ TEST_F(SceneryTest, FaceColorsAndOtherFacesStayWhite) {
 
 TEST_F(SceneryTest, OneWhitePointLightWithRange900FarAboveTheField) {
   build();
-  ASSERT_EQ(carriedLights(), std::vector<const canvas::Light*>{scenery.sceneLight});
+  ASSERT_EQ(carriedLights(), std::vector<const scene::Light*>{scenery.sceneLight});
   EXPECT_EQ(scenery.sceneLight->color(), (glm::vec3{1, 1, 1}));
   EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
-  EXPECT_EQ(scenery.lightFrame->lights(), std::vector<canvas::Light*>{scenery.sceneLight});
-  EXPECT_EQ(scenery.lightFrame->GetPosition(nullptr), (canvas::Vector3{1000, 1000, 1000}));
+  EXPECT_EQ(scenery.lightFrame->lights(), std::vector<scene::Light*>{scenery.sceneLight});
+  EXPECT_EQ(scenery.lightFrame->GetPosition(nullptr), (scene::Vector3{1000, 1000, 1000}));
 }
 
 // The one point light, at (1000, 1000, 1000) with range 900, reaches no box of the
@@ -394,14 +393,14 @@ TEST_F(SceneryTest, OneWhitePointLightWithRange900FarAboveTheField) {
 // a fault to mend. The nearest box is the ground, whose top lies 1060.995 below the light.
 TEST_F(SceneryTest, ThePointLightReachesNoBoxOfTheAirfield) {
   build();
-  const canvas::Vector3 light = scenery.lightFrame->GetPosition(nullptr);
+  const scene::Vector3 light = scenery.lightFrame->GetPosition(nullptr);
   ASSERT_TRUE(scenery.sceneLight->range().has_value());
   const double range = *scenery.sceneLight->range();
   double nearest = std::numeric_limits<double>::infinity();
-  for (const canvas::Frame* frame : root.SceneFrame().children()) {
-    for (const canvas::Mesh* mesh : frame->visuals()) {
+  for (const scene::Frame* frame : root.SceneFrame().children()) {
+    for (const scene::Mesh* mesh : frame->visuals()) {
       // No frame of the airfield is turned: each box is the axis-aligned one about its place.
-      const canvas::Vector3 p = frame->GetPosition(nullptr);
+      const scene::Vector3 p = frame->GetPosition(nullptr);
       const glm::dvec3 centre{p.x, p.y, p.z};
       const glm::dvec3 half = glm::dvec3(mesh->size()) / 2.0;
       const glm::dvec3 closest =
@@ -432,14 +431,14 @@ TEST_F(SceneryTest, FirstDispatchSeesTheBuildUpToTheStripes) {
     }
     checked = true;
     EXPECT_EQ(root.frames().size(), 2 + kStripes + 9 + kMarkers);
-    for (const canvas::Mesh* mesh : meshesInOrder()) {
+    for (const scene::Mesh* mesh : meshesInOrder()) {
       EXPECT_NE(mesh, nullptr);
     }
     EXPECT_EQ(scenery.sceneLight->range(), 900.0f);
     EXPECT_EQ(scenery.pavedStripBMesh->GetFace(5).color(), (glm::vec3{0.5f, 0.5f, 0.5f}));
     EXPECT_EQ(scenery.blockFrame->visuals().size(), 1u);
-    EXPECT_EQ(scenery.blockFrame->GetPosition(nullptr), (canvas::Vector3{15, -57.5f, -12.5f}));
-    for (const canvas::Frame* frame : scenery.markerFrames) {
+    EXPECT_EQ(scenery.blockFrame->GetPosition(nullptr), (scene::Vector3{15, -57.5f, -12.5f}));
+    for (const scene::Frame* frame : scenery.markerFrames) {
       EXPECT_TRUE(frame->visuals().empty());
     }
     EXPECT_TRUE(scenery.groundFrame->visuals().empty());
@@ -490,8 +489,8 @@ INSTANTIATE_TEST_SUITE_P(, SceneryInterruptedTest,
                          });
 
 TEST(BuildSceneryTest, WithoutAnEventDispatchBuildsNothing) {
-  canvas::Root root;
-  canvas::Frame& camera = root.CreateFrame(root.SceneFrame());
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
   Scenery scenery;
   EXPECT_THROW(BuildScenery(scenery, root, camera, {}), Error);
   EXPECT_EQ(root.frames().size(), 2u);

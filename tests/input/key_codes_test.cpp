@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace canvas {
+namespace tarvolo {
 namespace {
 
 struct KeyRow {
@@ -112,4 +112,4 @@ TEST(ShiftState, AddsShiftCtrlAndAlt) {
 }
 
 }  // namespace
-}  // namespace canvas
+}  // namespace tarvolo

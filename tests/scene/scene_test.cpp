@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-namespace canvas {
+namespace scene {
 namespace {
 
 // Single-precision matrix products of a few terms: a handful of ulps of 1.
@@ -538,4 +538,4 @@ TEST(SceneChanges, EveryChangeButAMoveCounts) {
 }
 
 }  // namespace
-}  // namespace canvas
+}  // namespace scene

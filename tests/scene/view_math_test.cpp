@@ -13,7 +13,7 @@
 #include <functional>
 #include <numbers>
 
-namespace canvas {
+namespace scene {
 namespace {
 
 // Normalised device coordinates after a handful of single-precision operations.
@@ -115,4 +115,4 @@ TEST(Lighting, TheFixedLightComesMostlyFromAboveAndGivesATopFaceItsOwnColor) {
 }
 
 }  // namespace
-}  // namespace canvas
+}  // namespace scene

@@ -141,7 +141,7 @@ TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
   canvas::RMCanvas& canvas = form->canvasControl();
   EXPECT_EQ(canvas.Viewport().back(), 9000.0f);
   EXPECT_EQ(canvas.Factory().background(), (glm::vec3{0, 1, 1}));
-  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+  EXPECT_EQ(canvas.CameraFrame().GetPosition(nullptr), (scene::Vector3{-17.5f, -59.5f, -80.0f}));
   // The camera is only moved, never turned, by the placement.
   const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
   EXPECT_EQ(glm::mat3(camera), glm::mat3(1.0f));
@@ -235,7 +235,7 @@ TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
       << form->windowTitle().toStdString();
   // Standing still with thrust unset: no move, no sink.
   EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr),
-            (canvas::Vector3{-17.5f, -59.5f, -80.0f}));
+            (scene::Vector3{-17.5f, -59.5f, -80.0f}));
 }
 
 TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
@@ -279,7 +279,7 @@ TEST_F(FrmMainTest, CloseDuringTheBuildEndsTheProgramWithTheSceneryHalfBuilt) {
   EXPECT_TRUE(s.stripeFrames[0][0]->visuals().empty());
   EXPECT_TRUE(s.markerFrames[0]->visuals().empty());
   // The camera was never placed.
-  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (canvas::Vector3{0, 0, 0}));
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr), (scene::Vector3{0, 0, 0}));
 }
 
 TEST_F(FrmMainTest, CloseDuringTheLoopEndsItBeforeTheRestOfTheTick) {
@@ -288,7 +288,7 @@ TEST_F(FrmMainTest, CloseDuringTheLoopEndsItBeforeTheRestOfTheTick) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(form->tick());
   }
-  const canvas::Vector3 before = form->canvasControl().CameraFrame().GetPosition(nullptr);
+  const scene::Vector3 before = form->canvasControl().CameraFrame().GetPosition(nullptr);
   const QString caption = form->windowTitle();
   const std::uint64_t frames = form->canvasControl().framesRendered();
   QMetaObject::invokeMethod(form.get(), "close", Qt::QueuedConnection);
@@ -372,7 +372,7 @@ TEST_F(FrmMainTest, AFailingKeyHandlerEndsTheTickAfterTheDispatchBeforeTheFlight
     ASSERT_TRUE(form->tick());
   }
   canvas::RMCanvas& canvas = form->canvasControl();
-  const canvas::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
+  const scene::Vector3 before = canvas.CameraFrame().GetPosition(nullptr);
   const std::uint64_t frames = canvas.framesRendered();
   const QString caption = form->windowTitle();
   const QString thrust = namedChild<QLabel>(*form, "Label4").text();

@@ -69,7 +69,7 @@ class RadarTest : public ::testing::Test {
 
 struct AircraftCase {
   const char* name;
-  canvas::Vector3 position;
+  scene::Vector3 position;
   std::optional<QPoint> pixel;
 };
 
@@ -127,7 +127,7 @@ TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
   PaintCounter counter(picPos);
-  auto round = [&](canvas::Vector3 position) {
+  auto round = [&](scene::Vector3 position) {
     const int before = counter.paints;
     drawRadar(picPos, position);
     QApplication::processEvents();

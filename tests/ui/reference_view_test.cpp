@@ -95,13 +95,13 @@ class ReferenceViewTest : public ::testing::TestWithParam<View> {
 TEST_P(ReferenceViewTest, RendersTheReferencePicture) {
   const View& view = GetParam();
   sizeCanvas(view.canvasPixels);
-  canvas::Frame& camera = form->canvasControl().CameraFrame();
+  scene::Frame& camera = form->canvasControl().CameraFrame();
   if (view.pose) {
     const Pose& p = *view.pose;
     camera.SetPosition(nullptr, p.x, p.y, p.z);
-    camera.AddRotation(canvas::Combine::Before, 0, 1, 0, p.headingRad);
-    camera.AddRotation(canvas::Combine::Before, 1, 0, 0, p.pitchRad);
-    camera.AddRotation(canvas::Combine::Before, 0, 0, 1, p.bankRad);
+    camera.AddRotation(scene::Combine::Before, 0, 1, 0, p.headingRad);
+    camera.AddRotation(scene::Combine::Before, 1, 0, 0, p.pitchRad);
+    camera.AddRotation(scene::Combine::Before, 0, 0, 1, p.bankRad);
   }
   const QImage image = form->canvasControl().grabFrame().convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(image.devicePixelRatio(), 1.0);

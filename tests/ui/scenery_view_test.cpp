@@ -101,8 +101,8 @@ glm::vec3 normalOf(Side side) {
 /// colour plus the fixed light's share, scaled so that a face turned straight up shows
 /// exactly its own colour.
 Rgb shaded(Side side, float r, float g, float b) {
-  const glm::vec3 towardSun = glm::normalize(canvas::lighting::kTowardSun);
-  const double ambient = canvas::lighting::kAmbient;
+  const glm::vec3 towardSun = glm::normalize(scene::lighting::kTowardSun);
+  const double ambient = scene::lighting::kAmbient;
   const double sun = (1.0 - ambient) / towardSun.y;
   const double light =
       ambient + sun * std::max(0.0, static_cast<double>(glm::dot(normalOf(side), towardSun)));
@@ -174,9 +174,9 @@ class SceneryViewTest : public ::testing::Test {
 
   /// Moves the camera from its start-up place (unrotated) to `pose`.
   void placeCamera(const CameraPose& pose) {
-    canvas::Frame& camera = form->canvasControl().CameraFrame();
+    scene::Frame& camera = form->canvasControl().CameraFrame();
     camera.SetPosition(nullptr, pose.position.x, pose.position.y, pose.position.z);
-    camera.AddRotation(canvas::Combine::Before, 1, 0, 0, pose.pitchRad);
+    camera.AddRotation(scene::Combine::Before, 1, 0, 0, pose.pitchRad);
   }
 
   /// Grabs the camera's view and checks every sample in it.
@@ -292,7 +292,7 @@ TEST_F(SceneryViewTest, MarkerBoxesShowYellowFronts) {
 // raised the view's middle, where the cube's white front face would cover half the view's
 // width, shows the sky.
 TEST_F(SceneryViewTest, TheSightCubeLiesNearerThanTheFrontClippingDistanceAndNeverShows) {
-  const canvas::Frame& sight = *form->scenery().sightFrame;
+  const scene::Frame& sight = *form->scenery().sightFrame;
   const float sightFarZ = sight.GetPosition(nullptr).z + form->scenery().sightMesh->size().z / 2;
   EXPECT_FLOAT_EQ(sightFarZ, 0.3f);
   EXPECT_GT(form->canvasControl().Viewport().front(), sightFarZ);

@@ -139,8 +139,8 @@ TEST_F(WaylandMainWindowTest, HeldKeyRepeatsKeyDownAndReleasesOnce) {
   }
   key(false, Qt::Key_Home, false);
   form->tick();
-  EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, canvas::keys::kHome));
-  EXPECT_EQ(ups, std::vector<std::int16_t>{canvas::keys::kHome});
+  EXPECT_EQ(downs, std::vector<std::int16_t>(kRepeats + 1, keys::kHome));
+  EXPECT_EQ(ups, std::vector<std::int16_t>{keys::kHome});
   EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), readoutText("Thrust:", "0.012"));
 }
 
