@@ -200,7 +200,8 @@ class PasteShapeTest : public ::testing::TestWithParam<PasteShape> {};
 
 // Before, a paste of one long line held the flight up for 20 s, and every key typed after it
 // for 20 s again. Now the paste goes in a slice at a time, with the flight's ticks between
-// the slices, and typing goes on. (The times are reported, not asserted: README gives them.)
+// the slices, and typing goes on. (The times are reported, not asserted: docs/reliability.md gives
+// them.)
 TEST_P(PasteShapeTest, APasteOfAnyShapeGoesInWhileTheFlightGoesOnAndTypingFollows) {
   const PasteShape& shape = GetParam();
   LiveWindow live;

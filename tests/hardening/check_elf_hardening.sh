@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# check_elf_hardening.sh PROGRAM README [--fortified]
+# check_elf_hardening.sh PROGRAM TABLE_FILE [--fortified]
 # Reads the linked program: fails, naming each, when a hardening feature is missing
 # (position independence, full RELRO: GNU_RELRO with BIND_NOW, a non-executable stack, the
 # stack protector, with --fortified the fortified libc calls, and, where there is debug
 # information, the stack-protector, stack-clash and CET options in each of our compile
-# units), and when README's hardening table says other than Debian's hardening-check says
+# units), and when the hardening table in TABLE_FILE (docs/packaging.md) says other than Debian's hardening-check says
 # of the program, feature by feature.
 set -euo pipefail
 export LC_ALL=C
 program="$1"
-readme="$2"
+table_file="$2"
 fortified=no
 [ "${3:-}" = --fortified ] && fortified=yes
 missing=()
@@ -52,7 +52,7 @@ else
 fi
 
 # hardening-check's verdicts ("Stack protected: yes"), as "name: yes|no" lines, against the
-# README table's rows between its two markers ("| Stack protected | yes | ... |").
+# hardening table's rows between its two markers ("| Stack protected | yes | ... |").
 # hardening-check recognises stack-clash protection only by the probe loop of a stack
 # allocation whose size is known at run time, which a program need not have: where it says
 # "unknown", the probes found above decide.
@@ -61,21 +61,21 @@ verdicts="$( (hardening-check "$program" || true) |
     -e 's/^ \([^:]*\): \(yes\|no\).*/\1: \2/p')"
 [ -n "$verdicts" ] || missing+=("a verdict from hardening-check")
 if [ "$fortified" = no ]; then
-  # A build without _FORTIFY_SOURCE (sanitizers, Debug) is not the one README describes.
+  # A build without _FORTIFY_SOURCE (sanitizers, Debug) is not the one the table describes.
   verdicts="$(grep -v '^Fortify Source functions:' <<<"$verdicts")"
 fi
-claims="$(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$readme" |
+claims="$(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$table_file" |
   sed -n 's/^| \([A-Z][^|]*[^ |]\) *| \(yes\|no\)[ ,:|].*/\1: \2/p')"
 [ "$fortified" = no ] && claims="$(grep -v '^Fortify Source functions:' <<<"$claims")"
-# A row that only a newer hardening-check prints (README says of it "Debian 12's
+# A row that only a newer hardening-check prints (the table says of it "Debian 12's
 # hardening-check has no such row") is left out where this one prints no verdict on it.
 while IFS= read -r feature; do
   [ -n "$feature" ] || continue
   grep -q "^$feature: " <<<"$verdicts" || claims="$(grep -v "^$feature: " <<<"$claims")"
-done < <(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$readme" |
+done < <(sed -n '/<!-- hardening-check: begin -->/,/<!-- hardening-check: end -->/p' "$table_file" |
   grep -F "Debian 12's hardening-check has no such row" | sed -n 's/^| \([A-Z][^|]*[^ |]\) *|.*/\1/p')
 if ! difference="$(diff <(sort <<<"$claims") <(sort <<<"$verdicts"))"; then
-  missing+=("README's hardening table as hardening-check says (< README, > hardening-check):"
+  missing+=("the hardening table of $table_file as hardening-check says (< the table, > hardening-check):"
     "$difference")
 fi
 
@@ -84,5 +84,5 @@ if [ ${#missing[@]} -ne 0 ]; then
   printf '  %s\n' "${missing[@]}"
   exit 1
 fi
-echo "$program: hardened as README says"
+echo "$program: hardened as $table_file says"
 sed 's/^/  /' <<<"$verdicts"

@@ -105,11 +105,11 @@ flight.txt|tarvolo: unexpected argument 'flight.txt' (see tarvolo --help)
 -display|tarvolo: option '-display' needs a value (see tarvolo --help)
 ROWS
 echo "--help, --version and bad arguments need no display"
-# The packaged program is hardened as README's table says, as the built one is.
+# The packaged program is hardened as the table of docs/packaging.md says, as the built one is.
 fortified=--fortified
 grep -Eq '^(TARVOLO_SANITIZE:BOOL=ON|CMAKE_BUILD_TYPE:STRING=Debug)$' "$build_dir/CMakeCache.txt" && fortified=""
-"$source_dir/tests/hardening/check_elf_hardening.sh" "$binary" "$source_dir/README.md" $fortified ||
-  fail "the packaged program is not hardened as README says"
+"$source_dir/tests/hardening/check_elf_hardening.sh" "$binary" "$source_dir/docs/packaging.md" $fortified ||
+  fail "the packaged program is not hardened as docs/packaging.md says"
 
 # shellcheck source=scripts/private-xvfb.sh
 source "$source_dir/scripts/private-xvfb.sh"
