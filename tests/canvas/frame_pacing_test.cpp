@@ -355,6 +355,26 @@ TEST(FramePacer, AMoveBetweenScreensOfSixtyAndHundredFortyFourHertzKeepsTheTicks
   }
 }
 
+TEST(FramePacer, AScreenSlowerThanTheTicksGetsAPresentARefreshFromTheMoveOn) {
+  // From 60 Hz to 50 Hz after 5 s: 300 presents, then 250, each shown for one refresh.
+  const Clock::time_point move{5s};
+  for (const Present present : {Present::kAtOnce, Present::kQueued, Present::kWaitsForShow}) {
+    SCOPED_TRACE(static_cast<int>(present));
+    Flight flight({refreshOf(60), 1ms}, {refreshOf(50), 1ms});
+    flight.moveAt = move;
+    flight.present = present;
+    flight.fly(kTenSeconds);
+    EXPECT_NEAR(static_cast<double>(flight.presents.size()), 550, 1);
+    for (std::size_t i = 1; i < flight.presents.size(); ++i) {
+      if (flight.presents[i - 1] > move) {
+        // (Less a wait's lateness: the one before may have ended late.)
+        ASSERT_GE(flight.presents[i] - flight.presents[i - 1], 20ms - flight.lateBy)
+            << "present " << i;
+      }
+    }
+  }
+}
+
 TEST(FramePacer, AMachineThatCannotKeepUpKeepsItsOwnRate) {
   // Work of 20 ms and 31 ms a frame on a 144 Hz screen: the pacer never holds a frame, so
   // the flight runs as fast as it would unpaced, and slower than the ticks.

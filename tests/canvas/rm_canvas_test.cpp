@@ -439,10 +439,9 @@ TEST(RMCanvas, FPSCountsTheFramesUpdateRendered) {
       << "a second after the last frame the rate is still " << canvas.FPS();
 }
 
-// Xvfb's presents never wait for a display: on its default path the canvas waits as a
-// vsync'd present would, one present a refresh interval (the screen's, 60 Hz on Xvfb), and
-// the frame rate it measures is the display's.
-TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
+// Xvfb's presents never wait for a display: on its default path the canvas presents once a
+// tick, 1/60 s (Xvfb's screen says 60 Hz), and the frame rate it measures is the ticks'.
+TEST(RMCanvas, UpdatePresentsAtMostOnceATick) {
   RMCanvas canvas;
   canvas.resize(120, 80);
   canvas.StartCanvas();
@@ -455,8 +454,10 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
         return canvas.framesRendered() > 0;
       },
       kWaitMs));
-  // From just after a present, 30 more take at least 29 intervals (the first of them may
-  // come a moment under one interval after `start`).
+  // From just after a present, 30 more take at least 29 ticks (the first of them may come a
+  // moment under one tick after `start`).
+  const std::chrono::duration<double> tick =
+      std::max(std::chrono::duration<double>(1.0 / 60), canvas.refreshInterval());
   constexpr std::uint64_t kMore = 30;
   const std::uint64_t first = canvas.framesRendered();
   const auto start = std::chrono::steady_clock::now();
@@ -464,9 +465,91 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
     canvas.Update();
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, static_cast<double>(kMore - 1) * canvas.refreshInterval());
-  EXPECT_LE(canvas.FPS(), 1 / canvas.refreshInterval().count() + 1);
+  EXPECT_GE(elapsed, static_cast<double>(kMore - 1) * tick);
+  EXPECT_LE(canvas.FPS(), 1 / tick.count() + 1);
 }
+
+// The canvas on a clock of the test's own, with screens of the test's rates: each read of
+// the clock takes a share of a frame's work (the clock is read as a frame is drawn and as
+// it is presented), the pacing wait moves the clock on, and 10 s of that clock pass. A
+// window moved to another screen halfway keeps 60 ticks a second; a machine that cannot
+// keep up keeps its own rate; without vsync every frame goes as soon as it is drawn. The
+// caption's rate is the presents a second.
+struct ScreenRow {
+  const char* name;
+  bool vsync;
+  int msPerRead;
+  double hertzBefore;
+  double hertzAfter;       // from 5 s on
+  double presents;         // in the 10 s
+  double perSecondBefore;  // FPS at 5 s
+  double perSecondAfter;   // FPS at 10 s
+};
+
+const ScreenRow kScreenRows[] = {
+    {"MovedFrom144To60Hz", true, 1, 144, 60, 600, 60, 60},
+    {"MovedFrom60To144Hz", true, 1, 60, 144, 600, 60, 60},
+    {"At75Hz", true, 1, 75, 75, 600, 60, 60},
+    // A screen slower than the ticks gets a present a refresh, from the first one after the
+    // move: 300 frames before, 250 after.
+    {"MovedFrom60To50Hz", true, 1, 60, 50, 550, 60, 50},
+    // 24 ms a frame: 10 s / 24 ms frames, 1 s / 24 ms a second.
+    {"TooSlowFor144Hz", true, 12, 144, 144, 416.67, 41.67, 41.67},
+    // 10 ms a frame, nothing held: 100 a second on a 60 Hz screen.
+    {"UnpacedWithoutVsync", false, 5, 60, 60, 1000, 100, 100},
+};
+
+class ScreenTable : public ::testing::TestWithParam<ScreenRow> {};
+
+TEST_P(ScreenTable, PresentsOnceATickWhateverTheScreen) {
+  using Clock = std::chrono::steady_clock;
+  const ScreenRow& row = GetParam();
+  Clock::time_point now{};
+  double hertz = row.hertzBefore;
+  bool waitedAhead = false;  // a wait for a time after the clock's
+  CanvasOptions options;
+  options.vsync = row.vsync;
+  options.tickClock = [&] { return now += std::chrono::milliseconds(row.msPerRead); };
+  options.waitUntil = [&](Clock::time_point until) {
+    waitedAhead = waitedAhead || until > now;
+    now = std::max(now, until);
+  };
+  options.refreshHertz = [&] { return hertz; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 0;
+      },
+      kWaitMs));
+  const std::uint64_t first = canvas.framesRendered();
+  const Clock::time_point start = now;
+  // While unseen the canvas sleeps instead of reading the clock: the frames are bounded.
+  auto flyUntil = [&](std::chrono::seconds at) {
+    for (int n = 0; n < 2000 && now < start + at; ++n) {
+      ASSERT_TRUE(canvas.seen());
+      canvas.Update();
+    }
+  };
+  flyUntil(std::chrono::seconds(5));
+  EXPECT_NEAR(canvas.FPS(), row.perSecondBefore, 1);
+  EXPECT_EQ(canvas.refreshInterval().count(), 1 / row.hertzBefore);
+  hertz = row.hertzAfter;
+  flyUntil(std::chrono::seconds(10));
+  EXPECT_NEAR(static_cast<double>(canvas.framesRendered() - first), row.presents, 1);
+  EXPECT_NEAR(canvas.FPS(), row.perSecondAfter, 1);
+  EXPECT_EQ(waitedAhead, row.vsync && row.msPerRead == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable, ::testing::ValuesIn(kScreenRows),
+                         [](const ::testing::TestParamInfo<ScreenRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(RMCanvas, TakesTheFocusWhenItsWindowOpens) {
   QWidget top;
