@@ -82,6 +82,11 @@ void FrameTimes::restart() {
   }
 }
 
+FrameTimes::Clock::time_point FrameTimes::unseen(Clock::time_point now) {
+  lastPresented_.reset();
+  return pacer_ ? pacer_->presentAt(now) : now;
+}
+
 void FrameTimes::setRefresh(Clock::duration refresh) {
   if (pacer_) {
     pacer_->setRefresh(refresh);

@@ -76,6 +76,9 @@ class FrameTimes {
   std::optional<Clock::duration> presented(Clock::time_point now);
   /// Nothing was drawn for a while (the canvas was not seen): the next frame is the first.
   void restart();
+  /// A tick at `now` went without a frame (the canvas is not seen): when it ends, as a
+  /// present would (paced: the next tick; unpaced: `now`). The next frame's work is unknown.
+  Clock::time_point unseen(Clock::time_point now);
   /// The display's refresh interval changed (another screen): paced presents follow it from
   /// the next one on.
   void setRefresh(Clock::duration refresh);

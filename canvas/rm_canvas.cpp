@@ -312,8 +312,13 @@ void RMCanvas::Update() {
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   if (!seen()) {
-    impl_->times->restart();  // the wait is no frame's work
-    std::this_thread::sleep_for(kHiddenWait);
+    // The flight goes on at one tick a tick where nobody sees it; the wait is no frame's work.
+    if (impl_->options.vsync) {
+      impl_->waitUntil(impl_->times->unseen(impl_->clock()));
+    } else {
+      impl_->times->restart();
+      std::this_thread::sleep_for(kHiddenWait);
+    }
     return;
   }
   try {

@@ -23,8 +23,8 @@
 
 namespace canvas {
 
-/// How long Update waits instead of rendering while the canvas cannot be seen: about one
-/// refresh of a 60 Hz display.
+/// How long Update waits instead of rendering while the canvas cannot be seen and is not
+/// paced (vsync off): about a tick. Paced, it waits for the next tick instead.
 constexpr std::chrono::milliseconds kHiddenWait{16};
 
 /// The environment variable that fixes the sample count a pixel (4 or 1), instead of the
@@ -86,9 +86,9 @@ class RMCanvas : public QWidget {
   /// Advances the scene one step (each frame's set rotation once) and renders the
   /// camera's view, presenting it before returning; with vsync, not before the next tick
   /// (1/60 s after the last present, on any screen), or the next refresh on a screen slower
-  /// than 60 Hz. While the canvas cannot be seen
-  /// (hidden, minimised, its window or top-level not exposed, no area) it waits
-  /// kHiddenWait instead of rendering.
+  /// than 60 Hz. While the canvas cannot be seen (hidden, minimised, its window or top-level
+  /// not exposed, no area) it waits for that time (kHiddenWait without vsync) instead of
+  /// rendering.
   /// Throws Error when rendering fails.
   void Update();
   /// True when the view can be seen: shown, exposed with its window, not minimised and with

@@ -416,6 +416,23 @@ TEST(FrameTimes, WorkIsFromThePresentToTheFrameDrawnWithoutTheWaits) {
   }
 }
 
+TEST(FrameTimes, TicksThatNobodySeesKeepTheTicksTime) {
+  // Seen, unseen for 100 ticks, then seen again: every tick ends on the 1/60 s schedule of
+  // the first present, and the first frame seen again reports no work.
+  FrameTimes times(refreshOf(144));
+  const Clock::time_point start{1s};
+  EXPECT_EQ(times.drawn(start), start);
+  times.presented(start + 1ms);
+  for (std::int64_t k = 1; k <= 100; ++k) {
+    ASSERT_EQ(times.unseen(start + tickTime(k - 1) + 2ms), start + tickTime(k)) << "tick " << k;
+  }
+  EXPECT_EQ(times.drawn(start + tickTime(100) + 3ms), start + tickTime(101));
+  EXPECT_FALSE(times.presented(start + tickTime(101) + 1ms));
+  // Unpaced, an unseen tick ends at once.
+  FrameTimes unpaced(std::nullopt);
+  EXPECT_EQ(unpaced.unseen(start), start);
+}
+
 TEST(FrameTimes, NoWorkIsReportedForTheFirstFrameAfterARestart) {
   FrameTimes times(std::nullopt);
   times.drawn(Clock::time_point{5ms});

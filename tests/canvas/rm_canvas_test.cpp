@@ -469,6 +469,27 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceATick) {
   EXPECT_LE(canvas.FPS(), 1 / tick.count() + 1);
 }
 
+// Where nobody sees the canvas the flight goes on at 60 ticks a second: 10 s of a test's
+// clock (each read a millisecond) hold 600 ticks, none rendered.
+TEST(RMCanvas, WhileUnseenTheTicksKeepTheirTime) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  CanvasOptions options;
+  options.tickClock = [&] { return now += std::chrono::milliseconds(1); };
+  options.waitUntil = [&](Clock::time_point until) { now = std::max(now, until); };
+  options.refreshHertz = [] { return 144.0; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  int ticks = 0;
+  while (ticks < 2000 && now < Clock::time_point{std::chrono::seconds(10)}) {
+    canvas.Update();
+    ++ticks;
+  }
+  EXPECT_NEAR(ticks, 600, 1);
+  EXPECT_EQ(canvas.framesRendered(), 0u);
+}
+
 // The canvas on a clock of the test's own, with screens of the test's rates: each read of
 // the clock takes a share of a frame's work (the clock is read as a frame is drawn and as
 // it is presented), the pacing wait moves the clock on, and 10 s of that clock pass. A
