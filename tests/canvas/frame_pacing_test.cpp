@@ -122,6 +122,33 @@ TEST(FramePacer, TheFirstFrameAndTheFirstAfterARestartGoAtOnce) {
   EXPECT_EQ(pacer.presentAt(start + 21ms), start + 20ms + kInterval);
 }
 
+TEST(FramePacer, FramesReadyJustOnTheirTicksGoOnThem) {
+  // Ready at the very nanosecond of its tick, a frame is on time: the schedule keeps
+  // counting from the first present.
+  FramePacer pacer(refreshOf(144));
+  const Clock::time_point start{1s};
+  EXPECT_EQ(pacer.presentAt(start), start);
+  for (std::int64_t k = 1; k <= 600; ++k) {
+    ASSERT_EQ(pacer.presentAt(start + tickTime(k)), start + tickTime(k)) << "tick " << k;
+  }
+}
+
+TEST(FramePacer, BackFromASlowerScreenTheTicksCountFromTheLastPresent) {
+  // Ten presents a refresh of 50 Hz, then a screen of 144 Hz: the presents after go a tick
+  // apart from the last one on the slow screen, with no burst for the ticks it missed.
+  FramePacer pacer(refreshOf(50));
+  const Clock::time_point start{1s};
+  Clock::time_point last = pacer.presentAt(start);
+  for (int n = 1; n < 10; ++n) {
+    last = pacer.presentAt(last + 1ms);
+    ASSERT_EQ(last, start + n * 20ms);
+  }
+  pacer.setRefresh(refreshOf(144));
+  for (std::int64_t k = 1; k <= 10; ++k) {
+    ASSERT_EQ(pacer.presentAt(last + tickTime(k - 1) + 1ms), last + tickTime(k)) << "tick " << k;
+  }
+}
+
 TEST(FramePacer, AWaitThatEndsLateDoesNotAddUp) {
   // The loop's sleep ends 0.3 ms after the time asked: over 600 frames the presents still
   // keep 60 a second, not 600 × 0.3 ms more.

@@ -311,6 +311,36 @@ TEST(RMCanvas, SlowWorkGivesTheViewOneSampleInTheSameWindowAndAResizeFourAgain) 
   EXPECT_EQ(view->winId(), native);
 }
 
+// On a screen of 144 Hz a frame has a tick (1/60 s) for its work, not a refresh: 9 ms of
+// work a frame with four samples (3 ms with one: each read of the clock takes that long,
+// and a frame's work is from the read at the last present to the next) fits it with a
+// margin, and four samples stay (against the 6.9 ms of a refresh they would not).
+TEST(RMCanvas, OnAFastScreenTheSampleChoiceJudgesTheWorkAgainstTheTick) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  const RMCanvas* drawing = nullptr;
+  CanvasOptions options;
+  options.tickClock = [&] {
+    return now += std::chrono::microseconds(drawing->samples() == 4 ? 9000 : 3000);
+  };
+  options.waitUntil = [&](Clock::time_point until) { now = std::max(now, until); };
+  options.refreshHertz = [] { return 144.0; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  drawing = &canvas;
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 100;  // three trials' worth of frames
+      },
+      kWaitMs));
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
 // Debian 13's Xvfb offers no multisample format at all; the view's four samples come from
 // the canvas's own framebuffer, whatever the window system offers.
 TEST(RMCanvas, FourSamplesAreDrawnInAWindowOfOneSample) {
