@@ -312,7 +312,7 @@ void RMCanvas::Update() {
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   if (!seen()) {
-    // The flight goes on at one tick a tick where nobody sees it; the wait is no frame's work.
+    // Where nobody sees the canvas the ticks keep their 1/60 s; the wait is no frame's work.
     if (impl_->options.vsync) {
       impl_->waitUntil(impl_->times->unseen(impl_->clock()));
     } else {

@@ -114,8 +114,8 @@ class RMCanvas : public QWidget {
   /// StartCanvas). The count is fixed by the options or TARVOLO_SAMPLES, else chosen from the
   /// frames' own work (not the waits for the display): the most while a frame's work fits
   /// the tick (or the refresh of a screen slower than 60 Hz) with a margin, fewer where it
-  /// does not. A new count changes only
-  /// the canvas's own framebuffer, never the view's native window.
+  /// does not. A new count changes only the canvas's own framebuffer, never the view's
+  /// native window.
   int samples() const;
 
   /// Frames actually rendered so far (not counting waits while hidden).
