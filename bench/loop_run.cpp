@@ -78,8 +78,8 @@ void loopRun(QSize size, int segments, int ticks) {
   const int samples = chosen->canvasControl().samples();
   chosen.reset();
 
-  // The default path: the canvas paces its presents to the display's refresh and chooses
-  // its count. The share of a core is processor time over wall time.
+  // The default path: the canvas presents once a tick (1/60 s) and chooses its count. The share of
+  // a core is processor time over wall time.
   auto pacedForm = startProgram(size, [] {}, true);
   pacedForm->move(where);
   pressHome(*pacedForm);
@@ -91,8 +91,7 @@ void loopRun(QSize size, int segments, int ticks) {
   // The floors paced the same way, from the program's camera, with the program idle.
   canvas::RMCanvas& pacedCanvas = pacedForm->canvasControl();
   auto pacedFloor = [&](Floor& floor) {
-    canvas::FramePacer pacer(
-        std::chrono::ceil<canvas::FramePacer::Clock::duration>(pacedCanvas.refreshInterval()));
+    canvas::FramePacer pacer(canvas::pacerRefresh(pacedCanvas.refreshInterval()));
     return measure(kPacedTicks,
                    [&] { floor.frame(pacedCanvas.CameraFrame(), pacedCanvas.Viewport(), &pacer); });
   };

@@ -12,8 +12,8 @@ namespace bench {
 inline constexpr int kChoosingTicks = 150;
 /// Ticks measured with the chosen count.
 inline constexpr int kChosenTicks = 300;
-/// The paced run: the program on its default path, the canvas pacing its presents to the
-/// display's refresh (60 Hz under Xvfb), first choosing its count, then measured; the
+/// The paced run: the program on its default path, the canvas presenting once a tick
+/// (1/60 s), first choosing its count, then measured; the
 /// floors paced the same way.
 inline constexpr int kPacedChoosingTicks = 150;
 inline constexpr int kPacedTicks = 300;

@@ -90,8 +90,8 @@ void report(int segments, int ticks) {
       "resolved into the window (as the canvas draws) and into a four-sample window; %d "
       "rounds of %d ticks each of the three, the order turned every round, unpaced. Then "
       "the program with the sample count it chooses, unpaced: %d ticks to choose, %d "
-      "measured. Then the program on its default path, the canvas pacing its presents to "
-      "the display's refresh: %d ticks to choose, %d measured; the floors paced the same "
+      "measured. Then the program on its default path, the canvas presenting once a tick "
+      "(1/60 s): %d ticks to choose, %d measured; the floors paced the same "
       "way, %d frames each.\n",
       segments, ticks, kChoosingTicks, kChosenTicks, kPacedChoosingTicks, kPacedTicks, kPacedTicks);
   std::printf(

@@ -11,7 +11,7 @@
 // comparison (docs/performance.md). The program and the floors alternate in segments in
 // the same process, unpaced, with the program's sample count fixed at four; then the
 // program runs with the count it chooses, unpaced, and on its default path, the canvas
-// pacing its presents to the display's refresh, against the floors paced the same way. It also
+// presenting once a tick (1/60 s), against the floors paced the same way. It also
 // measures the start-up (launch to the message box, Return to the first frame, with a
 // cold and a warm shader cache) and the peak resident memory, each in a fresh process.
 //

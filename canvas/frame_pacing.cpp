@@ -6,22 +6,58 @@
 #include <algorithm>
 
 namespace canvas {
+namespace {
 
-FramePacer::FramePacer(Clock::duration interval) : interval_(interval) {
-  if (interval <= Clock::duration::zero()) {
+using Clock = FramePacer::Clock;
+
+/// n ticks in the clock's units, rounded up: never a nanosecond before the tick.
+Clock::duration ticks(std::int64_t n) { return std::chrono::ceil<Clock::duration>(Ticks(n)); }
+
+void requirePositive(Clock::duration refresh) {
+  if (refresh <= Clock::duration::zero()) {
     throw Error("FramePacer: the refresh interval must be positive");
   }
 }
 
-FramePacer::Clock::time_point FramePacer::presentAt(Clock::time_point ready) {
-  const Clock::time_point at = next_ ? std::max(ready, *next_) : ready;
-  next_ = at + interval_;
-  return at;
+}  // namespace
+
+FramePacer::FramePacer(Clock::duration refresh) : refresh_(refresh) { requirePositive(refresh); }
+
+void FramePacer::setRefresh(Clock::duration refresh) {
+  requirePositive(refresh);
+  refresh_ = refresh;
 }
 
-FrameTimes::FrameTimes(std::optional<Clock::duration> pacing) {
-  if (pacing) {
-    pacer_.emplace(*pacing);
+bool FramePacer::slowerThanTicks() const { return refresh_ > ticks(1); }
+
+FramePacer::Clock::duration FramePacer::interval() const {
+  return slowerThanTicks() ? refresh_ : ticks(1);
+}
+
+FramePacer::Clock::time_point FramePacer::presentAt(Clock::time_point ready) {
+  if (anchor_) {
+    const Clock::time_point due =
+        slowerThanTicks() ? last_ + refresh_ : *anchor_ + ticks(sinceAnchor_ + 1);
+    if (ready <= due) {
+      last_ = due;
+      if (slowerThanTicks()) {
+        anchor_ = due;
+        sinceAnchor_ = 0;
+      } else {
+        ++sinceAnchor_;
+      }
+      return due;
+    }
+  }
+  anchor_ = ready;
+  sinceAnchor_ = 0;
+  last_ = ready;
+  return ready;
+}
+
+FrameTimes::FrameTimes(std::optional<Clock::duration> refresh) {
+  if (refresh) {
+    pacer_.emplace(*refresh);
   }
 }
 
@@ -44,6 +80,25 @@ void FrameTimes::restart() {
   if (pacer_) {
     pacer_->restart();
   }
+}
+
+FrameTimes::Clock::time_point FrameTimes::unseen(Clock::time_point now) {
+  lastPresented_.reset();
+  return pacer_ ? pacer_->presentAt(now) : now;
+}
+
+void FrameTimes::setRefresh(Clock::duration refresh) {
+  if (pacer_) {
+    pacer_->setRefresh(refresh);
+  }
+}
+
+std::chrono::duration<double> workInterval(std::chrono::duration<double> refresh) {
+  return std::max(std::chrono::duration<double>(Ticks(1)), refresh);
+}
+
+FramePacer::Clock::duration pacerRefresh(std::chrono::duration<double> refresh) {
+  return std::chrono::ceil<Clock::duration>(refresh);
 }
 
 }  // namespace canvas

@@ -1,40 +1,60 @@
 // SPDX-License-Identifier: MIT
-#pragma once
-// FramePacer: at most one present a display refresh, as a vsync'd present gives, also
-// where presenting does not wait (X11 without a compositor, software OpenGL, Xvfb). Plain
-// C++: the canvas hands it the time each frame is ready and waits until the time it
-// answers.
+// FramePacer: one present a tick, and a tick is 1/60 s of wall time whatever the display's
+// refresh rate, since every motion of the flight is an amount per tick. Plain C++: the
+// canvas hands it the time each frame is ready and waits until the time it answers; under
+// vsync the present then waits for the refresh after that time.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <ratio>
 
 namespace canvas {
 
-/// Holds presents to one a refresh interval. A frame ready before an interval has passed
-/// since the last present waits for the end of it; a frame ready later goes at once, and the
-/// next interval counts from it: a machine that cannot keep up is not slowed further, and
-/// no frames come in a burst to make up for the late one.
+/// The tick: 1/60 s of wall time, exactly (a count of them is exact in nanoseconds, so no
+/// rounding adds up over a flight).
+using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 60>>;
+
+/// Holds presents to one a tick, on a schedule of whole ticks: the n-th present after an
+/// anchor goes at anchor + n ticks, so that on a screen that refreshes faster each tick is
+/// shown for the same whole numbers of refreshes in an even pattern (2 at 120 Hz; 2, 2, 3,
+/// 2, 3 at 144 Hz). A frame ready after its time goes at once and becomes the new anchor: a
+/// machine that cannot keep up is not slowed further, and no frames come in a burst to make
+/// up for the late one. A screen slower than 60 Hz (59.94 Hz) gets one present a refresh,
+/// as a vsync'd present would give it.
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
 
-  /// `interval`: the display's refresh interval (positive).
-  explicit FramePacer(Clock::duration interval);
+  /// `refresh`: the display's refresh interval (positive).
+  explicit FramePacer(Clock::duration refresh);
 
-  /// When the frame ready at `ready` is presented: `ready`, or the end of the interval
-  /// after the last present if that comes later. Times never decrease.
+  /// When the frame ready at `ready` is presented: `ready`, or the next tick (the next
+  /// refresh on a screen slower than 60 Hz) if that comes later. Times never decrease.
   Clock::time_point presentAt(Clock::time_point ready);
+  /// The window went to a screen of another refresh interval (positive): it counts from the
+  /// next present on; the ticks keep their schedule.
+  void setRefresh(Clock::duration refresh);
   /// The next frame goes at once, whenever it is ready (after a time the canvas was not
   /// seen and drew nothing).
-  void restart() { next_.reset(); }
+  void restart() { anchor_.reset(); }
 
-  Clock::duration interval() const { return interval_; }
+  /// The display's refresh interval as last set.
+  Clock::duration refresh() const { return refresh_; }
+  /// The time between presents of a machine that keeps up: the tick, or the refresh where
+  /// that is longer.
+  Clock::duration interval() const;
 
  private:
-  Clock::duration interval_;
-  // The earliest time of the next present: the last one's time (as answered, not as the
-  // wait happened to end) plus the interval, so a sleep that ends late never adds up.
-  std::optional<Clock::time_point> next_;
+  bool slowerThanTicks() const;
+
+  Clock::duration refresh_;
+  // The schedule: the last anchor (a present that was late, the first, or any present on
+  // a screen slower than the ticks) and the presents since it. Times are the ones answered,
+  // not the ones a wait happened to end at, so a sleep that ends late never adds up.
+  std::optional<Clock::time_point> anchor_;
+  std::int64_t sinceAnchor_ = 0;
+  Clock::time_point last_{};
 };
 
 /// A frame's times as the canvas takes them: when it may be presented (paced or not) and
@@ -45,8 +65,9 @@ class FrameTimes {
  public:
   using Clock = FramePacer::Clock;
 
-  /// `pacing`: the refresh interval to pace presents to; unset: not paced.
-  explicit FrameTimes(std::optional<Clock::duration> pacing);
+  /// `refresh`: the display's refresh interval, to pace presents to one a tick on it;
+  /// unset: not paced, every frame goes as soon as it is drawn.
+  explicit FrameTimes(std::optional<Clock::duration> refresh);
 
   /// The frame was drawn at `now`: when to present it.
   Clock::time_point drawn(Clock::time_point now);
@@ -55,11 +76,25 @@ class FrameTimes {
   std::optional<Clock::duration> presented(Clock::time_point now);
   /// Nothing was drawn for a while (the canvas was not seen): the next frame is the first.
   void restart();
+  /// A tick at `now` went without a frame (the canvas is not seen): when it ends, as a
+  /// present would (paced: the next tick; unpaced: `now`). The next frame's work is unknown.
+  Clock::time_point unseen(Clock::time_point now);
+  /// The display's refresh interval changed (another screen): paced presents follow it from
+  /// the next one on.
+  void setRefresh(Clock::duration refresh);
 
  private:
   std::optional<FramePacer> pacer_;
   std::optional<Clock::time_point> lastPresented_;
   Clock::time_point drawn_{};
 };
+
+/// The interval a frame's work has to fit on a display refreshing every `refresh`: the
+/// tick, or the refresh on a screen slower than 60 Hz (a frame a refresh there).
+std::chrono::duration<double> workInterval(std::chrono::duration<double> refresh);
+
+/// A refresh interval in the pacer's units, rounded up (never a nanosecond shorter than the
+/// refresh).
+FramePacer::Clock::duration pacerRefresh(std::chrono::duration<double> refresh);
 
 }  // namespace canvas

@@ -129,7 +129,7 @@ struct RMCanvas::Impl {
   FrameRateMeter meter;
   std::optional<int> fixedSamples;
   std::optional<SampleChoice> choice;
-  std::optional<FrameTimes> times;  // paced with vsync; each frame's work for the choice
+  std::optional<FrameTimes> times;  // one present a tick with vsync; each frame's work
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   // The X server's word on which presses are keys going down (X11 with XInput 2).
@@ -150,6 +150,14 @@ struct RMCanvas::Impl {
 
   FrameRateMeter::Clock::time_point clock() const {
     return options.tickClock ? options.tickClock() : FrameRateMeter::Clock::now();
+  }
+
+  void waitUntil(FrameRateMeter::Clock::time_point time) const {
+    if (options.waitUntil) {
+      options.waitUntil(time);
+    } else {
+      std::this_thread::sleep_until(time);
+    }
   }
 
   /// Reads the fixed sample count from the options or else the environment; a count the
@@ -261,12 +269,13 @@ void RMCanvas::StartCanvas() {
     QCoreApplication::instance()->installNativeEventFilter(keyPresses.get());
     impl_->keyPresses = std::move(keyPresses);
   }
+  // A frame's work has a tick to fit in, not a refresh: on a 144 Hz screen a frame is shown
+  // for 2 or 3 refreshes.
   impl_->choice.emplace(std::vector<int>(kSampleCounts.begin(), kSampleCounts.end()),
-                        refreshInterval());
+                        workInterval(refreshInterval()));
   std::optional<FramePacer::Clock::duration> pacing;
   if (impl_->options.vsync) {
-    // Rounded up: never a nanosecond shorter than the refresh.
-    pacing = std::chrono::ceil<FramePacer::Clock::duration>(refreshInterval());
+    pacing = pacerRefresh(refreshInterval());
   }
   impl_->times.emplace(pacing);
   impl_->placeView(*this);
@@ -303,15 +312,22 @@ void RMCanvas::Update() {
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   if (!seen()) {
-    impl_->times->restart();  // the wait is no frame's work
-    std::this_thread::sleep_for(kHiddenWait);
+    // Where nobody sees the canvas the ticks keep their 1/60 s; the wait is no frame's work.
+    if (impl_->options.vsync) {
+      impl_->waitUntil(impl_->times->unseen(impl_->clock()));
+    } else {
+      impl_->times->restart();
+      std::this_thread::sleep_for(kHiddenWait);
+    }
     return;
   }
   try {
     impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
-    // Where presenting waits for the display this rarely waits at all; elsewhere it waits as
-    // such a present would.
-    std::this_thread::sleep_until(impl_->times->drawn(impl_->clock()));
+    // The screen's refresh is read at every present, so a window moved to another screen (or
+    // a screen given another mode) is paced by its refresh from the next present on.
+    impl_->times->setRefresh(pacerRefresh(refreshInterval()));
+    // The wait for the next tick; under vsync the present then waits for the refresh after it.
+    impl_->waitUntil(impl_->times->drawn(impl_->clock()));
     impl_->renderer->present(window);
   } catch (const Error&) {
     // Another client may destroy the window at any moment (the driver then cannot draw into
@@ -323,8 +339,9 @@ void RMCanvas::Update() {
     return;
   }
   ++impl_->frames;
-  impl_->meter.frameRendered(FrameRateMeter::Clock::now());
-  if (const auto work = impl_->times->presented(impl_->clock())) {
+  const FrameRateMeter::Clock::time_point presented = impl_->clock();
+  impl_->meter.frameRendered(presented);
+  if (const auto work = impl_->times->presented(presented)) {
     impl_->choice->frameWorked(*work);
   }
 }
@@ -350,13 +367,15 @@ int RMCanvas::samples() const {
 
 std::chrono::duration<double> RMCanvas::refreshInterval() const {
   const QScreen* shown = screen();
-  const qreal hertz = shown != nullptr ? shown->refreshRate() : 0;
+  const double hertz = impl_->options.refreshHertz ? impl_->options.refreshHertz()
+                       : shown != nullptr          ? shown->refreshRate()
+                                                   : 0;
   return std::chrono::duration<double>(hertz >= 1 ? 1 / hertz : 1.0 / 60);
 }
 
 double RMCanvas::FPS() const {
   impl_->requireStarted("FPS");
-  return impl_->meter.perSecond(FrameRateMeter::Clock::now());
+  return impl_->meter.perSecond(impl_->clock());
 }
 
 int RMCanvas::Left() const { return x(); }

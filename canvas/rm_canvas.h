@@ -23,8 +23,8 @@
 
 namespace canvas {
 
-/// How long Update waits instead of rendering while the canvas cannot be seen: about one
-/// refresh of a 60 Hz display.
+/// How long Update waits instead of rendering while the canvas cannot be seen and is not
+/// paced (vsync off): about a tick. Paced, it waits for the next tick instead.
 constexpr std::chrono::milliseconds kHiddenWait{16};
 
 /// The environment variable that fixes the sample count a pixel (4 or 1), instead of the
@@ -35,17 +35,24 @@ constexpr std::array<int, 2> kSampleCounts{4, 1};
 
 /// Construction options of the canvas.
 struct CanvasOptions {
-  /// At most one present a display refresh: swap interval 1, and where presenting does not
-  /// wait for the display, the canvas waits as such a present would (see FramePacer). The
-  /// benchmark's throughput runs and tests that need many ticks fast turn it off.
+  /// Paced: one present a tick (1/60 s) whatever the display's refresh rate, with swap
+  /// interval 1, so that under vsync a present waits for the refresh after its tick (see
+  /// FramePacer). Off: swap interval 0 and no pacing, every frame as fast as it can be
+  /// drawn; the benchmark's throughput runs and tests that need many ticks fast use that.
   bool vsync = true;
   /// Draw with this many samples a pixel always (one of kSampleCounts), before
   /// TARVOLO_SAMPLES; unset: the canvas chooses (see SampleChoice).
   std::optional<int> samples;
-  /// Where the canvas reads the time for pacing and for a frame's work (from the last
-  /// present to the frame drawn); unset: the steady clock. Tests hand in the work they
-  /// need (the pacing wait then follows their clock).
+  /// Where the canvas reads the time for pacing, for a frame's work (from the last
+  /// present to the frame drawn) and for the frame rate; unset: the steady clock. Tests
+  /// hand in the work they need.
   std::function<std::chrono::steady_clock::time_point()> tickClock;
+  /// How the canvas waits for a present's time on tickClock's clock; unset: it sleeps until
+  /// then. A test's clock hands in its own wait, which moves that clock on.
+  std::function<void(std::chrono::steady_clock::time_point)> waitUntil;
+  /// The refresh rate of the screen the canvas is on, hertz, read at every present; unset:
+  /// its QScreen's. Tests hand in screens of the rates they need.
+  std::function<double()> refreshHertz;
 };
 
 class RMCanvas : public QWidget {
@@ -77,19 +84,21 @@ class RMCanvas : public QWidget {
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
   scene::Mesh& CreateBox(float width, float height, float depth);
   /// Advances the scene one step (each frame's set rotation once) and renders the
-  /// camera's view, presenting it before returning; with vsync, not before a refresh
-  /// interval has passed since the last present. While the canvas cannot be seen
-  /// (hidden, minimised, its window or top-level not exposed, no area) it waits
-  /// kHiddenWait instead of rendering.
+  /// camera's view, presenting it before returning; with vsync, not before the next tick
+  /// (1/60 s after the last present, on any screen), or the next refresh on a screen slower
+  /// than 60 Hz. While the canvas cannot be seen (hidden, minimised, its window or top-level
+  /// not exposed, no area) it waits for that time (kHiddenWait without vsync) instead of
+  /// rendering.
   /// Throws Error when rendering fails.
   void Update();
   /// True when the view can be seen: shown, exposed with its window, not minimised and with
   /// an area. Update renders only then.
   bool seen() const;
-  /// Frames rendered per second, measured over about the last second.
+  /// Frames presented per second, measured over about the last second (60 on a screen of
+  /// 144 Hz: one present a tick).
   double FPS() const;
-  /// The refresh interval of the display the canvas is on, seconds; that of 60 Hz where the
-  /// screen does not say.
+  /// The refresh interval of the display the canvas is on now, seconds; that of 60 Hz where
+  /// the screen does not say.
   std::chrono::duration<double> refreshInterval() const;
 
   /// The control's left edge in the parent window, pixels.
@@ -104,8 +113,9 @@ class RMCanvas : public QWidget {
   /// it was drawn into; before the first frame, the count it will be drawn with (after
   /// StartCanvas). The count is fixed by the options or TARVOLO_SAMPLES, else chosen from the
   /// frames' own work (not the waits for the display): the most while a frame's work fits
-  /// the refresh interval with a margin, fewer where it does not. A new count changes only
-  /// the canvas's own framebuffer, never the view's native window.
+  /// the tick (or the refresh of a screen slower than 60 Hz) with a margin, fewer where it
+  /// does not. A new count changes only the canvas's own framebuffer, never the view's
+  /// native window.
   int samples() const;
 
   /// Frames actually rendered so far (not counting waits while hidden).

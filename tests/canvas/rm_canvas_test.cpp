@@ -311,6 +311,36 @@ TEST(RMCanvas, SlowWorkGivesTheViewOneSampleInTheSameWindowAndAResizeFourAgain) 
   EXPECT_EQ(view->winId(), native);
 }
 
+// On a screen of 144 Hz a frame has a tick (1/60 s) for its work, not a refresh: 9 ms of
+// work a frame with four samples (3 ms with one: each read of the clock takes that long,
+// and a frame's work is from the read at the last present to the next) fits it with a
+// margin, and four samples stay (against the 6.9 ms of a refresh they would not).
+TEST(RMCanvas, OnAFastScreenTheSampleChoiceJudgesTheWorkAgainstTheTick) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  const RMCanvas* drawing = nullptr;
+  CanvasOptions options;
+  options.tickClock = [&] {
+    return now += std::chrono::microseconds(drawing->samples() == 4 ? 9000 : 3000);
+  };
+  options.waitUntil = [&](Clock::time_point until) { now = std::max(now, until); };
+  options.refreshHertz = [] { return 144.0; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  drawing = &canvas;
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 100;  // three trials' worth of frames
+      },
+      kWaitMs));
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
 // Debian 13's Xvfb offers no multisample format at all; the view's four samples come from
 // the canvas's own framebuffer, whatever the window system offers.
 TEST(RMCanvas, FourSamplesAreDrawnInAWindowOfOneSample) {
@@ -439,10 +469,9 @@ TEST(RMCanvas, FPSCountsTheFramesUpdateRendered) {
       << "a second after the last frame the rate is still " << canvas.FPS();
 }
 
-// Xvfb's presents never wait for a display: on its default path the canvas waits as a
-// vsync'd present would, one present a refresh interval (the screen's, 60 Hz on Xvfb), and
-// the frame rate it measures is the display's.
-TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
+// Xvfb's presents never wait for a display: on its default path the canvas presents once a
+// tick, 1/60 s (Xvfb's screen says 60 Hz), and the frame rate it measures is the ticks'.
+TEST(RMCanvas, UpdatePresentsAtMostOnceATick) {
   RMCanvas canvas;
   canvas.resize(120, 80);
   canvas.StartCanvas();
@@ -455,8 +484,10 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
         return canvas.framesRendered() > 0;
       },
       kWaitMs));
-  // From just after a present, 30 more take at least 29 intervals (the first of them may
-  // come a moment under one interval after `start`).
+  // From just after a present, 30 more take at least 29 ticks (the first of them may come a
+  // moment under one tick after `start`).
+  const std::chrono::duration<double> tick =
+      std::max(std::chrono::duration<double>(1.0 / 60), canvas.refreshInterval());
   constexpr std::uint64_t kMore = 30;
   const std::uint64_t first = canvas.framesRendered();
   const auto start = std::chrono::steady_clock::now();
@@ -464,9 +495,112 @@ TEST(RMCanvas, UpdatePresentsAtMostOnceARefreshInterval) {
     canvas.Update();
   }
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, static_cast<double>(kMore - 1) * canvas.refreshInterval());
-  EXPECT_LE(canvas.FPS(), 1 / canvas.refreshInterval().count() + 1);
+  EXPECT_GE(elapsed, static_cast<double>(kMore - 1) * tick);
+  EXPECT_LE(canvas.FPS(), 1 / tick.count() + 1);
 }
+
+// Where nobody sees the canvas the flight goes on at 60 ticks a second: 10 s of a test's
+// clock (each read a millisecond) hold 600 ticks, none rendered.
+TEST(RMCanvas, WhileUnseenTheTicksKeepTheirTime) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point now{};
+  CanvasOptions options;
+  options.tickClock = [&] { return now += std::chrono::milliseconds(1); };
+  options.waitUntil = [&](Clock::time_point until) { now = std::max(now, until); };
+  options.refreshHertz = [] { return 144.0; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  int ticks = 0;
+  while (ticks < 2000 && now < Clock::time_point{std::chrono::seconds(10)}) {
+    canvas.Update();
+    ++ticks;
+  }
+  EXPECT_NEAR(ticks, 600, 1);
+  EXPECT_EQ(canvas.framesRendered(), 0u);
+}
+
+// The canvas on a clock of the test's own, with screens of the test's rates: each read of
+// the clock takes a share of a frame's work (the clock is read as a frame is drawn and as
+// it is presented), the pacing wait moves the clock on, and 10 s of that clock pass. A
+// window moved to another screen halfway keeps 60 ticks a second; a machine that cannot
+// keep up keeps its own rate; without vsync every frame goes as soon as it is drawn. The
+// caption's rate is the presents a second.
+struct ScreenRow {
+  const char* name;
+  bool vsync;
+  int msPerRead;
+  double hertzBefore;
+  double hertzAfter;       // from 5 s on
+  double presents;         // in the 10 s
+  double perSecondBefore;  // FPS at 5 s
+  double perSecondAfter;   // FPS at 10 s
+};
+
+const ScreenRow kScreenRows[] = {
+    {"MovedFrom144To60Hz", true, 1, 144, 60, 600, 60, 60},
+    {"MovedFrom60To144Hz", true, 1, 60, 144, 600, 60, 60},
+    {"At75Hz", true, 1, 75, 75, 600, 60, 60},
+    // A screen slower than the ticks gets a present a refresh, from the first one after the
+    // move: 300 frames before, 250 after.
+    {"MovedFrom60To50Hz", true, 1, 60, 50, 550, 60, 50},
+    // 24 ms a frame: 10 s / 24 ms frames, 1 s / 24 ms a second.
+    {"TooSlowFor144Hz", true, 12, 144, 144, 416.67, 41.67, 41.67},
+    // 10 ms a frame, nothing held: 100 a second on a 60 Hz screen.
+    {"UnpacedWithoutVsync", false, 5, 60, 60, 1000, 100, 100},
+};
+
+class ScreenTable : public ::testing::TestWithParam<ScreenRow> {};
+
+TEST_P(ScreenTable, PresentsOnceATickWhateverTheScreen) {
+  using Clock = std::chrono::steady_clock;
+  const ScreenRow& row = GetParam();
+  Clock::time_point now{};
+  double hertz = row.hertzBefore;
+  bool waitedAhead = false;  // a wait for a time after the clock's
+  CanvasOptions options;
+  options.vsync = row.vsync;
+  options.tickClock = [&] { return now += std::chrono::milliseconds(row.msPerRead); };
+  options.waitUntil = [&](Clock::time_point until) {
+    waitedAhead = waitedAhead || until > now;
+    now = std::max(now, until);
+  };
+  options.refreshHertz = [&] { return hertz; };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return canvasWindow(canvas)->isExposed(); }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.framesRendered() > 0;
+      },
+      kWaitMs));
+  const std::uint64_t first = canvas.framesRendered();
+  const Clock::time_point start = now;
+  // While unseen the canvas sleeps instead of reading the clock: the frames are bounded.
+  auto flyUntil = [&](std::chrono::seconds at) {
+    for (int n = 0; n < 2000 && now < start + at; ++n) {
+      ASSERT_TRUE(canvas.seen());
+      canvas.Update();
+    }
+  };
+  flyUntil(std::chrono::seconds(5));
+  EXPECT_NEAR(canvas.FPS(), row.perSecondBefore, 1);
+  EXPECT_EQ(canvas.refreshInterval().count(), 1 / row.hertzBefore);
+  hertz = row.hertzAfter;
+  flyUntil(std::chrono::seconds(10));
+  EXPECT_NEAR(static_cast<double>(canvas.framesRendered() - first), row.presents, 1);
+  EXPECT_NEAR(canvas.FPS(), row.perSecondAfter, 1);
+  EXPECT_EQ(waitedAhead, row.vsync && row.msPerRead == 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable, ::testing::ValuesIn(kScreenRows),
+                         [](const ::testing::TestParamInfo<ScreenRow>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(RMCanvas, TakesTheFocusWhenItsWindowOpens) {
   QWidget top;
