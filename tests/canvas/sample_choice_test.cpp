@@ -163,6 +163,23 @@ TEST(SampleChoice, AResizeForgetsThatFewerSamplesGainedNothing) {
   EXPECT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 500).finalSamples, 1);
 }
 
+TEST(SampleChoice, TheFramesWhileTheDriverMakesItsBuffersAreNotCounted) {
+  // At the start, after a change of count and after a resize the driver makes its buffers:
+  // 5 frames are not counted, then the median of 30 judges the count.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
+  const Load fourTooSlow = byCount({{4, 0.030}, {1, 0.009}});
+  EXPECT_EQ(fly(choice, fourTooSlow, 34).finalSamples, 4);
+  EXPECT_EQ(fly(choice, fourTooSlow, 1).finalSamples, 1);
+  // One sample gains nothing here: the trial of one ends after as many frames.
+  const Load noGain = byCount({{4, 0.030}, {1, 0.030}});
+  EXPECT_EQ(fly(choice, noGain, 34).finalSamples, 1);
+  EXPECT_EQ(fly(choice, noGain, 1).finalSamples, 4);
+  ASSERT_EQ(fly(choice, noGain, 100).finalSamples, 4);
+  choice.resized();
+  EXPECT_EQ(fly(choice, fourTooSlow, 34).finalSamples, 4);
+  EXPECT_EQ(fly(choice, fourTooSlow, 1).finalSamples, 1);
+}
+
 TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
   // Four fitted with a margin; a later load brings it just under the interval: kept.
   SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
