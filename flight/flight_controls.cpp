@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "flight/flight_controls.h"
 
-#include "flight/checked_math.h"
+#include "base/checked_math.h"
 #include "flight/number_text.h"
 #include "input/virtual_keys.h"
 

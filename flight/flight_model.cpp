@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flight/flight_model.h"
 
+#include "base/checked_math.h"
 #include "flight/airfield.h"
-#include "flight/checked_math.h"
 #include "flight/number_text.h"
 
 #include <glm/vec3.hpp>

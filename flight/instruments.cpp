@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "flight/instruments.h"
 
+#include "base/checked_math.h"
 #include "flight/airfield.h"
-#include "flight/checked_math.h"
 #include "flight/number_text.h"
 
 namespace tarvolo {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scene/scene.h"
 
+#include "base/checked_math.h"
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
@@ -17,15 +19,6 @@
 
 namespace scene {
 namespace {
-
-void requireFinite(std::initializer_list<float> values, const char* operation) {
-  for (float v : values) {
-    if (!std::isfinite(v)) {
-      throw Error(std::string(operation) + ": argument is not a finite number (" +
-                  tarvolo::errorNumberText(v) + ")");
-    }
-  }
-}
 
 /// A frame's new origin must be a place: a move that overflows the single range is an
 /// error, and the frame keeps its old origin.
@@ -68,7 +61,7 @@ double orthonormalityError(const glm::dvec3& x, const glm::dvec3& y, const glm::
 }  // namespace
 
 void Face::SetColorRGB(float r, float g, float b) {
-  requireFinite({r, g, b}, "SetColorRGB");
+  tarvolo::requireFiniteArguments({r, g, b}, "SetColorRGB");
   color_ = {r, g, b};
   if (root_ != nullptr) {
     root_->changed();
@@ -99,11 +92,11 @@ const Face& Mesh::GetFace(int index) const {
 }
 
 Light::Light(const Root& root, glm::vec3 color) : root_(&root), color_(color) {
-  requireFinite({color.r, color.g, color.b}, "CreateLightRGB");
+  tarvolo::requireFiniteArguments({color.r, color.g, color.b}, "CreateLightRGB");
 }
 
 void Light::SetRange(float distance) {
-  requireFinite({distance}, "SetRange");
+  tarvolo::requireFiniteArguments({distance}, "SetRange");
   if (distance < 0.0f) {
     throw Error("SetRange: range " + tarvolo::errorNumberText(distance) + " is negative");
   }
@@ -112,7 +105,7 @@ void Light::SetRange(float distance) {
 }
 
 void Viewport::SetBack(float distance) {
-  requireFinite({distance}, "SetBack");
+  tarvolo::requireFiniteArguments({distance}, "SetBack");
   if (!(distance > front_)) {
     throw Error("SetBack: back distance " + tarvolo::errorNumberText(distance) +
                 " is not beyond the front distance " + tarvolo::errorNumberText(front_));
@@ -189,7 +182,7 @@ void Frame::orthonormalize() {
 }
 
 void Frame::SetPosition(const Frame* reference, float x, float y, float z) {
-  requireFinite({x, y, z}, "SetPosition");
+  tarvolo::requireFiniteArguments({x, y, z}, "SetPosition");
   checkReference(reference, "SetPosition");
   const glm::vec3 point{x, y, z};
   if (reference == nullptr || reference == parent_) {
@@ -213,7 +206,7 @@ Vector3 Frame::GetPosition(const Frame* reference) const {
 }
 
 void Frame::AddTranslation(Combine /*always before*/, float x, float y, float z) {
-  requireFinite({x, y, z}, "AddTranslation");
+  tarvolo::requireFiniteArguments({x, y, z}, "AddTranslation");
   const glm::mat4 moved = parentFromLocal_ * glm::translate(glm::mat4(1.0f), glm::vec3(x, y, z));
   requireFiniteOrigin(glm::vec3(moved[3]), "AddTranslation");
   parentFromLocal_ = moved;
@@ -225,12 +218,12 @@ glm::vec3 Frame::originAfterTranslation(float x, float y, float z) const {
 }
 
 void Frame::AddRotation(Combine /*always before*/, float ax, float ay, float az, float angle) {
-  requireFinite({ax, ay, az, angle}, "AddRotation");
+  tarvolo::requireFiniteArguments({ax, ay, az, angle}, "AddRotation");
   turnAboutOwnAxis(angle, checkedAxis(ax, ay, az, "AddRotation"));
 }
 
 void Frame::SetRotation(const Frame* reference, float ax, float ay, float az, float angle) {
-  requireFinite({ax, ay, az, angle}, "SetRotation");
+  tarvolo::requireFiniteArguments({ax, ay, az, angle}, "SetRotation");
   checkReference(reference, "SetRotation");
   spin_ = Spin{reference, checkedAxis(ax, ay, az, "SetRotation"), angle};
 }
@@ -256,7 +249,7 @@ void Frame::applySpin() {
 }
 
 void Frame::SetSceneBackgroundRGB(float r, float g, float b) {
-  requireFinite({r, g, b}, "SetSceneBackgroundRGB");
+  tarvolo::requireFiniteArguments({r, g, b}, "SetSceneBackgroundRGB");
   root_->background_ = {r, g, b};
 }
 

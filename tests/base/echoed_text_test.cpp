@@ -35,6 +35,7 @@ const Row kRows[] = {
      "31m",
      "\\u009b31m"},
     {"UTF-8's first C1 control, U+0080", "\xc2\x80", "\\u0080"},
+    {"UTF-8's last C1 control, U+009F", "\xc2\x9f", "\\u009f"},
     {"U+00A0, the first after C1, stays", "\xc2\xa0", "\xc2\xa0"},
     {"a lone byte of Latin-1", "caf\xe9", "caf\\xe9"},
     {"the single byte CSI of 8-bit terminals",
@@ -43,7 +44,11 @@ const Row kRows[] = {
      "\\x9b31m"},
     {"a sequence cut short", "\xe2\x82", "\\xe2\\x82"},
     {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+    {"an overlong slash of three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+    {"an overlong slash of four bytes", "\xf0\x80\x80\xaf", "\\xf0\\x80\\x80\\xaf"},
+    {"an overlong no-break space", "\xe0\x82\xa0", "\\xe0\\x82\\xa0"},
     {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+    {"the last surrogate", "\xed\xbf\xbf", "\\xed\\xbf\\xbf"},
     {"beyond Unicode", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
 };
 

@@ -227,6 +227,26 @@ TEST(KeptSceneLighting, ABoxMovedOutOfReachIsDrawnWithoutThePointLightsAgain) {
   EXPECT_FALSE(kept.draws()[0].lit);
 }
 
+TEST(KeptSceneLighting, AFramesFirstBoxComingIntoReachIsDrawnLitWhenItsLastStaysUnlit) {
+  // One frame, a box 4 wide and then one 1 wide, moved to 6.5 from the lamp: the wide box's
+  // near side comes within the light's 5, the narrow one's (at 6) does not.
+  LampScene scene;
+  scene::Frame& pair = scene.root.CreateFrame(scene.root.SceneFrame());
+  pair.SetPosition(nullptr, 300, 0, 0);
+  pair.AddVisual(scene.root.CreateBox(4, 4, 4));
+  pair.AddVisual(scene.root.CreateBox(1, 1, 1));
+  KeptScene kept;
+  kept.refresh(scene.root);
+  ASSERT_EQ(kept.boxes().size(), 5u);
+  pair.SetPosition(nullptr, 6.5f, 0, 0);
+  kept.refresh(scene.root);
+  EXPECT_TRUE(kept.boxes()[3].lit);
+  EXPECT_FALSE(kept.boxes()[4].lit);
+  const Draw* wide = drawOf(kept, 3);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_TRUE(wide->lit) << "the draws follow the box that came into reach";
+}
+
 TEST(KeptSceneLighting, TheLampMovedOntoABoxLightsItAndTheLightIsWhereTheLampNowIs) {
   LampScene scene;
   KeptScene kept;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Renders real scenes through the canvas under the test X server and checks the pixels.
+#include "canvas/renderer.h"
 #include "canvas/rm_canvas.h"
 
 #include "tests/support/error_cases.h"
@@ -8,7 +9,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLVersionFunctionsFactory>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -412,6 +417,42 @@ TEST_F(RendererTest, SceneStepTurnsTheViewBeforeRendering) {
   expectPixel(render(), kWidth / 2, kHeight / 2, expected({0, 0, 1}, kLitAway));
 }
 
+// The sample count is chosen from the time a frame's work takes, so render returns only
+// once the driver has drawn the frame: a fence set right after it is already signalled.
+// (On a processor-drawn driver every call waits anyway; a GPU draws after the call.)
+TEST(RendererFinish, RenderReturnsOnceTheDriverHasDrawnTheFrame) {
+  QWindow window;
+  window.setSurfaceType(QSurface::OpenGLSurface);
+  window.setFormat(Renderer::requestedFormat(false));
+  window.resize(1280, 720);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Renderer renderer(window.requestedFormat());
+  // Enough to keep a driver busy for a while: boxes filling the view, four samples.
+  scene::Root root;
+  scene::Mesh& box = root.CreateBox(1, 1, 1);
+  for (int i = 0; i < 200; ++i) {
+    scene::Frame& frame = root.CreateFrame(root.SceneFrame());
+    frame.SetPosition(nullptr, 0, 0, 2 + 0.01f * static_cast<float>(i));
+    frame.AddVisual(box);
+  }
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
+  const scene::Viewport viewport;
+  for (int frame = 0; frame < 5; ++frame) {
+    SCOPED_TRACE(frame);
+    renderer.render(window, SceneView{root, camera, viewport}, QSize(1280, 720), 4);
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    ASSERT_NE(context, nullptr);
+    auto* gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
+    ASSERT_NE(gl, nullptr);
+    GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    const GLenum waited = gl->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    gl->glDeleteSync(fence);
+    EXPECT_EQ(waited, static_cast<GLenum>(GL_ALREADY_SIGNALED));
+    renderer.present(window);
+  }
+}
+
 // The renderer keeps the scene between frames; whatever changes after a frame is drawn
 // shows in the next. Each case draws a frame, makes one change, and looks at the middle of
 // the view, where a box of size 4 at (0, 0, 10) shows its front face.
@@ -461,6 +502,21 @@ const ChangeCase kChangeCases[] = {
        box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
        child.AddVisual(box);
        // A quarter turn about y (+z toward +x) brings the +x face round to face the camera.
+       return [&moved] { moved.AddRotation(scene::Combine::Before, 0, 1, 0, kHalfPi); };
+     },
+     expected({0, 1, 0}, kLitFront)},
+    {"ABoxAfterAnotherTurnedShowsItsOtherFace",
+     [](RMCanvas& c, scene::Frame& scene) -> std::function<void()> {
+       // A box before it in the scene, out of sight: the turned box's colours are loaded
+       // again in its own place, not in the first box's.
+       scene::Frame& still = c.Factory().CreateFrame(scene);
+       still.SetPosition(nullptr, -100, 0, 10);
+       still.AddVisual(c.CreateBox(4, 4, 4));
+       scene::Frame& moved = c.Factory().CreateFrame(scene);
+       moved.SetPosition(nullptr, 0, 0, 10);
+       scene::Mesh& box = c.CreateBox(4, 4, 4);
+       box.GetFace(3).SetColorRGB(0, 1, 0);  // +x
+       moved.AddVisual(box);
        return [&moved] { moved.AddRotation(scene::Combine::Before, 0, 1, 0, kHalfPi); };
      },
      expected({0, 1, 0}, kLitFront)},

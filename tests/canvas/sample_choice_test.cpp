@@ -142,6 +142,44 @@ TEST(SampleChoice, FourSamplesComeBackWhenTheLoadGoesAway) {
   EXPECT_EQ(after.changes, 1);
 }
 
+TEST(SampleChoice, FourComeBackOnlyWellWithinTheIntervalNotAtTheFitShare) {
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
+  ASSERT_EQ(fly(choice, byCount({{4, 0.020}, {1, 0.006}}), 1000).finalSamples, 1);
+  // The load eases until four would take 12 ms, 72 % of the interval: they would fit with
+  // the margin of a first choice, but a count given up comes back only under 60 %, so a
+  // load that stays near the margin never swaps the count to and fro.
+  const Outcome eased = fly(choice, byCount({{4, 0.012}, {1, 0.0036}}), 2000);
+  EXPECT_EQ(eased.finalSamples, 1);
+  EXPECT_EQ(eased.changes, 0);
+}
+
+TEST(SampleChoice, AResizeForgetsThatFewerSamplesGainedNothing) {
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
+  // A busy moment: one sample takes as long as four, so four are kept.
+  ASSERT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.030}}), 500).finalSamples, 4);
+  // A new size where four fit at first, then cannot keep up while one sample does.
+  choice.resized();
+  ASSERT_EQ(fly(choice, byCount({{4, 0.005}, {1, 0.002}}), 500).finalSamples, 4);
+  EXPECT_EQ(fly(choice, byCount({{4, 0.030}, {1, 0.009}}), 500).finalSamples, 1);
+}
+
+TEST(SampleChoice, TheFramesWhileTheDriverMakesItsBuffersAreNotCounted) {
+  // At the start, after a change of count and after a resize the driver makes its buffers:
+  // 5 frames are not counted, then the median of 30 judges the count.
+  SampleChoice choice({4, 1}, Seconds(kSixtyHertz));
+  const Load fourTooSlow = byCount({{4, 0.030}, {1, 0.009}});
+  EXPECT_EQ(fly(choice, fourTooSlow, 34).finalSamples, 4);
+  EXPECT_EQ(fly(choice, fourTooSlow, 1).finalSamples, 1);
+  // One sample gains nothing here: the trial of one ends after as many frames.
+  const Load noGain = byCount({{4, 0.030}, {1, 0.030}});
+  EXPECT_EQ(fly(choice, noGain, 34).finalSamples, 1);
+  EXPECT_EQ(fly(choice, noGain, 1).finalSamples, 4);
+  ASSERT_EQ(fly(choice, noGain, 100).finalSamples, 4);
+  choice.resized();
+  EXPECT_EQ(fly(choice, fourTooSlow, 34).finalSamples, 4);
+  EXPECT_EQ(fly(choice, fourTooSlow, 1).finalSamples, 1);
+}
+
 TEST(SampleChoice, KeepsFourWhenAChosenFourStillJustFits) {
   // Four fitted with a margin; a later load brings it just under the interval: kept.
   SampleChoice choice({4, 1}, Seconds(kSixtyHertz));

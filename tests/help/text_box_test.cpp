@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextOption>
 
 #include <ostream>
 #include <string>
@@ -156,6 +157,104 @@ TEST_F(TextBoxTest, APasteOverASelectionInAnOverfullBoxBringsItToTheLimit) {
   EXPECT_EQ(now.size(), kLimit);
   EXPECT_TRUE(now.endsWith(QStringLiteral("aa12"))) << now.right(10).toStdString();
 }
+
+// Each paste is one step to undo of its own, however many slices it went in as.
+TEST_F(TextBoxTest, TwoPastesInARowAreTwoStepsToUndo) {
+  const QString large(TextBox::kPasteSlice + 10, QLatin1Char('a'));
+  ASSERT_NO_FATAL_FAILURE(paste(large));
+  ASSERT_NO_FATAL_FAILURE(paste(QStringLiteral("bcd")));
+  ASSERT_NO_FATAL_FAILURE(paste(large));
+  box.undo();
+  EXPECT_TRUE(box.toPlainText() == large + QStringLiteral("bcd"));
+  box.undo();
+  EXPECT_TRUE(box.toPlainText() == large);
+}
+
+// Qt's word wrap is quadratic in a word wider than the box, and Qt 6.8's never ends on a
+// line with a long run of spaces: the box breaks anywhere once a word passes 10 000
+// letters, and wraps no lines once a run of blanks passes 32 768, however the word or the
+// run came together.
+struct WrapCase {
+  const char* name;
+  QString held;  // the box's text before, the cursor at `at`
+  qsizetype at;
+  QString pasted;  // pasted at the cursor, or nothing
+  QString typed;   // then typed, or nothing
+  bool anywhere;   // lines break anywhere
+  bool wraps;      // lines wrap at all
+};
+
+void PrintTo(const WrapCase& row, std::ostream* out) { *out << row.name; }
+
+class WrapTest : public TextBoxTest, public ::testing::WithParamInterface<WrapCase> {};
+
+TEST_P(WrapTest, TheBoxWrapsAsItsLongestWordAndBlankRunAllow) {
+  const WrapCase& row = GetParam();
+  box.setPlainText(row.held);
+  QTextCursor cursor = box.textCursor();
+  cursor.setPosition(static_cast<int>(row.at));
+  box.setTextCursor(cursor);
+  if (!row.pasted.isEmpty()) {
+    ASSERT_NO_FATAL_FAILURE(paste(row.pasted));
+  }
+  if (!row.typed.isEmpty()) {
+    QTest::keyClicks(&box, row.typed);
+  }
+  EXPECT_EQ(box.wordWrapMode() == QTextOption::WrapAnywhere, row.anywhere);
+  EXPECT_EQ(box.lineWrapMode() != QPlainTextEdit::NoWrap, row.wraps);
+}
+
+QString letters(qsizetype n) { return QString(n, QLatin1Char('a')); }
+QString spaces(qsizetype n) { return QString(n, QLatin1Char(' ')); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Wrap, WrapTest,
+    ::testing::Values(
+        WrapCase{"AWordOfTenThousandLetters", {}, 0, letters(10000), {}, false, true},
+        WrapCase{"AWordOfOneLetterMore", {}, 0, letters(10001), {}, true, true},
+        WrapCase{
+            "APasteLongerThanASlice", {}, 0, letters(TextBox::kPasteSlice + 5), {}, true, true},
+        WrapCase{"ALongWordOnALineAmidAPaste",
+                 {},
+                 0,
+                 QStringLiteral("b\n") + letters(10001) + QStringLiteral("\nb"),
+                 {},
+                 true,
+                 true},
+        WrapCase{
+            "APasteJoiningTheWordBeforeIt", letters(5000), 5000, letters(5001), {}, true, true},
+        WrapCase{"APasteJoiningTheWordAfterIt", letters(5000), 0, letters(5001), {}, true, true},
+        WrapCase{"TwoWordsOfTheLimitApart",
+                 {},
+                 0,
+                 letters(10000) + u' ' + letters(10000),
+                 {},
+                 false,
+                 true},
+        WrapCase{"ALetterTypedOntoAWordOfTheLimit",
+                 letters(10000),
+                 10000,
+                 {},
+                 QStringLiteral("a"),
+                 true,
+                 true},
+        WrapCase{"ARunOf32768Spaces", {}, 0, spaces(32768) + u'a', {}, false, true},
+        WrapCase{"TwoRunsOnTwoLines",
+                 {},
+                 0,
+                 spaces(20000) + u'\n' + spaces(20000) + u'a',
+                 {},
+                 false,
+                 true},
+        WrapCase{"ARunOfOneSpaceMore", {}, 0, spaces(32769) + u'a', {}, false, false},
+        WrapCase{"ASpaceTypedOntoARunOfTheLimit",
+                 spaces(32768) + u'a',
+                 0,
+                 {},
+                 QStringLiteral(" "),
+                 false,
+                 false}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 

@@ -218,15 +218,16 @@ TEST(CommandLineHelpText, ListsMuteAndTheMKey) {
   EXPECT_NE(help.find("M turns the engine sound off\nand on"), std::string::npos);
 }
 
-struct MuteRow {
+// The program's own options (today --mute) among Qt's, as ProgramOptions holds them.
+struct OwnOptionsRow {
   const char* name;
   std::vector<const char*> arguments;
   bool mute;
 };
 
-void PrintTo(const MuteRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const OwnOptionsRow& row, std::ostream* out) { *out << row.name; }
 
-const MuteRow kMuteRows[] = {
+const OwnOptionsRow kOwnOptionsRows[] = {
     {"Nothing", {}, false},
     {"Mute", {"--mute"}, true},
     {"MuteTwice", {"--mute", "--mute"}, true},
@@ -235,10 +236,10 @@ const MuteRow kMuteRows[] = {
     {"AsAQtOptionsValue", {"-qwindowtitle", "--mute"}, false},
 };
 
-class MuteTest : public ::testing::TestWithParam<MuteRow> {};
+class OwnOptionsTest : public ::testing::TestWithParam<OwnOptionsRow> {};
 
-TEST_P(MuteTest, SaysWhetherTheSoundStartsOff) {
-  const MuteRow& row = GetParam();
+TEST_P(OwnOptionsTest, SetsWhatTheProgramsOwnOptionsAsk) {
+  const OwnOptionsRow& row = GetParam();
   std::vector<const char*> argv{"tarvolo"};
   argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
   std::ostringstream out, err;
@@ -250,8 +251,8 @@ TEST_P(MuteTest, SaysWhetherTheSoundStartsOff) {
   EXPECT_EQ(err.str(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, MuteTest, ::testing::ValuesIn(kMuteRows),
-                         [](const ::testing::TestParamInfo<MuteRow>& row) {
+INSTANTIATE_TEST_SUITE_P(, OwnOptionsTest, ::testing::ValuesIn(kOwnOptionsRows),
+                         [](const ::testing::TestParamInfo<OwnOptionsRow>& row) {
                            return std::string(row.param.name);
                          });
 

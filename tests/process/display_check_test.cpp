@@ -157,6 +157,14 @@ std::vector<Case> cases() {
                {""},
                "cannot open the Wayland display \"wayland-0\" (XDG_RUNTIME_DIR is not set)",
                {}});
+  DisplaySettings absolute = noRuntime;
+  absolute.waylandDisplay = "/run/user/1000/wayland-0";
+  c.push_back({"an absolute Wayland socket path needs no XDG_RUNTIME_DIR",
+               absolute,
+               {},
+               {"/run/user/1000/wayland-0"},
+               std::nullopt,
+               {"wayland /run/user/1000/wayland-0"}});
 
   DisplaySettings fallback = withX(":3");
   fallback.qpaPlatform = "wayland;xcb";

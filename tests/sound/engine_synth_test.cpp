@@ -81,6 +81,21 @@ TEST(EngineSynth, IsAToneWithHarmonicsAndNoiseNotAPureSine) {
   EXPECT_LT(between, 0.1 * fundamental);
 }
 
+TEST(EngineSynth, TheThrobIsTheShaftsTurnAThirdOfTheBladeRate) {
+  // A throb 15 % deep at f0 / 3 puts a side band of 7.5 % of the fundamental on either side
+  // of it, at 2/3 and 4/3 of f0, where neither a harmonic nor a side band of one lies.
+  for (const double thrust : {0.0, 1.0}) {
+    SCOPED_TRACE(thrust);
+    const std::vector<float> sound = settled(thrust);
+    const double f0 = soundtest::dominantFrequency(sound, kRate);
+    const double fundamental = soundtest::amplitudeAt(sound, kRate, f0);
+    for (const double sideBand : {f0 * 2 / 3, f0 * 4 / 3}) {
+      SCOPED_TRACE(sideBand);
+      EXPECT_NEAR(soundtest::amplitudeAt(sound, kRate, sideBand) / fundamental, 0.075, 0.01);
+    }
+  }
+}
+
 TEST(EngineSynth, AnUnsetNegativeOrInvalidThrustIsIdleAndMoreThanFullIsFull) {
   const std::vector<float> idle = settled(0);
   EXPECT_EQ(settled(-0.003), idle);
@@ -170,6 +185,18 @@ TEST(EngineSynth, MutedItIsExactlySilentWithin50Milliseconds) {
   // Unmuted, it comes back.
   const std::vector<float> back = render(synth, 0.5, {1, true});
   EXPECT_GT(soundtest::rms(std::span(back).last(24000)), 0.1);
+}
+
+TEST(EngineSynth, AThrustChangedWhileSilentIsHeardAtOnceOnUnmute) {
+  // Muted at idle until silent, then the thrust goes to full: unmuted, the drone fades in
+  // at full pitch, with no glide up from idle.
+  EngineSynth synth(kRate);
+  render(synth, 0.3, {0, true});
+  render(synth, 0.1, {0, false});
+  ASSERT_TRUE(synth.silent());
+  render(synth, 0.1, {1, false});
+  const std::vector<float> unmuted = render(synth, 0.03, {1, true});
+  EXPECT_NEAR(soundtest::dominantFrequency(unmuted, kRate), 125, 2);
 }
 
 TEST(EngineSynth, AThrustChangeReachesTheSoundWithin50Milliseconds) {

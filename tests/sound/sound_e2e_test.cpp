@@ -15,10 +15,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -291,11 +293,22 @@ TEST_F(SoundEndToEnd, AServerThatGoesAwayInFlightIsUsedAgainWhenItComesBack) {
     QThread::msleep(100);
   }
   ASSERT_TRUE(flight.server.start()) << flight.server.log();
-  // Within a few seconds the stream plays again.
-  EXPECT_TRUE(flight.server.waitForStream(kOurStream, true, 10));
+  // Within a few seconds the stream plays again, and it fades in as at the start: its
+  // first 10 ms lie far below the steady drone's level, with no click at full level. (The
+  // sink's monitor gives the recording from the stream's first sample on.)
   soundtest::Recorder recorder(flight.server);
   ASSERT_TRUE(recorder.started());
-  EXPECT_TRUE(soundUntil(recorder, audible)) << "silent after the server came back";
+  EXPECT_TRUE(flight.server.waitForStream(kOurStream, true, 10));
+  std::vector<float> sound;
+  ASSERT_TRUE(soundUntil(recorder, [&](const std::vector<float>& more) {
+    sound.insert(sound.end(), more.begin(), more.end());
+    return audible(more);
+  })) << "silent after the server came back";
+  const std::vector<float> steady = recorder.next(0.5);
+  sound.insert(sound.end(), steady.begin(), steady.end());
+  const auto onset = std::ranges::find_if(sound, [](float s) { return s != 0; });
+  ASSERT_GE(sound.end() - onset, 480);
+  EXPECT_LT(soundtest::rms(std::span(onset, onset + 480)), 0.5 * soundtest::rms(steady));
   EXPECT_TRUE(flight.program.close());
   EXPECT_EQ(flight.program.standardError(), "");
 }

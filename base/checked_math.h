@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Checked arithmetic of the flight model and the readouts: a result that is infinite or
-// not a number, or that does not fit a single, is an error rather than a value.
+// Checked arithmetic of the scene, the flight model and the readouts: a value that is
+// infinite or not a number, or that does not fit a single, is an error rather than a value.
 
 #include "base/error.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace tarvolo {
@@ -16,6 +17,17 @@ inline double requireFinite(double value, const char* what) {
     throw Error(std::string(what) + " is not a finite number (" + errorNumberText(value) + ")");
   }
   return value;
+}
+
+/// Throws Error naming `operation` when one of its arguments `values` is infinite or not a
+/// number.
+inline void requireFiniteArguments(std::initializer_list<float> values, const char* operation) {
+  for (const float v : values) {
+    if (!std::isfinite(v)) {
+      throw Error(std::string(operation) + ": argument is not a finite number (" +
+                  errorNumberText(v) + ")");
+    }
+  }
 }
 
 /// `value` narrowed to single precision, rounding to nearest; throws Error naming

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "flight/checked_math.h"
+#include "base/checked_math.h"
 
 #include "tests/support/error_cases.h"
 
@@ -65,6 +65,27 @@ TEST(RequireFiniteTest, PassesFiniteValuesAndThrowsOnOthers) {
   EXPECT_EQ(requireFinite(0.003, "the value"), 0.003);
   EXPECT_THROW(requireFinite(std::numeric_limits<double>::infinity(), "the value"), Error);
   EXPECT_THROW(requireFinite(std::numeric_limits<double>::quiet_NaN(), "the value"), Error);
+}
+
+TEST(RequireFiniteTest, TheMessagesNameWhatAndTheValue) {
+  expectError({"a double", [] { requireFinite(std::numeric_limits<double>::infinity(), "Thrust"); },
+               "Thrust is not a finite number (inf)"},
+              MessageMatch::Whole);
+  expectError({"an argument",
+               [] {
+                 requireFiniteArguments({1.0f, std::numeric_limits<float>::quiet_NaN()},
+                                        "SetPosition");
+               },
+               "SetPosition: argument is not a finite number (nan)"},
+              MessageMatch::Whole);
+}
+
+TEST(RequireFiniteTest, FiniteArgumentsPass) {
+  EXPECT_NO_THROW(requireFiniteArguments({}, "SetRange"));
+  EXPECT_NO_THROW(
+      requireFiniteArguments({-std::numeric_limits<float>::max(), 0.0f, 1e-45f}, "SetRange"));
+  EXPECT_THROW(requireFiniteArguments({0.0f, -std::numeric_limits<float>::infinity()}, "SetRange"),
+               Error);
 }
 
 }  // namespace
