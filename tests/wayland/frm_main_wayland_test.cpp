@@ -5,7 +5,7 @@
 // nothing and close ends with status 0. Weston headless cannot inject input, so keys enter where
 // the wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "flight/airfield.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 #include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
@@ -177,6 +177,28 @@ TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
   })) << form->width()
       << " x " << form->height();
   EXPECT_TRUE(tickUntil(fillsTheClientArea));
+}
+
+// P pauses: the view keeps its frame and "Paused" is shown in a window of its own over it,
+// exposed by the compositor, without a warning from Qt.
+TEST_F(WaylandMainWindowTest, PShowsPausedOverTheView) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->tick();
+  key(true, Qt::Key_P, false);
+  key(false, Qt::Key_P, false);
+  form->tick();
+  ASSERT_TRUE(form->flight().paused());
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  EXPECT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Paused"));
+  ASSERT_NE(message.windowHandle(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return message.windowHandle()->isExposed(); }, 5000));
+  key(true, Qt::Key_P, false);
+  key(false, Qt::Key_P, false);
+  form->tick();
+  EXPECT_FALSE(form->flight().paused());
+  EXPECT_FALSE(message.isVisible());
 }
 
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
