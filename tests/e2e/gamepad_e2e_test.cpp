@@ -182,7 +182,8 @@ class PadWindowTest : public Base {
   /// canvas has the keyboard focus. The window reads the X server's key repeat as it is made.
   void openWindow() {
     window_.reset();
-    window_.emplace();
+    // On the heap: GCC 14 warns of an optional's emplace here (maybe-uninitialized).
+    window_ = std::make_unique<LiveWindow>();
     ASSERT_TRUE(live().start() && live().focusCanvas());
   }
 
@@ -202,7 +203,7 @@ class PadWindowTest : public Base {
   std::unique_ptr<VirtualPad> pad;
 
  private:
-  std::optional<LiveWindow> window_;
+  std::unique_ptr<LiveWindow> window_;
 };
 
 class PadEndToEnd : public PadWindowTest<::testing::Test> {};
