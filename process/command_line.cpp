@@ -98,6 +98,7 @@ const char* commandLineHelpText() {
          "  -h, --help     show this help and exit\n"
          "  -v, --version  show the version and exit\n"
          "      --mute     start with the engine sound off\n"
+         "      --no-settings  start with the default settings and keep none\n"
          "\n"
          "Qt's own options work too, among them -platform NAME (xcb or wayland),\n"
          "-display NAME (the X display) and -reverse.\n"
@@ -134,6 +135,10 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     if (argument == "--mute") {
       read.mute = true;
+      continue;
+    }
+    if (argument == "--no-settings") {
+      read.noSettings = true;
       continue;
     }
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {

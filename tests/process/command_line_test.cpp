@@ -255,6 +255,40 @@ INSTANTIATE_TEST_SUITE_P(, MuteTest, ::testing::ValuesIn(kMuteRows),
                            return std::string(row.param.name);
                          });
 
+// --no-settings: the defaults, and no settings file read or written.
+TEST(CommandLineNoSettings, IsReadBesideTheOtherOptionsAndListed) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> arguments;
+    bool noSettings;
+  };
+  const Row rows[] = {
+      {"Nothing", {}, false},
+      {"NoSettings", {"--no-settings"}, true},
+      {"WithMute", {"--mute", "--no-settings", "-reverse"}, true},
+      {"AsAQtOptionsValue", {"-qwindowtitle", "--no-settings"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv{"tarvolo"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    std::ostringstream out, err;
+    ProgramOptions options;
+    options.noSettings = !row.noSettings;  // overwritten
+    EXPECT_EQ(commandLineStatus(static_cast<int>(argv.size()), argv.data(), out, err, &options),
+              std::nullopt);
+    EXPECT_EQ(options.noSettings, row.noSettings);
+    EXPECT_EQ(err.str(), "");
+  }
+  for (const char* spelling : {"-no-settings", "--no-setting", "--no-settings=1"}) {
+    SCOPED_TRACE(spelling);
+    const char* argv[] = {"tarvolo", spelling};
+    std::ostringstream out, err;
+    EXPECT_EQ(commandLineStatus(2, argv, out, err), kUsageStatus);
+  }
+  EXPECT_NE(std::string(commandLineHelpText()).find("      --no-settings "), std::string::npos);
+}
+
 TEST(CommandLine, OnlyTwoDashesMute) {
   for (const char* spelling : {"-mute", "--Mute", "--mute=yes", "-m"}) {
     SCOPED_TRACE(spelling);
