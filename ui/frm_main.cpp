@@ -11,7 +11,9 @@
 #include "help/frm_help.h"
 #include "input/gamepad.h"
 #include "sound/engine_sound.h"
+#include "base/program_line.h"
 #include "ui/full_screen.h"
+#include "ui/player_settings.h"
 #include "ui/picture_box.h"
 #include "ui/radar.h"
 #include "ui/repaint_pacer.h"
@@ -25,13 +27,16 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QApplication>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace tarvolo {
@@ -145,6 +150,11 @@ frmMain::frmMain(Options options)
   mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
   connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->show(); }); });
+  // Beside the design's "?", after it.
+  mnuControls = menuBar()->addAction(QStringLiteral("&Controls"));
+  mnuControls->setObjectName(QStringLiteral("mnuControls"));
+  connect(mnuControls, &QAction::triggered, this,
+          [this] { guarded([this] { settings_->showControls(); }); });
 
   client_ = new QWidget(this);
   setCentralWidget(client_);
@@ -178,9 +188,21 @@ frmMain::frmMain(Options options)
             guarded([&] {
               if (muteKey_.pressed(keyCode)) {
                 sound_->toggleMute();
+                settings_->muteChanged(sound_->muted());
               }
-              drmMain_KeyDown(state_, keyCode, shift);
+              // The player's key raises the design's key code of its action; the design's
+              // handler receives nothing else it would act on.
+              const auto action = actionFor(keys_, keyCode, shift);
+              if (const auto designKey = action ? designKeyCode(*action) : std::nullopt) {
+                drmMain_KeyDown(state_, *designKey, shift);
+              }
             });
+          });
+  connect(drmMain, &canvas::RMCanvas::KeyPressed, this,
+          [this](std::int16_t keyCode, std::int16_t) {
+            if (keyCode == kControlsKey) {
+              guarded([this] { settings_->showControls(); });
+            }
           });
   connect(drmMain, &canvas::RMCanvas::KeyUp, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
@@ -192,8 +214,15 @@ frmMain::frmMain(Options options)
   new FullScreenKey(*this, *drmMain);
   // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
+  if (!options_.sayOneLine) {
+    options_.sayOneLine = [](const std::string& text) { std::cerr << programLine(text); };
+  }
+  settings_ = new PlayerSettings(
+      *this, std::make_unique<SettingsStore>(options_.settingsPath, options_.sayOneLine),
+      *gamepad_, [this](const KeyBindings& keys) { keys_ = keys; });
+  keys_ = settings_->settings().keys;
   // The engine drone follows the thrust; it starts with the flight (startUp).
-  sound_ = std::make_unique<sound::EngineSound>(options_.muted);
+  sound_ = std::make_unique<sound::EngineSound>(options_.muted || settings_->settings().mute);
   drmMain->installEventFilter(this);  // for its focus
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
@@ -211,6 +240,7 @@ frmMain::frmMain(Options options)
     place.moveCenter(screen->availableGeometry().center());
     move(place.topLeft());
   }
+  settings_->placeWindow();
 }
 
 frmMain::~frmMain() = default;
@@ -230,6 +260,23 @@ bool frmMain::startUp() {
   // connection, the picture's shared memory sometimes failed (a warning from Qt).
   {
     const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
+    // A pad's OK dismisses the box as its OK button does.
+    QTimer padPoll;
+    padPoll.setInterval(std::chrono::milliseconds(20));
+    connect(&padPoll, &QTimer::timeout, this, [this] {
+      guarded([this] {
+        gamepad_->poll(PadSink{{}, [](const PadTarget& target) {
+                                 QWidget* box = QApplication::activeModalWidget();
+                                 if (target == PadTarget{PadCommand::Ok} && box != nullptr) {
+                                   if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                                     message->done(QMessageBox::Ok);
+                                   }
+                                 }
+                               },
+                               {}});
+      });
+    });
+    padPoll.start();
     options_.showStartMessage();
   }
   rethrowPendingFailure();
@@ -238,9 +285,10 @@ bool frmMain::startUp() {
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
   show();  // the resize rule runs as the window takes its size
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !settings_->settings().window) {
     new CentreOnceFramed(*this);
   }
+  settings_->restoreWindowState();
   drmMain->Viewport().SetBack(kBackClipDistance);
   drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColor.r, kSkyColor.g, kSkyColor.b);
 
@@ -277,7 +325,10 @@ bool frmMain::tick() {
 bool frmMain::doEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (!ended_) {
-    gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
+    gamepad_->poll(PadSink{
+        [this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); },
+        [this](const PadTarget& target) { guarded([&] { padCommand(target); }); },
+        [this](PadInput input) { settings_->padInput(input); }});
   }
   rethrowPendingFailure();
   return !ended_;
@@ -307,8 +358,37 @@ void frmMain::Form_Resize() {
   drmMain->SetHeight(static_cast<float>(client_->height()));
 }
 
+void frmMain::padCommand(const PadTarget& target) {
+  const QWidget* active = QApplication::activeWindow();
+  const QWidget* helpWindow = help_->window();
+  const bool helpActive = helpWindow != nullptr && active == helpWindow;
+  if (target == PadTarget{PadCommand::Help} && (active == this || helpActive)) {
+    toggleHelp();
+  } else if (target == PadTarget{PadCommand::Ok} && helpActive) {
+    closeHelp();
+  }
+}
+
+void frmMain::toggleHelp() {
+  if (help_->window() != nullptr && help_->window()->isVisible()) {
+    closeHelp();
+  } else {
+    help_->show();
+  }
+}
+
+void frmMain::closeHelp() {
+  if (help_->window() == nullptr) {
+    return;
+  }
+  help_->window()->hide();
+  activateWindow();
+  drmMain->setFocus();
+}
+
 void frmMain::Form_Unload() {
   ended_ = true;
+  settings_->ending();
   sound_->fadeOut();  // no click as the process ends
   options_.endProgram(0);
 }

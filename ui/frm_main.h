@@ -7,6 +7,7 @@
 #include "canvas/rm_canvas.h"
 #include "flight/aircraft_state.h"
 #include "flight/scenery.h"
+#include "input/bindings.h"
 #include "input/mute_key.h"
 
 #include <QMainWindow>
@@ -15,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -28,6 +30,7 @@ namespace tarvolo {
 
 class Gamepad;
 class PictureBox;
+class PlayerSettings;
 class RepaintPacer;
 namespace help {
 class HelpCommand;
@@ -50,6 +53,12 @@ class frmMain : public QMainWindow {
     std::function<std::chrono::steady_clock::time_point()> clock;
     /// Starts with the engine sound off (--mute); M turns it on.
     bool muted = false;
+    /// The settings file, read as the window is made and written when the player changes a
+    /// setting; none (tests, --no-settings): the defaults, nothing read or written.
+    std::optional<std::string> settingsPath;
+    /// Says the one line about a settings file that could not be read or written; standard
+    /// error's "tarvolo: " line when not given.
+    std::function<void(const std::string&)> sayOneLine;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -72,6 +81,8 @@ class frmMain : public QMainWindow {
   canvas::RMCanvas& canvasControl() { return *drmMain; }
   QWidget& clientArea() { return *client_; }
   help::HelpCommand& help() { return *help_; }
+  /// The kept settings and the controls dialog.
+  PlayerSettings& playerSettings() { return *settings_; }
   /// The engine sound: its mute, and whether an output plays it.
   sound::EngineSound& engineSound() { return *sound_; }
 
@@ -99,6 +110,12 @@ class frmMain : public QMainWindow {
   void rethrowPendingFailure();
   void Form_Resize();
   void Form_Unload();
+  /// A pad's command or one of the program's actions raised by a pad button.
+  void padCommand(const PadTarget& target);
+  /// Opens the help window, or closes it when it is open, as OK does.
+  void toggleHelp();
+  /// Closes the help window as its OK does, the flight's view then taking the keys again.
+  void closeHelp();
 
   Options options_;
   AircraftState state_;
@@ -115,8 +132,12 @@ class frmMain : public QMainWindow {
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
+  QAction* mnuControls = nullptr;
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
+  // The player's keys (input/bindings.h), as the settings hold them.
+  KeyBindings keys_;
+  PlayerSettings* settings_ = nullptr;
   // After the gamepad: both start SDL, and the sound stops first.
   std::unique_ptr<sound::EngineSound> sound_;
   MuteKey muteKey_;

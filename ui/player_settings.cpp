@@ -101,6 +101,8 @@ void PlayerSettings::showControls() {
   controls_->activateWindow();
 }
 
+ControlsDialog* PlayerSettings::controls() const { return controls_; }
+
 bool PlayerSettings::padInput(PadInput input) {
   return controls_ != nullptr && controls_->isVisible() && controls_->padInput(input);
 }

@@ -45,7 +45,7 @@ class PlayerSettings : public QObject {
   /// Makes the controls dialog on first use, then shows and activates it.
   void showControls();
   /// The controls dialog; nullptr before its first use.
-  ControlsDialog* controls() const { return controls_; }
+  ControlsDialog* controls() const;
   /// A pad input that came on: the controls dialog binds it while it waits for one. True
   /// when it was taken.
   bool padInput(PadInput input);
