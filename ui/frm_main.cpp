@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/program_line.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
@@ -11,14 +12,14 @@
 #include "help/frm_help.h"
 #include "input/gamepad.h"
 #include "sound/engine_sound.h"
-#include "base/program_line.h"
 #include "ui/full_screen.h"
-#include "ui/player_settings.h"
 #include "ui/picture_box.h"
+#include "ui/player_settings.h"
 #include "ui/radar.h"
 #include "ui/repaint_pacer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
-#include <QApplication>
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
@@ -190,6 +190,10 @@ frmMain::frmMain(Options options)
                 sound_->toggleMute();
                 settings_->muteChanged(sound_->muted());
               }
+              if (fromPad_) {
+                drmMain_KeyDown(state_, keyCode, shift);  // the pad's bindings chose the code
+                return;
+              }
               // The player's key raises the design's key code of its action; the design's
               // handler receives nothing else it would act on.
               const auto action = actionFor(keys_, keyCode, shift);
@@ -198,12 +202,11 @@ frmMain::frmMain(Options options)
               }
             });
           });
-  connect(drmMain, &canvas::RMCanvas::KeyPressed, this,
-          [this](std::int16_t keyCode, std::int16_t) {
-            if (keyCode == kControlsKey) {
-              guarded([this] { settings_->showControls(); });
-            }
-          });
+  connect(drmMain, &canvas::RMCanvas::KeyPressed, this, [this](std::int16_t keyCode, std::int16_t) {
+    if (keyCode == kControlsKey) {
+      guarded([this] { settings_->showControls(); });
+    }
+  });
   connect(drmMain, &canvas::RMCanvas::KeyUp, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
@@ -218,8 +221,8 @@ frmMain::frmMain(Options options)
     options_.sayOneLine = [](const std::string& text) { std::cerr << programLine(text); };
   }
   settings_ = new PlayerSettings(
-      *this, std::make_unique<SettingsStore>(options_.settingsPath, options_.sayOneLine),
-      *gamepad_, [this](const KeyBindings& keys) { keys_ = keys; });
+      *this, std::make_unique<SettingsStore>(options_.settingsPath, options_.sayOneLine), *gamepad_,
+      [this](const KeyBindings& keys) { keys_ = keys; });
   keys_ = settings_->settings().keys;
   // The engine drone follows the thrust; it starts with the flight (startUp).
   sound_ = std::make_unique<sound::EngineSound>(options_.muted || settings_->settings().mute);
@@ -265,7 +268,8 @@ bool frmMain::startUp() {
     padPoll.setInterval(std::chrono::milliseconds(20));
     connect(&padPoll, &QTimer::timeout, this, [this] {
       guarded([this] {
-        gamepad_->poll(PadSink{{}, [](const PadTarget& target) {
+        gamepad_->poll(PadSink{{},
+                               [](const PadTarget& target) {
                                  QWidget* box = QApplication::activeModalWidget();
                                  if (target == PadTarget{PadCommand::Ok} && box != nullptr) {
                                    if (auto* message = qobject_cast<QMessageBox*>(box)) {
@@ -325,10 +329,14 @@ bool frmMain::tick() {
 bool frmMain::doEvents() {
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (!ended_) {
-    gamepad_->poll(PadSink{
-        [this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); },
-        [this](const PadTarget& target) { guarded([&] { padCommand(target); }); },
-        [this](PadInput input) { settings_->padInput(input); }});
+    gamepad_->poll(
+        PadSink{[this](const PadKeyEvent& key) {
+                  fromPad_ = true;
+                  drmMain->raiseKey(key.keyCode, key.pressed);
+                  fromPad_ = false;
+                },
+                [this](const PadTarget& target) { guarded([&] { padCommand(target); }); },
+                [this](PadInput input) { settings_->padInput(input); }});
   }
   rethrowPendingFailure();
   return !ended_;

@@ -138,6 +138,8 @@ class frmMain : public QMainWindow {
   // The player's keys (input/bindings.h), as the settings hold them.
   KeyBindings keys_;
   PlayerSettings* settings_ = nullptr;
+  // True while the canvas raises a pad's key event, which carries its design key code.
+  bool fromPad_ = false;
   // After the gamepad: both start SDL, and the sound stops first.
   std::unique_ptr<sound::EngineSound> sound_;
   MuteKey muteKey_;
