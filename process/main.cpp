@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(tarvolo::programIcon());
   return tarvolo::runProgram([&options] {
     tarvolo::frmMain::Options formOptions;
-    formOptions.muted = options.mute;
+    formOptions.program = options;
     if (!options.noSettings) {
       formOptions.settingsPath =
           tarvolo::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));

@@ -8,9 +8,11 @@
 #include "flight/airfield.h"
 #include "flight/flight_controls.h"
 #include "flight/flight_model.h"
+#include "flight/flight_step.h"
 #include "flight/instruments.h"
 #include "help/frm_help.h"
 #include "input/gamepad.h"
+#include "input/key_table.h"
 #include "sound/engine_sound.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
@@ -102,6 +104,29 @@ class CentreOnceFramed : public QObject {
   QWidget& window_;
 };
 
+/// Notes, while it lives, each event after which a paused view must be drawn again: a window
+/// of the program exposed (the view's own among them), the canvas resized or shown.
+class PausedRedraw : public QObject {
+ public:
+  PausedRedraw(const QWidget& canvas, bool& drawWanted) : canvas_(canvas), drawWanted_(drawWanted) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Expose ||
+        (watched == &canvas_ && (type == QEvent::Resize || type == QEvent::Show))) {
+      drawWanted_ = true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const QWidget& canvas_;
+  bool& drawWanted_;
+};
+
 /// Calls `painted` once, from the event loop, after the first window of the process has
 /// been painted; for as long as it lives.
 class AfterFirstPaint : public QObject {
@@ -183,38 +208,28 @@ frmMain::frmMain(Options options)
   drmMain->raise();  // the canvas lies over the labels where they overlap
   drmMain->setFocus();
 
+  // The design's key handlers receive every key, through the flight; the program's own keys
+  // act beside them, once a press.
+  connect(drmMain, &canvas::RMCanvas::KeyPressed, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] { programKey(keyCode, shift); });
+          });
   connect(drmMain, &canvas::RMCanvas::KeyDown, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
-              if (muteKey_.pressed(keyCode)) {
-                sound_->toggleMute();
-                settings_->muteChanged(sound_->muted());
-              }
-              if (fromPad_) {
-                drmMain_KeyDown(state_, keyCode, shift);  // the pad's bindings chose the code
-                return;
-              }
-              // The player's key raises the design's key code of its action; the design's
-              // handler receives nothing else it would act on.
-              const auto action = actionFor(keys_, keyCode, shift);
-              if (const auto designKey = action ? designKeyCode(*action) : std::nullopt) {
-                drmMain_KeyDown(state_, *designKey, shift);
-              }
+              // A pad's key event carries the design key code its bindings chose.
+              const std::int16_t code = fromPad_ ? keyCode : flightKeyCode(keys_, keyCode, shift);
+              flightEvent({FlightEvent::Kind::KeyDown, code, shift});
             });
           });
-  connect(drmMain, &canvas::RMCanvas::KeyPressed, this, [this](std::int16_t keyCode, std::int16_t) {
-    if (keyCode == kControlsKey) {
-      guarded([this] { settings_->showControls(); });
-    }
-  });
   connect(drmMain, &canvas::RMCanvas::KeyUp, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
-              muteKey_.released(keyCode);
-              drmMain_KeyUp(state_, keyCode, shift);
+              const std::int16_t code = fromPad_ ? keyCode : flightKeyCode(keys_, keyCode, shift);
+              flightEvent({FlightEvent::Kind::KeyUp, code, shift});
             });
           });
-  new FullScreenKey(*this, *drmMain);
+  fullScreen_ = new FullScreenKey(*this, *drmMain, keys_);
   // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
   if (!options_.sayOneLine) {
@@ -225,8 +240,8 @@ frmMain::frmMain(Options options)
       [this](const KeyBindings& keys) { keys_ = keys; });
   keys_ = settings_->settings().keys;
   // The engine drone follows the thrust; it starts with the flight (startUp).
-  sound_ = std::make_unique<sound::EngineSound>(options_.muted || settings_->settings().mute);
-  drmMain->installEventFilter(this);  // for its focus
+  sound_ =
+      std::make_unique<sound::EngineSound>(options_.program.mute || settings_->settings().mute);
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
   // what the last tick set.
@@ -257,7 +272,6 @@ void frmMain::Form_Load() {
 }
 
 bool frmMain::startUp() {
-  state_.turnInput = 0;
   // The canvas's OpenGL start-up is paid while the message waits for the user, once the
   // message is painted: begun beside the message's first picture, on the same X
   // connection, the picture's shared memory sometimes failed (a warning from Qt).
@@ -285,6 +299,8 @@ bool frmMain::startUp() {
   }
   rethrowPendingFailure();
   drmMain->StartCanvas();
+  flight_ = std::make_unique<FlightStep>(drmMain->Factory(), drmMain->CameraFrame());
+  flight_->state().turnInput = 0;
   // Only now: a program that could not start has no sound output to open (and none of the
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
@@ -301,33 +317,96 @@ bool frmMain::startUp() {
     return false;  // closed during the build
   }
 
-  scene::Frame& camera = drmMain->CameraFrame();
-  camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
+  flight_->placeAtStart();
   return true;
 }
 
 bool frmMain::tick() {
-  if (!doEvents()) {
+  if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
     return false;
   }
-  scene::Frame& camera = drmMain->CameraFrame();
-  sound_->setThrust(valueOrZero(state_.thrust));
-  readPosition(state_, camera);
-  Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));
-  applyFlightModel(state_, camera);
-  drmMain->Update();
+  sound_->setThrust(valueOrZero(state().thrust));
+  if (flight_->paused()) {
+    sound_->setSeen(false);  // the engine is silent while paused
+    if (std::exchange(drawWhilePaused_, false)) {
+      drmMain->Render();
+    }
+    pacer_->poll();
+    return true;
+  }
+  const StepReadings readings = flight_->step([this](const std::optional<double>& thrust) {
+    Label4->setText(qtext(thrustText(thrust, decimalSeparator_)));
+  });
+  drmMain->Render();
   sound_->setSeen(drmMain->seen());
-
-  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
-  Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
-  Label3->setText(qtext(zText(state_.position.z, decimalSeparator_)));
-  drawRadar(*picPos, state_.position);
+  showReadings(readings);
   pacer_->poll();
   return true;
 }
 
-bool frmMain::doEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+void frmMain::showReadings(const StepReadings& readings) {
+  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
+  Label2->setText(qtext(altitudeText(readings.position.y, decimalSeparator_)));
+  Label3->setText(qtext(zText(readings.position.z, decimalSeparator_)));
+  drawRadar(*picPos, readings.position);
+}
+
+void frmMain::flightEvent(const FlightEvent& event) {
+  if (flight_) {
+    flight_->handle(event);
+  }
+}
+
+void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
+  const std::optional<Action> action = actionFor(keys_, keyCode, shift);
+  if (!action && keyCode == kControlsKey) {
+    settings_->showControls();
+  }
+  if (action && actsOncePerPress(*action)) {
+    programAction(*action);
+  }
+}
+
+void frmMain::programAction(Action action) {
+  switch (action) {
+    case Action::Mute:
+      sound_->toggleMute();
+      settings_->muteChanged(sound_->muted());
+      break;
+    case Action::Pause: togglePause(); break;
+    case Action::Restart:
+      flightEvent({FlightEvent::Kind::Restart});
+      drawWhilePaused_ = true;  // a paused flight shows the start
+      break;
+    case Action::Quit: Form_Unload(); break;
+    case Action::FullScreen:
+      if (fromPad_) {
+        fullScreen_->toggle();  // the key acts in FullScreenKey
+      }
+      break;
+    default:  // the flight keys act through the flight
+      break;
+  }
+}
+
+void frmMain::togglePause() {
+  if (!flight_) {
+    return;
+  }
+  if (flight_->paused()) {
+    flightEvent({FlightEvent::Kind::Resume});
+    pausedRedraw_.reset();
+  } else {
+    flightEvent({FlightEvent::Kind::Pause});
+    drawWhilePaused_ = true;
+    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, drawWhilePaused_);
+  }
+}
+
+bool frmMain::doEvents(bool waitForEvents) {
+  QCoreApplication::processEvents(waitForEvents
+                                      ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                      : QEventLoop::AllEvents);
   if (!ended_) {
     gamepad_->poll(
         PadSink{[this](const PadKeyEvent& key) {
@@ -374,6 +453,12 @@ void frmMain::padCommand(const PadTarget& target) {
     toggleHelp();
   } else if (target == PadTarget{PadCommand::Ok} && helpActive) {
     closeHelp();
+  } else if (const Action* action = std::get_if<Action>(&target);
+             action != nullptr && drmMain->hasFocus()) {
+    // As the keys act: only while the view has the keyboard focus.
+    fromPad_ = true;
+    programAction(*action);
+    fromPad_ = false;
   }
 }
 
@@ -427,9 +512,6 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     guarded([this] { Form_Resize(); });
-  }
-  if (watched == drmMain && event->type() == QEvent::FocusOut) {
-    muteKey_.focusLost();
   }
   return QMainWindow::eventFilter(watched, event);
 }
