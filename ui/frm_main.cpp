@@ -53,6 +53,9 @@ constexpr QRect kZPlace = rectFromTwips(0, 720, 2295, 255);
 constexpr QRect kRadarPlace = rectFromTwips(0, 1440, 1500, 1455);
 constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
 const QColor kRadarBackColor(128, 255, 128);
+/// How often the pads are read while the program waits for the window system (the start-up
+/// box, a pause): often enough that a button is not felt to lag.
+constexpr std::chrono::milliseconds kPadPollWhileWaiting{20};
 
 void showModalStartMessage() {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
@@ -279,7 +282,7 @@ bool frmMain::startUp() {
     const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
     // A pad's OK dismisses the box as its OK button does.
     QTimer padPoll;
-    padPoll.setInterval(std::chrono::milliseconds(20));
+    padPoll.setInterval(kPadPollWhileWaiting);
     connect(&padPoll, &QTimer::timeout, this, [this] {
       guarded([this] {
         gamepad_->poll(PadSink{{},
@@ -396,10 +399,15 @@ void frmMain::togglePause() {
   if (flight_->paused()) {
     flightEvent({FlightEvent::Kind::Resume});
     pausedRedraw_.reset();
+    padWhilePaused_.reset();
   } else {
     flightEvent({FlightEvent::Kind::Pause});
     drawWhilePaused_ = true;
     pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, drawWhilePaused_);
+    // A paused tick waits for the window system's next event; a pad's come from SDL, so a
+    // timer wakes the wait to read them (a pad's Start goes on again).
+    padWhilePaused_ = std::make_unique<QTimer>();
+    padWhilePaused_->start(kPadPollWhileWaiting);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 
 class QAction;
+class QTimer;
 class QLabel;
 
 namespace sound {
@@ -167,6 +168,7 @@ class frmMain : public QMainWindow {
   // was exposed or resized), and what tells it.
   bool drawWhilePaused_ = false;
   std::unique_ptr<QObject> pausedRedraw_;
+  std::unique_ptr<QTimer> padWhilePaused_;
 };
 
 }  // namespace tarvolo

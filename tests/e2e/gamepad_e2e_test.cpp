@@ -9,6 +9,7 @@
 #include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <SDL2/SDL.h>
 #include <xcb/xcb.h>
@@ -534,6 +537,90 @@ TEST(PadProgram, WithoutAPadPrintsNothing) {
   EXPECT_EQ(program.process.exitCode(), 0);
   EXPECT_EQ(program.process.readAllStandardError().toStdString(), "");
   EXPECT_EQ(program.process.readAllStandardOutput().toStdString(), "");
+}
+
+/// Counts the key events the application receives, from any source.
+class KeyEventCount : public QObject {
+ public:
+  KeyEventCount() { qApp->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      ++count;
+    }
+    return false;
+  }
+};
+
+// A flight with a gamepad alone, from the start-up box to the end: the pad's OK dismisses
+// the box, Back opens and closes the help window, the shoulders set the thrust, Start pauses
+// and goes on, North restarts and Guide quits. No key event reaches the program.
+TEST(PadOnlyFlight, FromTheStartUpBoxToQuitWithoutAKey) {
+  const KeyEventCount keys;
+  frmMain::Options options = testWindowOptions();
+  options.showStartMessage = nullptr;  // the real start-up box, which waits for a person
+  LiveWindow live(options);
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached()) << SDL_GetError();
+  const auto tap = [&](int button) {
+    pad.press(button, true);
+    live.ticks(2);
+    pad.press(button, false);
+    live.ticks(2);
+  };
+
+  // The box waits in its own event loop; the pad's South is pressed once it shows.
+  bool boxShown = false;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->text() == QString::fromUtf8(frmMain::kStartMessage)) {
+      boxShown = true;
+      pad.press(SDL_CONTROLLER_BUTTON_A, true);
+    }
+  });
+  presser.start(50);
+  ASSERT_TRUE(live.start());
+  presser.stop();
+  EXPECT_TRUE(boxShown);
+  pad.press(SDL_CONTROLLER_BUTTON_A, false);
+  ASSERT_TRUE(live.focusCanvas());  // as a window manager gives the new window the focus
+
+  tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(live.form->state().thrust, 0.003 + 0.003);
+
+  // Back opens the help window and, once more, closes it; so does OK (South).
+  for (const int closing : {SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_A}) {
+    SCOPED_TRACE(closing == SDL_CONTROLLER_BUTTON_BACK ? "Back" : "South");
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    help::frmHelp* help = live.form->help().window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
+    ASSERT_TRUE(live.tickUntil([&] { return QApplication::activeWindow() == help; }));
+    tap(closing);
+    ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
+    ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  }
+
+  tap(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(live.form->flight().paused());
+  tap(SDL_CONTROLLER_BUTTON_START);  // read while the paused loop waits
+  EXPECT_FALSE(live.form->flight().paused());
+  live.ticks(20);
+  EXPECT_NE(live.form->state().position.z, -80.0f);
+
+  tap(SDL_CONTROLLER_BUTTON_Y);
+  live.ticks(1);
+  EXPECT_FALSE(live.form->state().thrust.has_value());
+  EXPECT_EQ(live.form->state().position, (scene::Vector3{-17.5f, -59.5f, -80.0f}));
+
+  EXPECT_EQ(live.endStatus, std::nullopt);
+  tap(SDL_CONTROLLER_BUTTON_GUIDE);
+  EXPECT_EQ(live.endStatus, 0);
+  EXPECT_EQ(keys.count, 0);
 }
 
 }  // namespace
