@@ -106,7 +106,10 @@ const char* commandLineHelpText() {
          "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
          "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
          "and on. A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
-         "instructions.\n";
+         "instructions.\n"
+         "\n"
+         "F2 or the Controls menu sets which key and which pad button does what; the\n"
+         "settings are kept in $XDG_CONFIG_HOME/tarvolo/tarvolo.conf (~/.config/...).\n";
 }
 
 const char* versionText() {

@@ -2,23 +2,28 @@
 // The kept settings in the real main window and the real program: a rebound key flies the
 // same bits as the key it replaces, the window comes back where it was, a setting the
 // player changes is written, and a file that cannot be read never stops the flight.
+#include "sound/engine_sound.h"
 #include "tests/e2e/live_window.h"
 #include "tests/e2e/running_program.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
+#include "ui/controls_dialog.h"
 #include "ui/player_settings.h"
 #include "ui/settings_file.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -274,6 +279,52 @@ TEST_F(SettingsProgram, NoSettingsReadsAndWritesNothing) {
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_EQ(withoutQtsRuntimeNotice(program.readAllStandardError()).toStdString(), "");
   EXPECT_EQ(readFile(path()), "[sound]\nmute = perhaps\n");
+}
+
+TEST_F(SettingsE2E, F2OpensTheControlsAndAKeyBoundThereFliesAtOnceAndIsKept) {
+  LiveWindow live(options());
+  ASSERT_TRUE(live.start() && live.focusCanvas());
+  ASSERT_EQ(live.runTicking("xdotool key F2"), 0);
+  ControlsDialog* controls = nullptr;
+  ASSERT_TRUE(live.tickUntil([&] {
+    controls = live.form->playerSettings().controls();
+    return controls != nullptr && controls->isVisible();
+  }));
+  auto& table = *controls->findChild<QTableWidget*>(QStringLiteral("bindings"));
+  const auto targets = ControlsDialog::rowTargets();
+  const int row =
+      static_cast<int>(std::ranges::find(targets, PadTarget{Action::MoreThrust}) - targets.begin());
+  table.setCurrentCell(row, 0);
+  QTest::keyClick(&table, Qt::Key_Return);
+  QTest::keyClick(&table, Qt::Key_W);
+  EXPECT_EQ(table.item(row, 1)->text(), "W");
+  controls->close();
+  ASSERT_TRUE(live.focusCanvas());
+  QTest::keyClick(&live.form->canvasControl(), Qt::Key_Home);
+  live.ticks(1);
+  EXPECT_FALSE(live.form->state().thrust.has_value()) << "Home still gave thrust";
+  QTest::keyClick(&live.form->canvasControl(), Qt::Key_W);
+  live.ticks(1);
+  EXPECT_EQ(live.form->state().thrust, 0.003);
+  EXPECT_EQ(keysOf(loadSettings(path()).settings.keys, Action::MoreThrust),
+            (std::vector<Chord>{{'W', 0}}));
+  // The menu's entry opens the same dialog.
+  controls->hide();
+  live.form->findChild<QAction*>(QStringLiteral("mnuControls"))->trigger();
+  EXPECT_TRUE(controls->isVisible());
+  EXPECT_EQ(live.form->playerSettings().controls(), controls);
+}
+
+TEST_F(SettingsE2E, KeptMuteAndFullScreenComeBack) {
+  writeFile(path(), "[sound]\nmute = true\n[window]\nfull_screen = true\n");
+  LiveWindow live(options());
+  EXPECT_TRUE(live.form->engineSound().muted());
+  ASSERT_TRUE(live.start());
+  EXPECT_TRUE(live.tickUntil([&] { return live.form->isFullScreen(); }));
+  live.form->setWindowState(Qt::WindowNoState);
+  ASSERT_TRUE(live.tickUntil([&] { return !live.form->isFullScreen(); }));
+  EXPECT_TRUE(live.tickUntil([&] { return !loadSettings(path()).settings.fullScreen; }));
+  EXPECT_TRUE(loadSettings(path()).settings.mute);
 }
 
 }  // namespace
