@@ -69,7 +69,6 @@ void PlayerSettings::restoreWindowState() {
   if (state != window_.windowState()) {
     window_.setWindowState(state);
   }
-  restored_ = true;
 }
 
 void PlayerSettings::muteChanged(bool muted) {
@@ -136,9 +135,7 @@ bool PlayerSettings::eventFilter(QObject* watched, QEvent* event) {
       placeLater_->start();
     }
   }
-  // Kept once the window has been put back as it was: the states it passes through on
-  // the way are none of the player's.
-  if (type == QEvent::WindowStateChange && restored_) {
+  if (type == QEvent::WindowStateChange) {
     Settings next = settings();
     next.fullScreen = window_.isFullScreen();
     next.maximized = window_.isMaximized();

@@ -67,7 +67,6 @@ class PlayerSettings : public QObject {
   std::function<void(const KeyBindings&)> keysChanged_;
   QPointer<ControlsDialog> controls_;
   std::optional<DesktopRect> normalPlace_;
-  bool restored_ = false;
   // A drag moves the window many times a second: its place is kept once it rests.
   QTimer* placeLater_ = nullptr;
 };

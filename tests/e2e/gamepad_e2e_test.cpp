@@ -488,10 +488,18 @@ TEST_F(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
   pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
   live().ticks(5);
   pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  // Nor do the program's own actions, as their keys would not.
+  pad->press(SDL_CONTROLLER_BUTTON_START, true);
+  pad->press(SDL_CONTROLLER_BUTTON_GUIDE, true);
   live().ticks(5);
+  pad->press(SDL_CONTROLLER_BUTTON_START, false);
+  pad->press(SDL_CONTROLLER_BUTTON_GUIDE, false);
+  live().ticks(2);
   EXPECT_EQ(events(), Events{});
   EXPECT_EQ(state().turnInput, 0.0f);
   EXPECT_FALSE(state().thrust.has_value());
+  EXPECT_FALSE(live().form->flight().paused());
+  EXPECT_EQ(live().endStatus, std::nullopt);
 
   // Back on the canvas, the stick still held left raises nothing until it moves.
   help->hide();

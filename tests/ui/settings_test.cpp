@@ -38,13 +38,16 @@ TEST(Settings, TheDefaultsAndChangedValuesReadBackAsWritten) {
   };
   Settings deadZones;
   deadZones.pad.deadZone = {0.3, 0.123456789};
+  Settings fullScreenOnly;
+  fullScreenOnly.fullScreen = true;
+  Settings maximizedOnly;
+  maximizedOnly.maximized = true;
   Settings noKeys;
   noKeys.keys.clear();
   noKeys.pad.bindings.clear();
-  const Row rows[] = {{"defaults", Settings{}},
-                      {"changed", changedSettings()},
-                      {"deadZones", deadZones},
-                      {"nothingBound", noKeys}};
+  const Row rows[] = {{"defaults", Settings{}},         {"changed", changedSettings()},
+                      {"deadZones", deadZones},         {"fullScreenOnly", fullScreenOnly},
+                      {"maximizedOnly", maximizedOnly}, {"nothingBound", noKeys}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const ParsedSettings read = parseSettings(settingsText(row.settings));
