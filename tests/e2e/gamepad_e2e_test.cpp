@@ -11,6 +11,8 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
+#include "ui/controls_dialog.h"
+#include "ui/player_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -629,6 +631,51 @@ TEST(PadOnlyFlight, FromTheStartUpBoxToQuitWithoutAKey) {
   tap(SDL_CONTROLLER_BUTTON_GUIDE);
   EXPECT_EQ(live.endStatus, 0);
   EXPECT_EQ(keys.count, 0);
+}
+
+// The pad reads the kept settings from the start, and what the controls dialog binds at once:
+// a pad input pressed while the dialog waits is bound, and then flies.
+TEST(PadSettings, TheKeptAndTheDialogsBindingsAndDeadZoneAreThePads) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/tarvolo.conf";
+  {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[pad]\nmore_thrust = south\n[sticks]\nleft_dead_zone = 0.2\n");
+  }
+  frmMain::Options options = testWindowOptions();
+  options.settingsPath = path;
+  LiveWindow live(options);
+  ASSERT_TRUE(live.start() && live.focusCanvas());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  live.ticks(1);
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, -8000);  // 0.24 of the travel: past the kept 0.2
+  pad.press(SDL_CONTROLLER_BUTTON_A, true);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, (Events{{kLeft, true}, {kHome, true}}));
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pad.press(SDL_CONTROLLER_BUTTON_A, false);
+  live.ticks(1);
+  live.keyEvents.clear();
+
+  live.form->playerSettings().showControls();
+  ControlsDialog* controls = live.form->playerSettings().controls();
+  ASSERT_NE(controls, nullptr);
+  const auto targets = ControlsDialog::rowTargets();
+  controls->listen(static_cast<int>(
+      std::find(targets.begin(), targets.end(), PadTarget{Action::NoseUp}) - targets.begin()));
+  pad.press(SDL_CONTROLLER_BUTTON_X, true);
+  ASSERT_TRUE(live.tickUntil([&] { return !controls->listening(); }));
+  pad.press(SDL_CONTROLLER_BUTTON_X, false);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, Events{}) << "the pad flew while the dialog had the focus";
+  controls->close();
+  ASSERT_TRUE(live.focusCanvas());
+  pad.press(SDL_CONTROLLER_BUTTON_X, true);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, (Events{{kDown, true}}));
+  EXPECT_EQ(live.form->state().pitchInput, -kPitch);
 }
 
 }  // namespace
