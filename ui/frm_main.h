@@ -30,6 +30,7 @@ class EngineSound;
 
 namespace tarvolo {
 
+class FlightMessage;
 class FullScreenKey;
 class Gamepad;
 class PictureBox;
@@ -153,6 +154,7 @@ class frmMain : public QMainWindow {
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
   QAction* mnuControls = nullptr;
+  FlightMessage* message_ = nullptr;  // over the view: paused, the touchdown
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
   // The player's keys (input/bindings.h), as the settings hold them.
