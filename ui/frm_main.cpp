@@ -266,7 +266,7 @@ frmMain::frmMain(Options options)
     place.moveCenter(screen->availableGeometry().center());
     move(place.topLeft());
   }
-  settings_->placeWindow();
+  placed_ = settings_->placeWindow();
 }
 
 frmMain::~frmMain() = default;
@@ -313,7 +313,7 @@ bool frmMain::startUp() {
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
   show();  // the resize rule runs as the window takes its size
-  if (QGuiApplication::platformName() == QLatin1String("xcb") && !settings_->settings().window) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !placed_) {
     new CentreOnceFramed(*this);
   }
   settings_->restoreWindowState();

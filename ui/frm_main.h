@@ -163,6 +163,8 @@ class frmMain : public QMainWindow {
   FullScreenKey* fullScreen_ = nullptr;
   // True while the canvas raises a pad's key event, which carries its design key code.
   bool fromPad_ = false;
+  // The window was put back where the settings kept it, not centred.
+  bool placed_ = false;
   // After the gamepad: both start SDL, and the sound stops first.
   std::unique_ptr<sound::EngineSound> sound_;
   RepaintPacer* pacer_ = nullptr;

@@ -44,10 +44,10 @@ PlayerSettings::PlayerSettings(QMainWindow& window, std::unique_ptr<SettingsStor
 
 PlayerSettings::~PlayerSettings() { delete controls_; }
 
-void PlayerSettings::placeWindow() {
+bool PlayerSettings::placeWindow() {
   const auto& kept = settings().window;
   if (!kept) {
-    return;
+    return false;
   }
   std::vector<DesktopRect> screens;
   for (const QScreen* screen : QGuiApplication::screens()) {
@@ -55,7 +55,9 @@ void PlayerSettings::placeWindow() {
   }
   if (const auto place = placeOnScreens(*kept, screens)) {
     window_.setGeometry(place->x, place->y, place->width, place->height);
+    return true;
   }
+  return false;
 }
 
 void PlayerSettings::restoreWindowState() {

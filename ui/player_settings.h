@@ -36,8 +36,8 @@ class PlayerSettings : public QObject {
   const Settings& settings() const { return store_->settings(); }
 
   /// Before the window is first shown: its kept size and place, where they fit wholly on a
-  /// screen there is now; else it keeps the design's size, centred.
-  void placeWindow();
+  /// screen there is now; else it keeps the design's size, centred. True when it was placed.
+  bool placeWindow();
   /// Once the window is shown: full screen or maximised as kept.
   void restoreWindowState();
   /// The player turned the engine sound off (`muted`) or on.
