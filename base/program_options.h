@@ -12,6 +12,8 @@ namespace tarvolo {
 struct ProgramOptions {
   /// --mute: the engine sound starts off.
   bool mute = false;
+  /// --no-settings: the defaults, and the settings file neither read nor written.
+  bool noSettings = false;
   /// The value of Qt's -platform (or --platform), the last one given: Qt's platform list.
   std::optional<std::string> platform;
   /// The value of Qt's -display (or --display), the last one given: the X display.

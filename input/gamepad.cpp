@@ -8,6 +8,7 @@
 #include <SDL2/SDL.h>
 
 #include <optional>
+#include <utility>
 
 namespace tarvolo {
 
@@ -23,6 +24,8 @@ std::optional<PadAxis> controllerAxis(int axis) {
     case SDL_CONTROLLER_AXIS_LEFTY: return PadAxis::StickY;
     case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return PadAxis::LeftTrigger;
     case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return PadAxis::RightTrigger;
+    case SDL_CONTROLLER_AXIS_RIGHTX: return PadAxis::RightStickX;
+    case SDL_CONTROLLER_AXIS_RIGHTY: return PadAxis::RightStickY;
     default: return std::nullopt;
   }
 }
@@ -35,6 +38,15 @@ std::optional<PadButton> controllerButton(int button) {
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DpadDown;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_A: return PadButton::South;
+    case SDL_CONTROLLER_BUTTON_B: return PadButton::East;
+    case SDL_CONTROLLER_BUTTON_X: return PadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y: return PadButton::North;
+    case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return PadButton::Guide;
+    case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStickPress;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStickPress;
     default: return std::nullopt;
   }
 }
@@ -63,7 +75,7 @@ KeyRepeat keyboardRepeat() {
   return repeat;
 }
 
-Gamepad::Gamepad(KeyRepeat repeat) : keys_(repeat) {
+Gamepad::Gamepad(KeyRepeat repeat, PadSettings settings) : keys_(repeat, std::move(settings)) {
   // SDL would otherwise turn SIGINT and SIGTERM into a quit event nobody reads; it needs
   // no window of its own to report the pads.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -84,7 +96,19 @@ Gamepad::~Gamepad() {
   }
 }
 
+void Gamepad::setSettings(PadSettings settings) {
+  keys_.setSettings(std::move(settings), ticksNow());
+}
+
+std::array<double, 2> Gamepad::stickPosition(Stick stick) const {
+  return keys_.stickPosition(stick);
+}
+
 void Gamepad::poll(const std::function<void(const PadKeyEvent&)>& raise) {
+  poll(PadSink{raise, {}, {}});
+}
+
+void Gamepad::poll(const PadSink& sink) {
   if (!started_) {
     return;
   }
@@ -130,7 +154,19 @@ void Gamepad::poll(const std::function<void(const PadKeyEvent&)>& raise) {
   }
   keys_.advance(ticksNow());
   for (const PadKeyEvent& key : keys_.take()) {
-    raise(key);
+    if (sink.key) {
+      sink.key(key);
+    }
+  }
+  for (const PadTarget& command : keys_.takeCommands()) {
+    if (sink.command) {
+      sink.command(command);
+    }
+  }
+  for (const PadInput input : keys_.takeInputs()) {
+    if (sink.input) {
+      sink.input(input);
+    }
   }
 }
 

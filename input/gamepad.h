@@ -6,6 +6,7 @@
 
 #include "input/pad_keys.h"
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -18,12 +19,22 @@ namespace tarvolo {
 /// usual 660 ms, then 25 a second.
 KeyRepeat keyboardRepeat();
 
+/// Where a poll hands what the pads did; an empty function drops its kind.
+struct PadSink {
+  /// The flight keys' events.
+  std::function<void(const PadKeyEvent&)> key;
+  /// The other actions and the pad's commands, once a press.
+  std::function<void(const PadTarget&)> command;
+  /// Every input that came on, bound or not.
+  std::function<void(PadInput)> input;
+};
+
 class Gamepad {
  public:
-  /// Starts SDL's joystick subsystems, held keys repeating as `repeat` says. When SDL
-  /// cannot start (no devices, no udev, no permission) every poll does nothing; nothing
-  /// is printed either way.
-  explicit Gamepad(KeyRepeat repeat);
+  /// Starts SDL's joystick subsystems, held keys repeating as `repeat` says, the controls
+  /// read as `settings` say. When SDL cannot start (no devices, no udev, no permission)
+  /// every poll does nothing; nothing is printed either way.
+  explicit Gamepad(KeyRepeat repeat, PadSettings settings = {});
   ~Gamepad();
   Gamepad(const Gamepad&) = delete;
   Gamepad& operator=(const Gamepad&) = delete;
@@ -31,6 +42,13 @@ class Gamepad {
   /// Reads what the pads did since the last poll, opens pads that were connected and
   /// releases what disconnected ones held, and hands each key event to `raise` in order.
   void poll(const std::function<void(const PadKeyEvent&)>& raise);
+  /// As above, handing each kind to `sink`.
+  void poll(const PadSink& sink);
+
+  /// Reads the controls as `settings` say from now on.
+  void setSettings(PadSettings settings);
+  /// Where `stick` of the pad that moved a stick last stands (PadKeys::stickPosition).
+  std::array<double, 2> stickPosition(Stick stick) const;
 
  private:
   /// Opens the device at SDL's device index `index`, a gamepad of SDL's database by its

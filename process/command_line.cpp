@@ -98,14 +98,19 @@ const char* commandLineHelpText() {
          "  -h, --help     show this help and exit\n"
          "  -v, --version  show the version and exit\n"
          "      --mute     start with the engine sound off\n"
+         "      --no-settings  start with the default settings and keep none\n"
          "\n"
          "Qt's own options work too, among them -platform NAME (xcb or wayland),\n"
          "-display NAME (the X display) and -reverse.\n"
          "\n"
          "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
          "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
-         "and on. A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
-         "instructions.\n";
+         "and on; P or Pause pauses and goes on; R restarts at the runway; Ctrl+Q quits.\n"
+         "A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
+         "instructions; Escape closes them.\n"
+         "\n"
+         "F2 or the Controls menu sets which key and which pad button does what; the\n"
+         "settings are kept in $XDG_CONFIG_HOME/tarvolo/tarvolo.conf (~/.config/...).\n";
 }
 
 const char* versionText() {
@@ -134,6 +139,10 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     if (argument == "--mute") {
       read.mute = true;
+      continue;
+    }
+    if (argument == "--no-settings") {
+      read.noSettings = true;
       continue;
     }
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {

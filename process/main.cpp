@@ -10,6 +10,7 @@
 #include "process/program.h"
 #include "ui/frm_main.h"
 #include "ui/program_icon.h"
+#include "ui/settings.h"
 
 #include "base/program_line.h"
 #include "canvas/driver_messages.h"
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QStyleFactory>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
   return tarvolo::runProgram([&options] {
     tarvolo::frmMain::Options formOptions;
     formOptions.program = options;
+    if (!options.noSettings) {
+      formOptions.settingsPath =
+          tarvolo::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    }
     tarvolo::frmMain form(formOptions);
     form.Form_Load();
   });

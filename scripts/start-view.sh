@@ -17,7 +17,8 @@ source "$(dirname "$0")/private-xvfb.sh"
 start_private_xvfb 1280x1024x24 "$scratch" || { echo "start-view: no X server"; exit 1; }
 # The program's defaults: it draws four samples a pixel on any machine that keeps up at this
 # size, through a framebuffer of its own, whatever multisample formats the X server offers.
-export XDG_RUNTIME_DIR="$scratch" LC_ALL=C.UTF-8
+# A settings directory of its own: the picture is of the defaults, whatever the user keeps.
+export XDG_RUNTIME_DIR="$scratch" XDG_CONFIG_HOME="$scratch/config" LC_ALL=C.UTF-8
 unset QT_SCALE_FACTOR TARVOLO_SAMPLES
 
 "$binary" &

@@ -15,6 +15,10 @@ export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 mkdir -p -m 700 "$build_dir/xdg-runtime"
 XDG_RUNTIME_DIR="$(cd "$build_dir/xdg-runtime" && pwd)"
 export XDG_RUNTIME_DIR
+# The program's settings file in the build directory, never the user's.
+mkdir -p -m 700 "$build_dir/xdg-config"
+XDG_CONFIG_HOME="$(cd "$build_dir/xdg-config" && pwd)"
+export XDG_CONFIG_HOME
 unset WAYLAND_DISPLAY
 
 cd "$build_dir"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/program_line.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
@@ -16,10 +17,12 @@
 #include "ui/flight_message.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
+#include "ui/player_settings.h"
 #include "ui/radar.h"
 #include "ui/repaint_pacer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColor>
 #include <QCoreApplication>
@@ -31,10 +34,12 @@
 #include <QMessageBox>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace tarvolo {
@@ -49,6 +54,9 @@ constexpr QRect kZPlace = rectFromTwips(0, 720, 2295, 255);
 constexpr QRect kRadarPlace = rectFromTwips(0, 1440, 1500, 1455);
 constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
 const QColor kRadarBackColor(128, 255, 128);
+/// How often the pads are read while the program waits for the window system (the start-up
+/// box, a pause): often enough that a button is not felt to lag.
+constexpr std::chrono::milliseconds kPadPollWhileWaiting{20};
 
 void showModalStartMessage() {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
@@ -174,6 +182,11 @@ frmMain::frmMain(Options options)
   mnuHelp = menuBar()->addAction(QStringLiteral("&?"));
   mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
   connect(mnuHelp, &QAction::triggered, this, [this] { guarded([this] { help_->show(); }); });
+  // Beside the design's "?", after it.
+  mnuControls = menuBar()->addAction(QStringLiteral("&Controls"));
+  mnuControls->setObjectName(QStringLiteral("mnuControls"));
+  connect(mnuControls, &QAction::triggered, this,
+          [this] { guarded([this] { settings_->showControls(); }); });
 
   client_ = new QWidget(this);
   setCentralWidget(client_);
@@ -212,22 +225,31 @@ frmMain::frmMain(Options options)
   connect(drmMain, &canvas::RMCanvas::KeyDown, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
-              flightEvent({FlightEvent::Kind::KeyDown,
-                           flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
+              // A pad's key event carries the design key code its bindings chose.
+              const std::int16_t code = fromPad_ ? keyCode : flightKeyCode(keys_, keyCode, shift);
+              flightEvent({FlightEvent::Kind::KeyDown, code, shift});
             });
           });
-  connect(
-      drmMain, &canvas::RMCanvas::KeyUp, this, [this](std::int16_t keyCode, std::int16_t shift) {
-        guarded([&] {
-          flightEvent(
-              {FlightEvent::Kind::KeyUp, flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
-        });
-      });
-  new FullScreenKey(*this, *drmMain);
+  connect(drmMain, &canvas::RMCanvas::KeyUp, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] {
+              const std::int16_t code = fromPad_ ? keyCode : flightKeyCode(keys_, keyCode, shift);
+              flightEvent({FlightEvent::Kind::KeyUp, code, shift});
+            });
+          });
+  fullScreen_ = new FullScreenKey(*this, *drmMain, keys_);
   // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
+  if (!options_.sayOneLine) {
+    options_.sayOneLine = [](const std::string& text) { std::cerr << programLine(text); };
+  }
+  settings_ = new PlayerSettings(
+      *this, std::make_unique<SettingsStore>(options_.settingsPath, options_.sayOneLine), *gamepad_,
+      [this](const KeyBindings& keys) { keys_ = keys; });
+  keys_ = settings_->settings().keys;
   // The engine drone follows the thrust; it starts with the flight (startUp).
-  sound_ = std::make_unique<sound::EngineSound>(options_.program.mute);
+  sound_ =
+      std::make_unique<sound::EngineSound>(options_.program.mute || settings_->settings().mute);
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
   // what the last tick set.
@@ -244,6 +266,7 @@ frmMain::frmMain(Options options)
     place.moveCenter(screen->availableGeometry().center());
     move(place.topLeft());
   }
+  placed_ = settings_->placeWindow();
 }
 
 frmMain::~frmMain() = default;
@@ -262,6 +285,24 @@ bool frmMain::startUp() {
   // connection, the picture's shared memory sometimes failed (a warning from Qt).
   {
     const AfterFirstPaint painted([this] { guarded([this] { drmMain->beginStart(); }); });
+    // A pad's OK dismisses the box as its OK button does.
+    QTimer padPoll;
+    padPoll.setInterval(kPadPollWhileWaiting);
+    connect(&padPoll, &QTimer::timeout, this, [this] {
+      guarded([this] {
+        gamepad_->poll(PadSink{{},
+                               [](const PadTarget& target) {
+                                 QWidget* box = QApplication::activeModalWidget();
+                                 if (target == PadTarget{PadCommand::Ok} && box != nullptr) {
+                                   if (auto* message = qobject_cast<QMessageBox*>(box)) {
+                                     message->done(QMessageBox::Ok);
+                                   }
+                                 }
+                               },
+                               {}});
+      });
+    });
+    padPoll.start();
     options_.showStartMessage();
   }
   rethrowPendingFailure();
@@ -272,9 +313,10 @@ bool frmMain::startUp() {
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
   show();  // the resize rule runs as the window takes its size
-  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !placed_) {
     new CentreOnceFramed(*this);
   }
+  settings_->restoreWindowState();
   drmMain->Viewport().SetBack(kBackClipDistance);
   drmMain->SceneFrame().SetSceneBackgroundRGB(kSkyColor.r, kSkyColor.g, kSkyColor.b);
 
@@ -329,12 +371,21 @@ void frmMain::flightEvent(const FlightEvent& event) {
 }
 
 void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
-  const std::optional<Action> action = actionFor(defaultKeyTable(), keyCode, shift);
-  if (!action || !actsOncePerPress(*action)) {
-    return;
+  const std::optional<Action> action = actionFor(keys_, keyCode, shift);
+  if (!action && keyCode == kControlsKey) {
+    settings_->showControls();
   }
-  switch (*action) {
-    case Action::Mute: sound_->toggleMute(); break;
+  if (action && actsOncePerPress(*action)) {
+    programAction(*action);
+  }
+}
+
+void frmMain::programAction(Action action) {
+  switch (action) {
+    case Action::Mute:
+      sound_->toggleMute();
+      settings_->muteChanged(sound_->muted());
+      break;
     case Action::Pause: togglePause(); break;
     case Action::Restart:
       flightEvent({FlightEvent::Kind::Restart});
@@ -342,7 +393,12 @@ void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
       drawWhilePaused_ = true;  // a paused flight shows the start
       break;
     case Action::Quit: Form_Unload(); break;
-    default:  // the full-screen key acts in FullScreenKey; the flight keys through the flight
+    case Action::FullScreen:
+      if (fromPad_) {
+        fullScreen_->toggle();  // the key acts in FullScreenKey
+      }
+      break;
+    default:  // the flight keys act through the flight
       break;
   }
 }
@@ -354,10 +410,15 @@ void frmMain::togglePause() {
   if (flight_->paused()) {
     flightEvent({FlightEvent::Kind::Resume});
     pausedRedraw_.reset();
+    padWhilePaused_.reset();
   } else {
     flightEvent({FlightEvent::Kind::Pause});
     drawWhilePaused_ = true;
     pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, *message_, drawWhilePaused_);
+    // A paused tick waits for the window system's next event; a pad's come from SDL, so a
+    // timer wakes the wait to read them (a pad's Start goes on again).
+    padWhilePaused_ = std::make_unique<QTimer>();
+    padWhilePaused_->start(kPadPollWhileWaiting);
   }
 }
 
@@ -366,7 +427,14 @@ bool frmMain::doEvents(bool waitForEvents) {
                                       ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
                                       : QEventLoop::AllEvents);
   if (!ended_) {
-    gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
+    gamepad_->poll(
+        PadSink{[this](const PadKeyEvent& key) {
+                  fromPad_ = true;
+                  drmMain->raiseKey(key.keyCode, key.pressed);
+                  fromPad_ = false;
+                },
+                [this](const PadTarget& target) { guarded([&] { padCommand(target); }); },
+                [this](PadInput input) { settings_->padInput(input); }});
   }
   rethrowPendingFailure();
   return !ended_;
@@ -396,8 +464,43 @@ void frmMain::Form_Resize() {
   drmMain->SetHeight(static_cast<float>(client_->height()));
 }
 
+void frmMain::padCommand(const PadTarget& target) {
+  const QWidget* active = QApplication::activeWindow();
+  const QWidget* helpWindow = help_->window();
+  const bool helpActive = helpWindow != nullptr && active == helpWindow;
+  if (target == PadTarget{PadCommand::Help} && (active == this || helpActive)) {
+    toggleHelp();
+  } else if (target == PadTarget{PadCommand::Ok} && helpActive) {
+    closeHelp();
+  } else if (const Action* action = std::get_if<Action>(&target);
+             action != nullptr && drmMain->hasFocus()) {
+    // As the keys act: only while the view has the keyboard focus.
+    fromPad_ = true;
+    programAction(*action);
+    fromPad_ = false;
+  }
+}
+
+void frmMain::toggleHelp() {
+  if (help_->window() != nullptr && help_->window()->isVisible()) {
+    closeHelp();
+  } else {
+    help_->show();
+  }
+}
+
+void frmMain::closeHelp() {
+  if (help_->window() == nullptr) {
+    return;
+  }
+  help_->window()->hide();
+  activateWindow();
+  drmMain->setFocus();
+}
+
 void frmMain::Form_Unload() {
   ended_ = true;
+  settings_->ending();
   sound_->fadeOut();  // no click as the process ends
   options_.endProgram(0);
 }

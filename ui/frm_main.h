@@ -9,6 +9,7 @@
 #include "flight/aircraft_state.h"
 #include "flight/flight_step.h"
 #include "flight/scenery.h"
+#include "input/bindings.h"
 
 #include <QMainWindow>
 
@@ -16,9 +17,11 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
+class QTimer;
 class QLabel;
 
 namespace sound {
@@ -28,8 +31,10 @@ class EngineSound;
 namespace tarvolo {
 
 class FlightMessage;
+class FullScreenKey;
 class Gamepad;
 class PictureBox;
+class PlayerSettings;
 class RepaintPacer;
 namespace help {
 class HelpCommand;
@@ -52,6 +57,12 @@ class frmMain : public QMainWindow {
     std::function<std::chrono::steady_clock::time_point()> clock;
     /// The command line's options, whole.
     ProgramOptions program;
+    /// The settings file, read as the window is made and written when the player changes a
+    /// setting; none (tests, --no-settings): the defaults, nothing read or written.
+    std::optional<std::string> settingsPath;
+    /// Says the one line about a settings file that could not be read or written; standard
+    /// error's "tarvolo: " line when not given.
+    std::function<void(const std::string&)> sayOneLine;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -80,6 +91,8 @@ class frmMain : public QMainWindow {
   canvas::RMCanvas& canvasControl() { return *drmMain; }
   QWidget& clientArea() { return *client_; }
   help::HelpCommand& help() { return *help_; }
+  /// The kept settings and the controls dialog.
+  PlayerSettings& playerSettings() { return *settings_; }
   /// The engine sound: its mute, and whether an output plays it.
   sound::EngineSound& engineSound() { return *sound_; }
 
@@ -116,6 +129,14 @@ class frmMain : public QMainWindow {
   void rethrowPendingFailure();
   void Form_Resize();
   void Form_Unload();
+  /// One of the program's own actions (mute, full screen, pause, restart, quit).
+  void programAction(Action action);
+  /// A pad's command or one of the program's actions raised by a pad button.
+  void padCommand(const PadTarget& target);
+  /// Opens the help window, or closes it when it is open, as OK does.
+  void toggleHelp();
+  /// Closes the help window as its OK does, the flight's view then taking the keys again.
+  void closeHelp();
 
   Options options_;
   std::unique_ptr<FlightStep> flight_;
@@ -132,9 +153,18 @@ class frmMain : public QMainWindow {
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
+  QAction* mnuControls = nullptr;
   FlightMessage* message_ = nullptr;  // over the view: paused, the touchdown
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
+  // The player's keys (input/bindings.h), as the settings hold them.
+  KeyBindings keys_;
+  PlayerSettings* settings_ = nullptr;
+  FullScreenKey* fullScreen_ = nullptr;
+  // True while the canvas raises a pad's key event, which carries its design key code.
+  bool fromPad_ = false;
+  // The window was put back where the settings kept it, not centred.
+  bool placed_ = false;
   // After the gamepad: both start SDL, and the sound stops first.
   std::unique_ptr<sound::EngineSound> sound_;
   RepaintPacer* pacer_ = nullptr;
@@ -142,6 +172,7 @@ class frmMain : public QMainWindow {
   // was exposed or resized), and what tells it.
   bool drawWhilePaused_ = false;
   std::unique_ptr<QObject> pausedRedraw_;
+  std::unique_ptr<QTimer> padWhilePaused_;
 };
 
 }  // namespace tarvolo

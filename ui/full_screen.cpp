@@ -10,17 +10,26 @@
 
 namespace tarvolo {
 
-FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas)
-    : QObject(&window), window_(window) {
+FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas, const KeyBindings& keys)
+    : QObject(&window), window_(window), keys_(keys) {
   window.installEventFilter(this);
   connect(&canvas, &canvas::RMCanvas::KeyPressed, this,
           [this](std::int16_t keyCode, std::int16_t shift) { keyPressed(keyCode, shift); });
 }
 
+FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas)
+    : FullScreenKey(window, canvas, []() -> const KeyBindings& {
+        static const KeyBindings defaults = defaultKeyBindings();
+        return defaults;
+      }()) {}
+
 void FullScreenKey::keyPressed(std::int16_t keyCode, std::int16_t shift) {
-  if (actionFor(defaultKeyTable(), keyCode, shift) != Action::FullScreen) {
-    return;
+  if (actionFor(keys_, keyCode, shift) == Action::FullScreen) {
+    toggle();
   }
+}
+
+void FullScreenKey::toggle() {
   // The window manager or the compositor then sets the state and the size.
   if (window_.isFullScreen()) {
     window_.setWindowState(beforeFullScreen_);

@@ -3,6 +3,8 @@
 // The full-screen key of the key table (F11) on the canvas puts the main window in full
 // screen and back.
 
+#include "input/bindings.h"
+
 #include <QObject>
 
 #include <cstdint>
@@ -22,7 +24,12 @@ namespace tarvolo {
 /// like any other.
 class FullScreenKey : public QObject {
  public:
+  /// The full-screen key is the one `keys` binds (F11 by default), as they are at each press.
+  FullScreenKey(QWidget& window, canvas::RMCanvas& canvas, const KeyBindings& keys);
+  /// With the default keys.
   FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
+  /// Full screen and back, as a press of the key does.
+  void toggle();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +38,7 @@ class FullScreenKey : public QObject {
   void keyPressed(std::int16_t keyCode, std::int16_t shift);
 
   QWidget& window_;
+  const KeyBindings& keys_;
   // The state before full screen. A window manager may drop the maximised state from the
   // window's properties while it is in full screen (openbox does), so it is kept here.
   Qt::WindowStates beforeFullScreen_;

@@ -9,16 +9,21 @@
 #include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
+#include "ui/controls_dialog.h"
+#include "ui/player_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <SDL2/SDL.h>
 #include <xcb/xcb.h>
@@ -486,10 +491,18 @@ TEST_F(PadEndToEnd, PadInputIsIgnoredWhileTheHelpWindowHasTheFocus) {
   pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
   live().ticks(5);
   pad->press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, false);
+  // Nor do the program's own actions, as their keys would not.
+  pad->press(SDL_CONTROLLER_BUTTON_START, true);
+  pad->press(SDL_CONTROLLER_BUTTON_GUIDE, true);
   live().ticks(5);
+  pad->press(SDL_CONTROLLER_BUTTON_START, false);
+  pad->press(SDL_CONTROLLER_BUTTON_GUIDE, false);
+  live().ticks(2);
   EXPECT_EQ(events(), Events{});
   EXPECT_EQ(state().turnInput, 0.0f);
   EXPECT_FALSE(state().thrust.has_value());
+  EXPECT_FALSE(live().form->flight().paused());
+  EXPECT_EQ(live().endStatus, std::nullopt);
 
   // Back on the canvas, the stick still held left raises nothing until it moves.
   help->hide();
@@ -535,6 +548,135 @@ TEST(PadProgram, WithoutAPadPrintsNothing) {
   EXPECT_EQ(program.process.exitCode(), 0);
   EXPECT_EQ(program.process.readAllStandardError().toStdString(), "");
   EXPECT_EQ(program.process.readAllStandardOutput().toStdString(), "");
+}
+
+/// Counts the key events the application receives, from any source.
+class KeyEventCount : public QObject {
+ public:
+  KeyEventCount() { qApp->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      ++count;
+    }
+    return false;
+  }
+};
+
+// A flight with a gamepad alone, from the start-up box to the end: the pad's OK dismisses
+// the box, Back opens and closes the help window, the shoulders set the thrust, Start pauses
+// and goes on, North restarts and Guide quits. No key event reaches the program.
+TEST(PadOnlyFlight, FromTheStartUpBoxToQuitWithoutAKey) {
+  const KeyEventCount keys;
+  frmMain::Options options = testWindowOptions();
+  options.showStartMessage = nullptr;  // the real start-up box, which waits for a person
+  LiveWindow live(options);
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached()) << SDL_GetError();
+  const auto tap = [&](int button) {
+    pad.press(button, true);
+    live.ticks(2);
+    pad.press(button, false);
+    live.ticks(2);
+  };
+
+  // The box waits in its own event loop; the pad's South is pressed once it shows.
+  bool boxShown = false;
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->text() == QString::fromUtf8(frmMain::kStartMessage)) {
+      boxShown = true;
+      pad.press(SDL_CONTROLLER_BUTTON_A, true);
+    }
+  });
+  presser.start(50);
+  ASSERT_TRUE(live.start());
+  presser.stop();
+  EXPECT_TRUE(boxShown);
+  pad.press(SDL_CONTROLLER_BUTTON_A, false);
+  ASSERT_TRUE(live.focusCanvas());  // as a window manager gives the new window the focus
+
+  tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+  EXPECT_EQ(live.form->state().thrust, 0.003 + 0.003);
+
+  // Back opens the help window and, once more, closes it; so does OK (South).
+  for (const int closing : {SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_A}) {
+    SCOPED_TRACE(closing == SDL_CONTROLLER_BUTTON_BACK ? "Back" : "South");
+    tap(SDL_CONTROLLER_BUTTON_BACK);
+    help::frmHelp* help = live.form->help().window();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(live.tickUntil([&] { return help->isVisible(); }));
+    ASSERT_TRUE(live.tickUntil([&] { return QApplication::activeWindow() == help; }));
+    tap(closing);
+    ASSERT_TRUE(live.tickUntil([&] { return !help->isVisible(); }));
+    ASSERT_TRUE(live.tickUntil([&] { return live.form->canvasControl().hasFocus(); }));
+  }
+
+  tap(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(live.form->flight().paused());
+  tap(SDL_CONTROLLER_BUTTON_START);  // read while the paused loop waits
+  EXPECT_FALSE(live.form->flight().paused());
+  live.ticks(20);
+  EXPECT_NE(live.form->state().position.z, -80.0f);
+
+  tap(SDL_CONTROLLER_BUTTON_Y);
+  live.ticks(1);
+  EXPECT_FALSE(live.form->state().thrust.has_value());
+  EXPECT_EQ(live.form->state().position, (scene::Vector3{-17.5f, -59.5f, -80.0f}));
+
+  EXPECT_EQ(live.endStatus, std::nullopt);
+  tap(SDL_CONTROLLER_BUTTON_GUIDE);
+  EXPECT_EQ(live.endStatus, 0);
+  EXPECT_EQ(keys.count, 0);
+}
+
+// The pad reads the kept settings from the start, and what the controls dialog binds at once:
+// a pad input pressed while the dialog waits is bound, and then flies.
+TEST(PadSettings, TheKeptAndTheDialogsBindingsAndDeadZoneAreThePads) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/tarvolo.conf";
+  {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[pad]\nmore_thrust = south\n[sticks]\nleft_dead_zone = 0.2\n");
+  }
+  frmMain::Options options = testWindowOptions();
+  options.settingsPath = path;
+  LiveWindow live(options);
+  ASSERT_TRUE(live.start() && live.focusCanvas());
+  VirtualPad pad(PadKind::Gamepad);
+  ASSERT_TRUE(pad.attached());
+  live.ticks(1);
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, -8000);  // 0.24 of the travel: past the kept 0.2
+  pad.press(SDL_CONTROLLER_BUTTON_A, true);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, (Events{{kLeft, true}, {kHome, true}}));
+  pad.set(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  pad.press(SDL_CONTROLLER_BUTTON_A, false);
+  live.ticks(1);
+  live.keyEvents.clear();
+
+  live.form->playerSettings().showControls();
+  ControlsDialog* controls = live.form->playerSettings().controls();
+  ASSERT_NE(controls, nullptr);
+  const auto targets = ControlsDialog::rowTargets();
+  controls->listen(static_cast<int>(
+      std::find(targets.begin(), targets.end(), PadTarget{Action::NoseUp}) - targets.begin()));
+  pad.press(SDL_CONTROLLER_BUTTON_X, true);
+  ASSERT_TRUE(live.tickUntil([&] { return !controls->listening(); }));
+  pad.press(SDL_CONTROLLER_BUTTON_X, false);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, Events{}) << "the pad flew while the dialog had the focus";
+  controls->close();
+  ASSERT_TRUE(live.focusCanvas());
+  pad.press(SDL_CONTROLLER_BUTTON_X, true);
+  live.ticks(1);
+  EXPECT_EQ(live.keyEvents, (Events{{kDown, true}}));
+  EXPECT_EQ(live.form->state().pitchInput, -kPitch);
 }
 
 }  // namespace

@@ -186,6 +186,112 @@ TEST(PadKeys, APlainJoysticksFirstAxesAreTheStickAndFirstButtonsTheThrust) {
   EXPECT_EQ(joystickAxis(-1), std::nullopt);
 }
 
+/// A left stick's x at `value` with `settings`: the key it holds.
+struct ZoneRow {
+  const char* name;
+  double leftZone;
+  bool invertX;
+  std::int16_t value;
+  std::int16_t key;  // 0 for none
+};
+
+TEST(PadKeys, TheDeadZoneAndAnInvertedAxisDecideWhenTheStickHoldsItsKey) {
+  const ZoneRow rows[] = {
+      // 0.25 of the travel to the left is -8192 (of 32768), to the right 8191.75 (of 32767).
+      {"QuarterZoneLeftPast", 0.25, false, -8193, kLeft},
+      {"QuarterZoneLeftAt", 0.25, false, -8192, 0},
+      {"QuarterZoneRightPast", 0.25, false, 8192, kRight},
+      {"QuarterZoneRightBelow", 0.25, false, 8191, 0},
+      {"SmallestZone", 0.05, false, -1639, kLeft},
+      {"SmallestZoneAt", 0.05, false, -1638, 0},
+      {"LargestZoneFully", 0.95, false, 32767, kRight},
+      {"LargestZoneBelow", 0.95, false, 31128, 0},
+      {"InvertedLeftIsRight", 0.5, true, -20000, kRight},
+      {"InvertedRightIsLeft", 0.5, true, 20000, kLeft},
+      {"InvertedFullyLeft", 0.5, true, -32768, kRight},
+      {"InvertedBelowHalf", 0.5, true, 16383, 0},
+  };
+  for (const ZoneRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    PadSettings settings;
+    settings.deadZone = {row.leftZone, 0.5};
+    settings.inverted[static_cast<std::size_t>(StickAxis::LeftX)] = row.invertX;
+    PadKeys pad({}, settings);
+    pad.setAxis(0, PadAxis::StickX, row.value, milliseconds(0));
+    EXPECT_EQ(pad.take(), row.key == 0 ? Events{} : Events{down(row.key)});
+  }
+}
+
+TEST(PadKeys, EachStickHasItsOwnDeadZoneAndItsYAxisTurnsRoundAlone) {
+  PadSettings settings;
+  settings.deadZone = {0.9, 0.1};
+  settings.inverted[static_cast<std::size_t>(StickAxis::RightY)] = true;
+  bindPadInput(settings.bindings, Action::NoseDown, PadInput::RightStickDown);
+  PadKeys pad({}, settings);
+  pad.setAxis(0, PadAxis::StickY, -20000, milliseconds(0));  // within the left's 0.9
+  EXPECT_EQ(pad.take(), Events{});
+  pad.setAxis(0, PadAxis::RightStickY, -4000, milliseconds(10));  // back, turned round
+  EXPECT_EQ(pad.take(), Events{down(kUp)});
+  EXPECT_EQ(pad.stickPosition(Stick::Right)[1], 4000 / 32768.0);
+  EXPECT_EQ(pad.stickPosition(Stick::Left)[1], -20000 / 32768.0);
+}
+
+TEST(PadKeys, ChangedSettingsReleaseAndPressAtOnce) {
+  PadKeys pad;
+  pad.setAxis(0, PadAxis::StickX, -12000, milliseconds(0));  // within half
+  EXPECT_EQ(pad.take(), Events{});
+  PadSettings narrow;
+  narrow.deadZone = {0.2, 0.5};
+  pad.setSettings(narrow, milliseconds(10));
+  EXPECT_EQ(pad.take(), Events{down(kLeft)});
+  PadSettings rebound = narrow;
+  bindPadInput(rebound.bindings, Action::BankTurnRight, PadInput::LeftStickLeft);
+  pad.setSettings(rebound, milliseconds(20));
+  EXPECT_EQ(pad.take(), (Events{up(kLeft), down(kRight)}));
+}
+
+TEST(PadKeys, ButtonsOfTheProgramsActionsActOnceAPressAndHoldNoKey) {
+  PadKeys pad;
+  pad.setButton(0, PadButton::Start, true, milliseconds(0));
+  pad.advance(milliseconds(5000));  // held long: no repeat
+  pad.setButton(0, PadButton::Start, false, milliseconds(5010));
+  pad.setButton(0, PadButton::South, true, milliseconds(5020));
+  pad.setButton(1, PadButton::South, true, milliseconds(5030));  // a second pad's adds none
+  pad.setButton(0, PadButton::Back, true, milliseconds(5040));
+  pad.setButton(0, PadButton::North, true, milliseconds(5050));
+  pad.setButton(0, PadButton::Guide, true, milliseconds(5060));
+  EXPECT_EQ(pad.take(), Events{});
+  EXPECT_EQ(pad.takeCommands(),
+            (std::vector<PadTarget>{Action::Pause, PadCommand::Ok, PadCommand::Help,
+                                    Action::Restart, Action::Quit}));
+  EXPECT_EQ(pad.takeCommands(), std::vector<PadTarget>{});
+  EXPECT_EQ(pad.takeInputs(),
+            (std::vector<PadInput>{PadInput::Start, PadInput::South, PadInput::Back,
+                                   PadInput::North, PadInput::Guide}));
+}
+
+TEST(PadKeys, AFlightActionBoundToAButtonHoldsItsKey) {
+  PadSettings settings;
+  bindPadInput(settings.bindings, Action::MoreThrust, PadInput::South);
+  PadKeys pad({}, settings);
+  // The right shoulder went to OK, which South raised before.
+  pad.setButton(0, PadButton::RightShoulder, true, milliseconds(0));
+  pad.setButton(0, PadButton::South, true, milliseconds(10));
+  pad.setButton(0, PadButton::South, false, milliseconds(20));
+  EXPECT_EQ(pad.take(), (Events{down(kHome), up(kHome)}));
+  EXPECT_EQ(pad.takeCommands(), std::vector<PadTarget>{PadCommand::Ok});
+  EXPECT_EQ(pad.takeInputs(), (std::vector<PadInput>{PadInput::RightShoulder, PadInput::South}));
+}
+
+TEST(PadKeys, WithoutAPadTheSticksStandAtRest) {
+  PadKeys pad;
+  EXPECT_EQ(pad.stickPosition(Stick::Left), (std::array<double, 2>{0, 0}));
+  pad.setAxis(3, PadAxis::StickX, 32767, milliseconds(0));
+  EXPECT_EQ(pad.stickPosition(Stick::Left), (std::array<double, 2>{1, 0}));
+  pad.remove(3, milliseconds(1));
+  EXPECT_EQ(pad.stickPosition(Stick::Left), (std::array<double, 2>{0, 0}));
+}
+
 }  // namespace
 
 }  // namespace tarvolo

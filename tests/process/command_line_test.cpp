@@ -3,6 +3,8 @@
 // line with status 2 for everything else.
 #include "process/command_line.h"
 
+#include "input/key_table.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -218,7 +220,15 @@ TEST(CommandLineHelpText, ListsMuteAndTheMKey) {
   EXPECT_NE(help.find("M turns the engine sound off\nand on"), std::string::npos);
 }
 
-// The program's own options (today --mute) among Qt's, as ProgramOptions holds them.
+TEST(CommandLineHelpText, ListsEveryKeyOfTheKeyTable) {
+  const std::string help = commandLineHelpText();
+  for (const KeyBinding& row : defaultKeyTable()) {
+    EXPECT_NE(help.find(keyName(row)), std::string::npos) << keyName(row);
+  }
+  EXPECT_NE(help.find("Escape closes them"), std::string::npos);
+}
+
+// The program's own options among Qt's, as ProgramOptions holds them.
 struct OwnOptionsRow {
   const char* name;
   std::vector<const char*> arguments;
@@ -255,6 +265,40 @@ INSTANTIATE_TEST_SUITE_P(, OwnOptionsTest, ::testing::ValuesIn(kOwnOptionsRows),
                          [](const ::testing::TestParamInfo<OwnOptionsRow>& row) {
                            return std::string(row.param.name);
                          });
+
+// --no-settings: the defaults, and no settings file read or written.
+TEST(CommandLineNoSettings, IsReadBesideTheOtherOptionsAndListed) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> arguments;
+    bool noSettings;
+  };
+  const Row rows[] = {
+      {"Nothing", {}, false},
+      {"NoSettings", {"--no-settings"}, true},
+      {"WithMute", {"--mute", "--no-settings", "-reverse"}, true},
+      {"AsAQtOptionsValue", {"-qwindowtitle", "--no-settings"}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<const char*> argv{"tarvolo"};
+    argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+    std::ostringstream out, err;
+    ProgramOptions options;
+    options.noSettings = !row.noSettings;  // overwritten
+    EXPECT_EQ(commandLineStatus(static_cast<int>(argv.size()), argv.data(), out, err, &options),
+              std::nullopt);
+    EXPECT_EQ(options.noSettings, row.noSettings);
+    EXPECT_EQ(err.str(), "");
+  }
+  for (const char* spelling : {"-no-settings", "--no-setting", "--no-settings=1"}) {
+    SCOPED_TRACE(spelling);
+    const char* argv[] = {"tarvolo", spelling};
+    std::ostringstream out, err;
+    EXPECT_EQ(commandLineStatus(2, argv, out, err), kUsageStatus);
+  }
+  EXPECT_NE(std::string(commandLineHelpText()).find("      --no-settings "), std::string::npos);
+}
 
 TEST(CommandLine, OnlyTwoDashesMute) {
   for (const char* spelling : {"-mute", "--Mute", "--mute=yes", "-m"}) {

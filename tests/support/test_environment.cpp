@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -16,10 +17,10 @@ namespace {
 /// A directory made with mode 0700 (mkdtemp), removed with what it holds when it goes.
 class RuntimeDirectory {
  public:
-  RuntimeDirectory() {
-    std::string pattern = QDir::tempPath().toStdString() + "/tarvolo-test-runtime-XXXXXX";
+  explicit RuntimeDirectory(const char* kind) {
+    std::string pattern = QDir::tempPath().toStdString() + "/tarvolo-test-" + kind + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed for the runtime directory");
+      throw std::runtime_error(std::string("mkdtemp failed for the ") + kind + " directory");
     }
     path_ = pattern;
   }
@@ -41,12 +42,18 @@ constexpr const char* kChildVariable = "TARVOLO_TEST_CHILD";
 }  // namespace
 
 const std::string& privateRuntimeDirectory() {
-  static const RuntimeDirectory directory;
+  static const RuntimeDirectory directory("runtime");
+  return directory.path();
+}
+
+const std::string& privateConfigDirectory() {
+  static const RuntimeDirectory directory("config");
   return directory.path();
 }
 
 void setTestEnvironment() {
   setenv("XDG_RUNTIME_DIR", privateRuntimeDirectory().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", privateConfigDirectory().c_str(), 1);
   if (!inChildProcess()) {
     setenv("LC_ALL", kTestLocale, 1);
   }
@@ -64,6 +71,9 @@ QProcessEnvironment programEnvironment() {
     environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(kTestLocale));
   }
   environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+  // Never the user's settings, whatever started the tests.
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                     QString::fromStdString(privateConfigDirectory()));
   return environment;
 }
 

@@ -125,12 +125,16 @@ TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
             children.indexOf(&namedChild<QLabel>(*form, "Label3")));
 }
 
-TEST_F(FrmMainTest, MenuBarHasOneEntryWithoutSubEntries) {
+// The design's one entry keeps its name, caption and place; the controls come beside it.
+TEST_F(FrmMainTest, MenuBarHasTheDesignsEntryFirstAndTheControlsBesideIt) {
   const QList<QAction*> entries = form->menuBar()->actions();
-  ASSERT_EQ(entries.size(), 1);
+  ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0], &namedChild<QAction>(*form, "mnuHelp"));
   EXPECT_EQ(entries[0]->text(), QStringLiteral("&?"));
   EXPECT_EQ(entries[0]->menu(), nullptr);
+  EXPECT_EQ(entries[1], &namedChild<QAction>(*form, "mnuControls"));
+  EXPECT_EQ(entries[1]->text(), QStringLiteral("&Controls"));
+  EXPECT_EQ(entries[1]->menu(), nullptr);
 }
 
 TEST_F(FrmMainTest, StartUpShowsTheMessageFirstThenPreparesTheScene) {
