@@ -577,9 +577,9 @@ class CircuitPilot {
   std::vector<FlightEvent> keys(const StepReadings& r) {
     using namespace keys;
     std::vector<FlightEvent> events;
-    if (held_) {
-      events.push_back(up(*held_));
-      held_.reset();
+    if (held_ != kNoKey) {
+      events.push_back(up(held_));
+      held_ = kNoKey;
     }
     const double altitude = static_cast<double>(r.position.y) + 59.5;
     const double headingRate = lastHeading_ ? wrap(r.headingDeg - *lastHeading_) : 0;
@@ -632,7 +632,9 @@ class CircuitPilot {
     held_ = code;
   }
 
-  std::optional<std::int16_t> held_;
+  // A plain code, not an optional: GCC 12 warns of an optional<short> here (maybe-uninitialized).
+  static constexpr std::int16_t kNoKey = 0;
+  std::int16_t held_ = kNoKey;
   std::optional<double> lastHeading_;
   bool turned_ = false;
   bool linedUp_ = false;
