@@ -9,6 +9,7 @@
 #include "flight/aircraft_state.h"
 #include "flight/flight_step.h"
 #include "flight/scenery.h"
+#include "input/key_table.h"
 
 #include <QMainWindow>
 
@@ -16,6 +17,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class QAction;
@@ -118,6 +120,8 @@ class frmMain : public QMainWindow {
   void Form_Unload();
 
   Options options_;
+  // The keys the program acts on: which key raises which action.
+  std::span<const KeyBinding> keyTable_ = defaultKeyTable();
   std::unique_ptr<FlightStep> flight_;
   Scenery scenery_;
   std::string decimalSeparator_;
