@@ -330,6 +330,9 @@ bool frmMain::startUp() {
 }
 
 bool frmMain::tick() {
+  if (!flight_) {
+    throw Error("tick: the program has not been started (startUp)");
+  }
   if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
     return false;
   }

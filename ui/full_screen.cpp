@@ -2,7 +2,6 @@
 #include "ui/full_screen.h"
 
 #include "canvas/rm_canvas.h"
-#include "input/key_table.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <span>
 
 class QWidget;
 

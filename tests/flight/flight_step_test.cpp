@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvolo {
@@ -295,6 +296,7 @@ TEST(FlightStep, ARestartIsStartUpsPlace) {
   EXPECT_EQ(s.yawRate, 0.0f);
   EXPECT_EQ(s.rollRate, 0.0f);
   EXPECT_EQ(s.pitchInput, 0.0f);
+  EXPECT_EQ(s.position, start.step.state().position);
   // The turn the camera frame had set is gone: an advance moves nothing.
   f.root.Update();
   EXPECT_EQ(f.camera.parentFromLocal(), start.camera.parentFromLocal());
@@ -349,6 +351,31 @@ TEST(FlightStep, AfterARestartSpeedAndClimbMeasureFromTheStartAgain) {
   fly(f, takeOffAndTurn, 400);
   f.step.handle({Kind::Restart});
   const StepReadings r = f.step.step();
+  EXPECT_EQ(r.speed, 0);
+  EXPECT_EQ(r.climb, 0);
+  EXPECT_FALSE(r.touchdown);
+}
+
+// Upside down in a climb the sink points up and grows until the height would overflow: the
+// flight model puts the aircraft back at the runway start on that tick, and the next tick
+// measures from the start again, as after a restart.
+TEST(FlightStep, PutBackAtTheStartByAnOverflowTheReadingsStartAgain) {
+  Flight start;
+  Flight f;
+  f.step.handle(down(keys::kHome));
+  f.step.handle(up(keys::kHome));
+  for (int t = 0; t < 300; ++t) {
+    f.step.handle(down(keys::kDown));
+    f.step.step();
+  }
+  f.step.handle(up(keys::kDown));
+  int ticks = 0;
+  for (; ticks < 100000 && f.camera.parentFromLocal() != start.camera.parentFromLocal(); ++ticks) {
+    f.step.step();
+  }
+  ASSERT_EQ(f.camera.parentFromLocal(), start.camera.parentFromLocal()) << ticks;
+  const StepReadings r = f.step.step();
+  EXPECT_EQ(r.position, (scene::Vector3{-17.5f, -59.5f, -80.0f}));
   EXPECT_EQ(r.speed, 0);
   EXPECT_EQ(r.climb, 0);
   EXPECT_FALSE(r.touchdown);
