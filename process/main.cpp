@@ -8,6 +8,7 @@
 #include "process/heap_policy.h"
 #include "process/open_files.h"
 #include "process/program.h"
+#include "process/standard_files.h"
 #include "ui/frm_main.h"
 #include "ui/program_icon.h"
 
@@ -24,6 +25,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  if (!tarvolo::openStandardFiles()) {
+    return 1;  // without /dev/null there is nowhere to say so
+  }
   tarvolo::ProgramOptions options;
   const auto styles = [] {
     std::vector<std::string> names;

@@ -7,12 +7,26 @@
 # the main window on and stay drawn through 30 s of flight, a storm of resizes, F11 in and
 # out, and a minimise and restore; the caption's frame rate stays at most one frame a
 # display refresh (60 Hz on both).
-# Usage: default_path_test.sh BINARY x11|sway. Exits 77 (skipped) when sway cannot run as a
-# plain user here.
+# With a third argument 0, 1 or 2, the program is started with that standard file closed, as
+# some launchers and service managers start programs: it must show its view drawn at the
+# rate of the display and end with status 0 when its window is closed.
+# Usage: default_path_test.sh BINARY x11|sway [0|1|2]. Exits 77 (skipped) when sway cannot
+# run as a plain user here.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 BINARY x11|sway"; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: $0 BINARY x11|sway [0|1|2]"; exit 2; }
 binary="$1"
 kind="$2"
+closed="${3:-}"
+case "$closed" in
+  ""|0|1|2) ;;
+  *) echo "usage: $0 BINARY x11|sway [0|1|2]"; exit 2 ;;
+esac
+# The program as started: directly, or through a shell that closes the standard file.
+if [ -n "$closed" ]; then
+  launch=(sh -c "exec $closed>&- \"\$0\"")
+else
+  launch=()
+fi
 flight_seconds=30
 # The caption's rate is counted over the last second: a 60 Hz pace shows 60, or 61 when a
 # second's window holds both of its ends.
@@ -63,7 +77,8 @@ if [ "$kind" = x11 ]; then
   mkdir -m 700 "$runtime"
   run_program() {
     env -i PATH="$PATH" HOME="$scratch" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" \
-      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$binary" >"$scratch/program.log" 2>&1 &
+      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "${launch[@]}" "$binary" \
+      >"$scratch/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
   }
@@ -77,6 +92,7 @@ if [ "$kind" = x11 ]; then
   minimise() { xdotool windowminimize --sync "$main_window"; }
   restore() { xdotool windowactivate --sync "$main_window"; }
   settle() { :; }
+  close_window() { xdotool key --window "$main_window" alt+F4; }
 elif [ "$kind" = sway ]; then
   for tool in sway grim wtype swaymsg runuser; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -120,7 +136,7 @@ elif [ "$kind" = sway ]; then
   run_program() {
     spawn_as_user "$runtime/program.pid" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
       WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
-      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$scratch/tarvolo" \
+      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "${launch[@]}" "$scratch/tarvolo" \
       >"$runtime/program.log" 2>&1
     program_pid=$!
   }
@@ -155,6 +171,7 @@ elif [ "$kind" = sway ]; then
   minimise() { on_sway swaymsg "move scratchpad" >/dev/null; }
   restore() { on_sway swaymsg "scratchpad show, floating disable" >/dev/null; floating_size=""; }
   settle() { on_sway swaymsg "floating disable" >/dev/null; floating_size=""; }
+  close_window() { on_sway swaymsg kill >/dev/null; }
 else
   fail "unknown kind $kind"
 fi
@@ -227,6 +244,14 @@ until (check_drawn "first frames" >/dev/null 2>&1); do
   [ $SECONDS -lt $first_deadline ] || check_drawn "first frames"
   sleep 0.1
 done
+if [ -n "$closed" ]; then
+  close_window
+  status=0
+  wait "$program_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "with standard file $closed closed: status $status after the close"
+  echo "the view was drawn on $kind with standard file $closed closed, and the close ended it"
+  exit 0
+fi
 hold Home 2
 check_rate "rolling"
 start=$SECONDS
