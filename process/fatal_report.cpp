@@ -58,7 +58,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
       return;
     }
   }
-  writeAll(STDERR_FILENO, (formatted + QLatin1Char('\n')).toStdString());
+  writeAllWithin(STDERR_FILENO, (formatted + QLatin1Char('\n')).toStdString(), kStandardErrorWait);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void endWithOneLine(std::string_view text) {
   if (!driver.empty()) {
     said += " (" + driver + ")";
   }
-  writeAll(STDERR_FILENO, programLine(said));
+  writeAllWithin(STDERR_FILENO, programLine(said), kStandardErrorWait);
   ::_exit(1);
 }
 
@@ -81,7 +81,7 @@ void platformStarted() {
   const std::lock_guard lock(heldMutex);
   holding = false;
   for (const QString& line : std::as_const(held)) {
-    writeAll(STDERR_FILENO, (line + QLatin1Char('\n')).toStdString());
+    writeAllWithin(STDERR_FILENO, (line + QLatin1Char('\n')).toStdString(), kStandardErrorWait);
   }
   held.clear();
 }

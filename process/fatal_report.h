@@ -4,12 +4,18 @@
 // a broken connection to the X display. Each ends with one line "tarvolo: ..." on standard
 // error and status 1, without a core file.
 
+#include <chrono>
 #include <string_view>
 
 namespace tarvolo {
 
+/// How long the process waits for standard error to take a line (a pipe nobody reads may
+/// never take it) before it goes on without it.
+inline constexpr std::chrono::milliseconds kStandardErrorWait{2000};
+
 /// Writes "tarvolo: <text>" as one line on standard error and ends the process at once
-/// with status 1. Safe from any thread. While the canvas captures what the OpenGL driver
+/// with status 1, within about kStandardErrorWait even when standard error takes nothing.
+/// Safe from any thread. While the canvas captures what the OpenGL driver
 /// writes, the line goes to the real standard error and ends with what was captured.
 [[noreturn]] void endWithOneLine(std::string_view text);
 
