@@ -23,6 +23,8 @@ struct ProgramOptions {
   std::optional<std::string> platform;
   /// The value of Qt's -display (or --display), the last one given: the X display.
   std::optional<std::string> display;
+  /// Whether Qt's -style was given (Qt then reads no QT_STYLE_OVERRIDE).
+  bool style = false;
 };
 
 /// The text of `tarvolo --help`, ending in a newline.
@@ -44,6 +46,23 @@ inline std::vector<std::string> qtBuiltInStyles() { return {"Windows", "Fusion"}
 std::optional<int> commandLineStatus(
     int argc, const char* const* argv, std::ostream& out, std::ostream& err,
     ProgramOptions* options = nullptr,
+    const std::function<std::vector<std::string>()>& styles = qtBuiltInStyles);
+
+/// Qt's environment variables that stand for its command-line options.
+struct QtVariables {
+  std::optional<std::string> styleOverride;   ///< QT_STYLE_OVERRIDE, as -style
+  std::optional<std::string> genericPlugins;  ///< QT_QPA_GENERIC_PLUGINS, as -plugin
+};
+
+/// QtVariables as this process's environment has them.
+QtVariables processQtVariables();
+
+/// Treats Qt's variables as their options are treated: kUsageStatus after one line
+/// "tarvolo: ..." on `err` for a QT_QPA_GENERIC_PLUGINS that is not empty (as -plugin) and
+/// for a QT_STYLE_OVERRIDE that is not empty and names none of `styles`, unless `options`
+/// say a -style was given (as -style). Nothing otherwise: the program starts.
+std::optional<int> qtVariablesStatus(
+    const QtVariables& variables, const ProgramOptions& options, std::ostream& err,
     const std::function<std::vector<std::string>()>& styles = qtBuiltInStyles);
 
 }  // namespace tarvolo

@@ -21,9 +21,10 @@ inline constexpr std::chrono::milliseconds kStandardErrorWait{2000};
 
 /// Installs the handler of Qt's messages: a fatal one ends the process as endWithOneLine
 /// does, and so does Qt's report of a broken X or Wayland connection (Qt's X11 platform
-/// watches its connection itself, and Xlib's own I/O error handler is Qt's). Until
-/// platformStarted, Qt's other messages are held: a failing start then reports them in
-/// its one line, a successful one passes them on. Call first in main.
+/// watches its connection itself, and Xlib's own I/O error handler is Qt's). Qt's note on a
+/// runtime directory unset or not the user's own of mode 0700 is left out: the program needs
+/// none on X11. Until platformStarted, Qt's other messages are held: a failing start then
+/// reports them in its one line, a successful one passes them on. Call first in main.
 void installFatalReport();
 
 /// Passes the held messages on to standard error as Qt would have written them; later ones

@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
           tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options, styles)) {
     return *status;  // --help, --version or a bad argument: no display is needed
   }
+  if (const auto status =
+          tarvolo::qtVariablesStatus(tarvolo::processQtVariables(), options, std::cerr, styles)) {
+    return *status;
+  }
   if (const auto problem = tarvolo::raiseOpenFileLimit()) {
     std::cerr << tarvolo::programLine(*problem);
     return 1;
