@@ -8,8 +8,6 @@
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
-
 namespace canvas {
 
 namespace {
@@ -113,11 +111,6 @@ bool ForeignDestructionWatch::nativeEventFilter(const QByteArray& eventType, voi
     return false;
   }
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
-  if (event->response_type == 0) {
-    // An error about a window that is gone says nothing the watch has not said already.
-    const auto* error = static_cast<const xcb_generic_error_t*>(message);
-    return std::ranges::find(gone_, error->resource_id) != gone_.end();
-  }
   if ((event->response_type & ~0x80) != XCB_DESTROY_NOTIFY || !window_ ||
       window_->handle() == nullptr) {
     return false;
@@ -126,7 +119,6 @@ bool ForeignDestructionWatch::nativeEventFilter(const QByteArray& eventType, voi
   // which the QWindow has no native window (handle) any more.
   const auto* destroy = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
   if (destroy->window == static_cast<xcb_window_t>(window_->winId())) {
-    gone_.push_back(destroy->window);
     window_ = nullptr;
     destroyed_();
   }

@@ -11,9 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdint>
 #include <functional>
-#include <vector>
 
 namespace canvas {
 
@@ -29,9 +27,8 @@ void watchNativeDestruction(QWidget& window, std::function<void()> destroyed);
 void keepNativeWindowMapped(QWidget& window);
 
 /// Watches a native X window of ours inside a top-level (the view's), which another client
-/// may destroy outright: no close request reaches such a window and Qt does not notice. X's
-/// errors about a window destroyed so (Qt letting it go, a drawing that still names it) are
-/// taken quietly. Nothing on other window systems. The watch lasts as long as its parent.
+/// may destroy outright: no close request reaches such a window and Qt does not notice.
+/// Nothing on other window systems. The watch lasts as long as its parent.
 class ForeignDestructionWatch : public QObject, public QAbstractNativeEventFilter {
  public:
   /// `destroyed` is called inside the event dispatch once the watched window's native
@@ -49,7 +46,6 @@ class ForeignDestructionWatch : public QObject, public QAbstractNativeEventFilte
  private:
   QPointer<QWindow> window_;
   std::function<void()> destroyed_;
-  std::vector<std::uint32_t> gone_;  // native windows destroyed from outside
   bool installed_ = false;
 };
 

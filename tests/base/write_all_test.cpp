@@ -170,6 +170,35 @@ TEST(WriteAll, AFullPipeNobodyReadsFailsOnceTheLimitHasPassed) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit) << "it gave up before its limit";
 }
 
+// Room for less than the line, and nobody reads: what fits goes, then the write gives up
+// (a write of the whole line at once would wait for the rest for good).
+TEST(WriteAll, RoomForPartOfALineNobodyReadsFailsOnceTheLimitHasPassed) {
+  Pipe pipe;
+  ASSERT_GE(pipe.ends[0], 0);
+  ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string block(PIPE_BUF, 'x');
+  while (::write(pipe.ends[1], block.data(), block.size()) > 0) {
+  }
+  char page[PIPE_BUF];
+  ASSERT_EQ(::read(pipe.ends[0], page, sizeof page), static_cast<ssize_t>(sizeof page));
+  ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, 0), 0);
+  constexpr std::chrono::milliseconds kLimit{200};
+  std::promise<bool> done;
+  std::future<bool> result = done.get_future();
+  std::thread writer([&] {
+    done.set_value(writeAllWithin(pipe.ends[1], std::string(3 * PIPE_BUF, 'y'), kLimit));
+  });
+  const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!ended) {
+    pipe.closeEnd(0);
+  }
+  const auto previous = std::signal(SIGPIPE, SIG_IGN);
+  writer.join();
+  std::signal(SIGPIPE, previous);
+  ASSERT_TRUE(ended) << "the write waited for room that never came";
+  EXPECT_FALSE(result.get());
+}
+
 // Room that comes while the limit runs: the line goes whole.
 TEST(WriteAll, ALineWaitsForRoomWithinTheLimit) {
   Pipe pipe;
