@@ -313,6 +313,13 @@ if [ -n "$closed" ]; then
   close_window
   status=0
   wait "$program_pid" || status=$?
+  # Gone: its process id may be another process's by the time the cleanup kills what is left.
+  kept=()
+  for pid in "${pids[@]}"; do
+    [ "$pid" = "$program_pid" ] || kept+=("$pid")
+  done
+  pids=("${kept[@]}")
+  [ ! -e "$runtime/program.pid" ] || : >"$runtime/program.pid"
   [ "$status" -eq 0 ] || fail "with standard file $closed closed: status $status after the close"
   echo "the view was drawn on $kind with standard file $closed closed, and the close ended it"
   exit 0
