@@ -104,7 +104,7 @@ if [ "$kind" = x11 ]; then
   minimise() { xdotool windowminimize --sync "$main_window"; }
   restore() { xdotool windowactivate --sync "$main_window"; }
   settle() { :; }
-  close_window() { xdotool key --window "$main_window" alt+F4; }
+  close_window() { press "$main_window" alt+F4; }
 elif [ "$kind" = sway ]; then
   for tool in sway grim wtype swaymsg runuser; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -163,8 +163,8 @@ elif [ "$kind" = sway ]; then
   # keymap and sees the release.
   press() { on_sway wtype -s 400 -k "$2" -s 200; }
   hold() { on_sway wtype -s 400 -P "$1" -s "$(( ${2%.*} * 1000 ))" -p "$1" -s 200; }
-  # The focused window's rect as sway has it, "X Y WIDTH HEIGHT".
-  window_state() {
+  # Prints the Python expression $1 of `window`, the focused node of sway's tree.
+  focused_window() {
     on_sway swaymsg -t get_tree | python3 -c '
 import json, sys
 def focused(node):
@@ -174,8 +174,12 @@ def focused(node):
         found = focused(child)
         if found:
             return found
-rect = (focused(json.load(sys.stdin)) or {}).get("rect", {})
-print(rect.get("x", 0), rect.get("y", 0), rect.get("width", 0), rect.get("height", 0))'
+window = focused(json.load(sys.stdin)) or {}
+print(eval(sys.argv[1]))' "$1"
+  }
+  # The focused window's rect as sway has it, "X Y WIDTH HEIGHT".
+  window_state() {
+    focused_window '" ".join(str(window.get("rect", {}).get(k, 0)) for k in ("x", "y", "width", "height"))'
   }
   picture() {
     if [ -n "${floating:-}" ]; then
@@ -204,18 +208,7 @@ print(rect.get("x", 0), rect.get("y", 0), rect.get("width", 0), rect.get("height
     read -r x y width height rest <<<"$(window_state)"
     echo "${width}x$height"
   }
-  full_screen() {
-    on_sway swaymsg -t get_tree | python3 -c '
-import json, sys
-def focused(node):
-    if node.get("focused"):
-        return node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        found = focused(child)
-        if found:
-            return found
-sys.exit(0 if (focused(json.load(sys.stdin)) or {}).get("fullscreen_mode") == 1 else 1)'
-  }
+  full_screen() { [ "$(focused_window 'window.get("fullscreen_mode")')" = 1 ]; }
   # Waits for sway's next window event other than a new title (the caption changes with
   # the frame rate): false after a second without one.
   next_event() {
