@@ -30,13 +30,11 @@ bool writeAllWithin(int file, std::string_view bytes, std::chrono::milliseconds 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limit;
   while (!bytes.empty()) {
+    // Past the deadline poll(2) only looks: a negative time would wait for ever.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) {
-      return false;
-    }
     pollfd waiting{file, POLLOUT, 0};
     const int ready =
-        ::poll(&waiting, 1, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
+        ::poll(&waiting, 1, static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX)));
     if (ready < 0 && errno == EINTR) {
       continue;
     }

@@ -13,17 +13,9 @@ bool openStandardFiles() noexcept {
     if (::fcntl(file, F_GETFD) != -1 || errno != EBADF) {
       continue;
     }
-    // The lower numbers are open by now, so open() takes this one; dup2 makes sure of it.
-    const int opened = ::open("/dev/null", file == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    if (opened < 0) {
+    // open(2) takes the lowest free number, and the lower ones are open by now: this one.
+    if (::open("/dev/null", file == STDIN_FILENO ? O_RDONLY : O_WRONLY) != file) {
       return false;
-    }
-    if (opened != file) {
-      const bool moved = ::dup2(opened, file) == file;
-      ::close(opened);
-      if (!moved) {
-        return false;
-      }
     }
   }
   return true;

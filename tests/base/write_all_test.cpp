@@ -143,31 +143,36 @@ TEST(WriteAll, AFileThatTakesNoMoreIsAFailure) {
 }
 
 // A pipe that nobody reads and that is full: a write would wait for good. The bounded one
-// gives up after its limit, as seen from another thread with a deadline of its own.
+// gives up after its limit (at once for a limit already past), as seen from another thread
+// with a deadline of its own.
 TEST(WriteAll, AFullPipeNobodyReadsFailsOnceTheLimitHasPassed) {
-  Pipe pipe;
-  ASSERT_GE(pipe.ends[0], 0);
-  ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, O_NONBLOCK), 0);
-  const std::string block(4096, 'x');
-  while (::write(pipe.ends[1], block.data(), block.size()) > 0) {
+  for (const std::chrono::milliseconds limit :
+       {std::chrono::milliseconds(200), std::chrono::milliseconds(0),
+        std::chrono::milliseconds(-5)}) {
+    SCOPED_TRACE(limit.count());
+    Pipe pipe;
+    ASSERT_GE(pipe.ends[0], 0);
+    ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, O_NONBLOCK), 0);
+    const std::string block(4096, 'x');
+    while (::write(pipe.ends[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, 0), 0);  // blocking again, as standard error is
+    std::promise<bool> done;
+    std::future<bool> result = done.get_future();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer(
+        [&] { done.set_value(writeAllWithin(pipe.ends[1], "tarvolo: a line\n", limit)); });
+    const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!ended) {
+      pipe.closeEnd(0);  // lets the write fail, so that the thread can be joined
+    }
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    writer.join();
+    std::signal(SIGPIPE, previous);
+    ASSERT_TRUE(ended) << "the write into the full pipe did not give up";
+    EXPECT_FALSE(result.get());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, limit) << "it gave up before its limit";
   }
-  ASSERT_EQ(::fcntl(pipe.ends[1], F_SETFL, 0), 0);  // blocking again, as standard error is
-  constexpr std::chrono::milliseconds kLimit{200};
-  std::promise<bool> done;
-  std::future<bool> result = done.get_future();
-  const auto start = std::chrono::steady_clock::now();
-  std::thread writer(
-      [&] { done.set_value(writeAllWithin(pipe.ends[1], "tarvolo: a line\n", kLimit)); });
-  const bool ended = result.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-  if (!ended) {
-    pipe.closeEnd(0);  // lets the write fail, so that the thread can be joined
-  }
-  const auto previous = std::signal(SIGPIPE, SIG_IGN);
-  writer.join();
-  std::signal(SIGPIPE, previous);
-  ASSERT_TRUE(ended) << "the write into the full pipe did not give up";
-  EXPECT_FALSE(result.get());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, kLimit) << "it gave up before its limit";
 }
 
 // Room for less than the line, and nobody reads: what fits goes, then the write gives up
