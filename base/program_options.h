@@ -18,6 +18,8 @@ struct ProgramOptions {
   std::optional<std::string> platform;
   /// The value of Qt's -display (or --display), the last one given: the X display.
   std::optional<std::string> display;
+  /// Whether Qt's -style was given (Qt then reads no QT_STYLE_OVERRIDE).
+  bool style = false;
 };
 
 }  // namespace tarvolo

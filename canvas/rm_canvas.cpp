@@ -7,6 +7,7 @@
 #include "canvas/renderer.h"
 #include "canvas/sample_choice.h"
 #include "canvas/x11_glx.h"
+#include "canvas/x11_window_watch.h"
 #include "input/key_codes.h"
 #include "input/x11_keyboard.h"
 
@@ -136,6 +137,19 @@ struct RMCanvas::Impl {
   std::unique_ptr<tarvolo::X11KeyPresses> keyPresses;
   bool focusTaken = false;
   std::unique_ptr<WaylandExposure> waylandExposure;
+  ForeignDestructionWatch* viewWatch = nullptr;  // a child of the canvas
+
+  /// Makes the view's window and its container, a child of `canvas`.
+  void makeView(RMCanvas& canvas) {
+    window = new CanvasWindow(canvas);
+    window->setFormat(Renderer::requestedFormat(options.vsync));
+    container = QWidget::createWindowContainer(window, &canvas);
+    container->setFocusPolicy(Qt::NoFocus);
+    // When the window system focuses the view's own window, Qt focuses its container;
+    // the proxy hands that focus on to the canvas.
+    container->setFocusProxy(&canvas);
+    viewWatch->watch(*window);
+  }
 
   void requireStarted(const char* member) const {
     if (!root) {
@@ -206,14 +220,21 @@ RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
   impl_->options = options;
   impl_->readFixedSamples();
   setFocusPolicy(Qt::StrongFocus);
-  impl_->window = new CanvasWindow(*this);
-  impl_->window->setFormat(Renderer::requestedFormat(options.vsync));
-  impl_->container = QWidget::createWindowContainer(impl_->window, this);
-  impl_->container->setFocusPolicy(Qt::NoFocus);
-  // When the window system focuses the view's own window, Qt focuses its container;
-  // the proxy hands that focus on to the canvas.
-  impl_->container->setFocusProxy(this);
+  // Another client may destroy the view's native window: the view is made again, as its
+  // user would want, rather than left dead. Outside the event it comes in.
+  impl_->viewWatch = new ForeignDestructionWatch(*this, [this] {
+    QMetaObject::invokeMethod(this, [this] { remakeView(); }, Qt::QueuedConnection);
+  });
+  impl_->makeView(*this);
   impl_->placeView(*this);
+}
+
+void RMCanvas::remakeView() {
+  QWidget* gone = impl_->container;
+  impl_->makeView(*this);
+  impl_->placeView(*this);
+  impl_->container->setVisible(gone->isVisibleTo(this));
+  delete gone;  // and with it the window whose native window is gone
 }
 
 RMCanvas::~RMCanvas() = default;

@@ -176,6 +176,8 @@ class RMCanvas : public QWidget {
   /// Whether `press` is a key going down rather than the repeat of a held key; answers true
   /// once for each press the X server reports.
   bool isKeyGoingDown(const QKeyEvent& press) const;
+  /// Makes the view's window again, in place of one another client destroyed.
+  void remakeView();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -89,4 +89,40 @@ void watchNativeDestruction(QWidget& window, std::function<void()> destroyed) {
   new DestructionWatch(window, std::move(destroyed));
 }
 
+ForeignDestructionWatch::ForeignDestructionWatch(QObject& parent, std::function<void()> destroyed)
+    : QObject(&parent), destroyed_(std::move(destroyed)) {
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    installed_ = true;
+  }
+}
+
+ForeignDestructionWatch::~ForeignDestructionWatch() {
+  if (installed_) {
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+  }
+}
+
+void ForeignDestructionWatch::watch(QWindow& window) { window_ = &window; }
+
+bool ForeignDestructionWatch::nativeEventFilter(const QByteArray& eventType, void* message,
+                                                qintptr*) {
+  if (eventType != "xcb_generic_event_t") {
+    return false;
+  }
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & ~0x80) != XCB_DESTROY_NOTIFY || !window_ ||
+      window_->handle() == nullptr) {
+    return false;
+  }
+  // Qt destroys the native window of a QWindow only with it or as it is destroyed, after
+  // which the QWindow has no native window (handle) any more.
+  const auto* destroy = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+  if (destroy->window == static_cast<xcb_window_t>(window_->winId())) {
+    window_ = nullptr;
+    destroyed_();
+  }
+  return false;
+}
+
 }  // namespace canvas

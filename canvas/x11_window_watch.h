@@ -5,7 +5,11 @@
 // either; the watches here do, so that the program can end as a close would end it, or show
 // the window again.
 
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -21,5 +25,28 @@ void watchNativeDestruction(QWidget& window, std::function<void()> destroyed);
 /// so that a window nothing else can bring back is shown again. Nothing on other window
 /// systems. The watch lasts as long as `window`.
 void keepNativeWindowMapped(QWidget& window);
+
+/// Watches a native X window of ours inside a top-level (the view's), which another client
+/// may destroy outright: no close request reaches such a window and Qt does not notice.
+/// Nothing on other window systems. The watch lasts as long as its parent.
+class ForeignDestructionWatch : public QObject, public QAbstractNativeEventFilter {
+ public:
+  /// `destroyed` is called inside the event dispatch once the watched window's native
+  /// window has been destroyed by someone other than Qt.
+  ForeignDestructionWatch(QObject& parent, std::function<void()> destroyed);
+  ~ForeignDestructionWatch() override;
+  ForeignDestructionWatch(const ForeignDestructionWatch&) = delete;
+  ForeignDestructionWatch& operator=(const ForeignDestructionWatch&) = delete;
+
+  /// Watches `window` from now on, instead of the window watched before.
+  void watch(QWindow& window);
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  QPointer<QWindow> window_;
+  std::function<void()> destroyed_;
+  bool installed_ = false;
+};
 
 }  // namespace canvas

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -30,9 +31,11 @@ struct Refused {
   std::string_view option;
   const char* why;
 };
+constexpr const char* kInputFromTheWindowSystem =
+    "is not supported: input comes from the window system";
 constexpr Refused kRefusedQtOptions[] = {
     {"-visual", "is not supported: the windows choose their own visual"},
-    {"-plugin", "is not supported: input comes from the window system"},
+    {"-plugin", kInputFromTheWindowSystem},
 };
 constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb"};
 // Options Qt also takes as "-option=value".
@@ -159,6 +162,7 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     }
     if (startsWithOneOf(option)) {
       const std::size_t equals = option.find('=');
+      read.style = read.style || option.substr(0, equals) == "-style";
       if (const auto bad =
               badValue(option.substr(0, equals), std::string(option.substr(equals + 1)), styles)) {
         return usageError(err, *bad);
@@ -173,7 +177,9 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
       if (const auto bad = badValue(option, value, styles)) {
         return usageError(err, *bad);
       }
-      if (option == "-platform") {
+      if (option == "-style") {
+        read.style = true;
+      } else if (option == "-platform") {
         read.platform = value;
       } else if (option == "-display") {
         read.display = value;
@@ -195,6 +201,33 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
     return 1;
   }
   return 0;
+}
+
+QtVariables processQtVariables() {
+  const auto variable = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  return {variable("QT_STYLE_OVERRIDE"), variable("QT_QPA_GENERIC_PLUGINS")};
+}
+
+std::optional<int> qtVariablesStatus(const QtVariables& variables, const ProgramOptions& options,
+                                     std::ostream& err,
+                                     const std::function<std::vector<std::string>()>& styles) {
+  // Qt loads the plugins the variable lists, comma-separated, as it loads -plugin's.
+  if (variables.genericPlugins && !variables.genericPlugins->empty()) {
+    err << programLine("QT_QPA_GENERIC_PLUGINS (\"" + *variables.genericPlugins + "\") " +
+                       kInputFromTheWindowSystem);
+    return kUsageStatus;
+  }
+  // Qt takes the variable's style only without -style, and an empty one not at all.
+  if (!options.style && variables.styleOverride && !variables.styleOverride->empty()) {
+    if (const auto bad = badValue("-style", *variables.styleOverride, styles)) {
+      err << programLine("QT_STYLE_OVERRIDE: " + *bad);
+      return kUsageStatus;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarvolo

@@ -38,4 +38,21 @@ std::optional<int> commandLineStatus(
     ProgramOptions* options = nullptr,
     const std::function<std::vector<std::string>()>& styles = qtBuiltInStyles);
 
+/// Qt's environment variables that stand for its command-line options.
+struct QtVariables {
+  std::optional<std::string> styleOverride;   ///< QT_STYLE_OVERRIDE, as -style
+  std::optional<std::string> genericPlugins;  ///< QT_QPA_GENERIC_PLUGINS, as -plugin
+};
+
+/// QtVariables as this process's environment has them.
+QtVariables processQtVariables();
+
+/// Treats Qt's variables as their options are treated: kUsageStatus after one line
+/// "tarvolo: ..." on `err` for a QT_QPA_GENERIC_PLUGINS that is not empty (as -plugin) and
+/// for a QT_STYLE_OVERRIDE that is not empty and names none of `styles`, unless `options`
+/// say a -style was given (as -style). Nothing otherwise: the program starts.
+std::optional<int> qtVariablesStatus(
+    const QtVariables& variables, const ProgramOptions& options, std::ostream& err,
+    const std::function<std::vector<std::string>()>& styles = qtBuiltInStyles);
+
 }  // namespace tarvolo

@@ -28,6 +28,16 @@ std::mutex heldMutex;
 bool holding = true;
 QStringList held;  // formatted as Qt would write them
 
+/// Qt's note on the runtime directory: XDG_RUNTIME_DIR unset, empty, not a directory of the
+/// user's own or not of mode 0700. Qt writes it as it looks for a Wayland socket there while
+/// it picks its platform; the program needs no runtime directory on X11, and on Wayland a
+/// display it cannot reach ends it with a line of its own.
+bool isRuntimeDirectoryNote(const QString& message) {
+  return message.startsWith(QLatin1String("QStandardPaths: ")) &&
+         (message.contains(QLatin1String("XDG_RUNTIME_DIR")) ||
+          message.contains(QLatin1String("runtime directory")));
+}
+
 std::string firstLine(const QString& text) {
   return text.section(QLatin1Char('\n'), 0, 0).trimmed().toStdString();
 }
@@ -46,6 +56,9 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
       endWithOneLine("the connection to the display broke (" + firstLine(message) + ")");
     }
   }
+  if (isRuntimeDirectoryNote(message)) {
+    return;
+  }
   // A message pattern (QT_MESSAGE_PATTERN) may leave nothing to write, as for Qt.
   const QString formatted = qFormatLogMessage(type, context, message);
   if (formatted.isNull()) {
@@ -58,7 +71,7 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
       return;
     }
   }
-  writeAll(STDERR_FILENO, (formatted + QLatin1Char('\n')).toStdString());
+  writeAllWithin(STDERR_FILENO, (formatted + QLatin1Char('\n')).toStdString(), kStandardErrorWait);
 }
 
 }  // namespace
@@ -71,7 +84,7 @@ void endWithOneLine(std::string_view text) {
   if (!driver.empty()) {
     said += " (" + driver + ")";
   }
-  writeAll(STDERR_FILENO, programLine(said));
+  writeAllWithin(STDERR_FILENO, programLine(said), kStandardErrorWait);
   ::_exit(1);
 }
 
@@ -81,7 +94,7 @@ void platformStarted() {
   const std::lock_guard lock(heldMutex);
   holding = false;
   for (const QString& line : std::as_const(held)) {
-    writeAll(STDERR_FILENO, (line + QLatin1Char('\n')).toStdString());
+    writeAllWithin(STDERR_FILENO, (line + QLatin1Char('\n')).toStdString(), kStandardErrorWait);
   }
   held.clear();
 }

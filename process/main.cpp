@@ -8,6 +8,7 @@
 #include "process/heap_policy.h"
 #include "process/open_files.h"
 #include "process/program.h"
+#include "process/standard_files.h"
 #include "ui/frm_main.h"
 #include "ui/program_icon.h"
 #include "ui/settings.h"
@@ -26,6 +27,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+  if (!tarvolo::openStandardFiles()) {
+    return 1;  // without /dev/null there is nowhere to say so
+  }
   tarvolo::ProgramOptions options;
   const auto styles = [] {
     std::vector<std::string> names;
@@ -37,6 +41,10 @@ int main(int argc, char** argv) {
   if (const auto status =
           tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options, styles)) {
     return *status;  // --help, --version or a bad argument: no display is needed
+  }
+  if (const auto status =
+          tarvolo::qtVariablesStatus(tarvolo::processQtVariables(), options, std::cerr, styles)) {
+    return *status;
   }
   if (const auto problem = tarvolo::raiseOpenFileLimit()) {
     std::cerr << tarvolo::programLine(*problem);

@@ -77,8 +77,9 @@ void showModalStartMessage() {
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
-/// Centres a window's frame on its screen once the window manager has framed it: before
-/// that Qt knows only the client area, so the title bar would hang below the centre. Only
+/// Centres a window's frame on its screen once the window manager has framed it, within the
+/// screen's area (openingPlace): before that Qt knows only the client area, so the title bar
+/// would hang below the centre or above the screen's top. Only
 /// on X11, where the program places its windows; Wayland compositors place them.
 class CentreOnceFramed : public QObject {
  public:
@@ -93,10 +94,21 @@ class CentreOnceFramed : public QObject {
     if (event->type() == QEvent::Expose && window_.windowHandle()->isExposed()) {
       watched->removeEventFilter(this);
       if (const QScreen* screen = window_.screen()) {
-        QRect frame = window_.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        if (frame.topLeft() != window_.frameGeometry().topLeft()) {
-          window_.move(frame.topLeft());  // the position of a window includes its frame
+        const QRect client = window_.geometry();
+        const QRect outer = window_.frameGeometry();
+        // Scaled, Qt gives the frame in whole device-independent pixels, rounded: a pixel
+        // more on each side keeps the frame in the screen whichever way it was rounded.
+        const int rounding = window_.devicePixelRatio() != 1.0 ? 1 : 0;
+        const QMargins frame =
+            QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                     outer.right() - client.right(), outer.bottom() - client.bottom()) +
+            rounding;
+        const QRect place = openingPlace(screen->availableGeometry(), client.size(), frame,
+                                         window_.minimumSizeHint());
+        // The client's own place: Qt would turn a frame's position back with its rounded
+        // margins. The size changes only where the frame did not fit beside the window.
+        if (place != client) {
+          window_.setGeometry(place);
         }
       }
       deleteLater();
@@ -261,9 +273,11 @@ frmMain::frmMain(Options options)
   designSize_ = QSize(pixelsFromTwips(kClientWidthTwips),
                       pixelsFromTwips(kClientHeightTwips) + menuBar()->sizeHint().height());
   resize(designSize_);
+  // Shrunk where the screen is smaller (a small screen, a high scale), never off its edges.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect place = geometry();
-    place.moveCenter(screen->availableGeometry().center());
+    const QRect place =
+        openingPlace(screen->availableGeometry(), designSize_, QMargins(), minimumSizeHint());
+    resize(place.size());
     move(place.topLeft());
   }
   placed_ = settings_->placeWindow();

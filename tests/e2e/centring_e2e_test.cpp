@@ -3,12 +3,16 @@
 // centred on the screen.
 #include "tests/e2e/running_program.h"
 #include "tests/e2e/window_manager.h"
+#include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QRectF>
 #include <QScreen>
 #include <QThread>
@@ -16,6 +20,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -75,6 +81,51 @@ TEST(CentringEndToEnd, TheMainWindowsFrameOpensCentredUnderAWindowManager) {
       << "the window has no title bar, so the test shows nothing";
   EXPECT_NEAR(frame->center().x(), screenCentre.x(), kCentreTolerancePixels);
   EXPECT_NEAR(frame->center().y(), screenCentre.y(), kCentreTolerancePixels);
+}
+
+// A screen smaller than the window's design, in pixels or at a high scale: the window opens
+// shrunk, its frame, title bar included, within the screen.
+TEST(CentringEndToEnd, TheMainWindowsFrameOpensWithinAScreenTooSmallForTheDesign) {
+  struct Row {
+    const char* name;
+    const char* screen;  // an X server of its own with this screen, or the test's own
+    const char* scaleFactor;
+    QRect screenArea;  // device pixels
+  };
+  for (const Row& row : {Row{"QT_SCALE_FACTOR 3", nullptr, "3", QRect(0, 0, 1280, 1024)},
+                         Row{"a 200 x 100 screen", "200x100x24", nullptr, QRect(0, 0, 200, 100)}}) {
+    SCOPED_TRACE(row.name);
+    const std::string testDisplay = std::getenv("DISPLAY");
+    std::unique_ptr<PrivateDisplay> server;
+    if (row.screen != nullptr) {
+      server = std::make_unique<PrivateDisplay>(row.screen);
+      setenv("DISPLAY", server->name().c_str(), 1);  // for openbox, the program and the tools
+    }
+    {
+      WindowManager manager;
+      ASSERT_TRUE(manager.running()) << "openbox did not start";
+      QProcessEnvironment environment = programEnvironment();
+      if (row.scaleFactor != nullptr) {
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(row.scaleFactor));
+      }
+      RunningProgram program(environment);
+      ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+      std::optional<QRectF> frame;
+      const auto within = [&] { return frame && QRectF(row.screenArea).contains(*frame); };
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        frame = frameOf(program.window());
+        if (within()) {
+          break;
+        }
+        QThread::msleep(20);
+      }
+      ASSERT_TRUE(frame) << "openbox never framed the main window";
+      EXPECT_TRUE(within()) << "the frame is " << frame->width() << " x " << frame->height()
+                            << " at " << frame->x() << ", " << frame->y();
+    }
+    setenv("DISPLAY", testDisplay.c_str(), 1);
+  }
 }
 
 }  // namespace

@@ -4,15 +4,30 @@
 # server (Xvfb under openbox) or a private headless sway as a plain user, it is flown with
 # real keys (xdotool, wtype) and the pictures are taken by the X server (import) or the
 # compositor (grim), never by the program. The view must be drawn from the first picture of
-# the main window on and stay drawn through 30 s of flight, a storm of resizes, F11 in and
-# out, and a minimise and restore; the caption's frame rate stays at most one frame a
-# display refresh (60 Hz on both).
-# Usage: default_path_test.sh BINARY x11|sway. Exits 77 (skipped) when sway cannot run as a
-# plain user here.
+# the main window on and stay drawn through 30 s of flight, a storm of resizes that ends at
+# the last size asked, F11 in and out, and a minimise and restore, every wait ending on the
+# window system's answer (sway's events and tree) within a deadline; the caption's frame
+# rate stays at most one frame a display refresh (60 Hz on both).
+# With a third argument 0, 1 or 2, the program is started with that standard file closed, as
+# some launchers and service managers start programs: it must show its view drawn at the
+# rate of the display and end with status 0 when its window is closed.
+# Usage: default_path_test.sh BINARY x11|sway [0|1|2]. Exits 77 (skipped) when sway cannot
+# run as a plain user here.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: $0 BINARY x11|sway"; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: $0 BINARY x11|sway [0|1|2]"; exit 2; }
 binary="$1"
 kind="$2"
+closed="${3:-}"
+case "$closed" in
+  ""|0|1|2) ;;
+  *) echo "usage: $0 BINARY x11|sway [0|1|2]"; exit 2 ;;
+esac
+# The program as started: directly, or through a shell that closes the standard file.
+if [ -n "$closed" ]; then
+  launch=(sh -c "exec $closed>&- \"\$0\"")
+else
+  launch=()
+fi
 flight_seconds=30
 # The caption's rate is counted over the last second: a 60 Hz pace shows 60, or 61 when a
 # second's window holds both of its ends.
@@ -63,7 +78,8 @@ if [ "$kind" = x11 ]; then
   mkdir -m 700 "$runtime"
   run_program() {
     env -i PATH="$PATH" HOME="$scratch" DISPLAY="$DISPLAY" XDG_RUNTIME_DIR="$runtime" \
-      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$binary" >"$scratch/program.log" 2>&1 &
+      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "${launch[@]}" "$binary" \
+      >"$scratch/program.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
   }
@@ -74,9 +90,21 @@ if [ "$kind" = x11 ]; then
   picture() { import -window "$main_window" -strip "png:$1"; }
   resize_to() { xdotool windowsize "$main_window" "$1" "$2"; }
   window_size() { xdotool getwindowgeometry "$main_window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+  # A storm of sizes given as WxH arguments, one right after the other.
+  storm() {
+    local size
+    for size in "$@"; do
+      resize_to "${size%x*}" "${size#*x}"
+    done
+  }
+  # X loses no size: there is always more to wait for, within the deadlines.
+  next_event() { sleep 0.1; }
+  to_corner() { true; }
+  full_screen() { xprop -id "$main_window" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
   minimise() { xdotool windowminimize --sync "$main_window"; }
   restore() { xdotool windowactivate --sync "$main_window"; }
   settle() { :; }
+  close_window() { press "$main_window" alt+F4; }
 elif [ "$kind" = sway ]; then
   for tool in sway grim wtype swaymsg runuser; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -120,7 +148,7 @@ elif [ "$kind" = sway ]; then
   run_program() {
     spawn_as_user "$runtime/program.pid" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
       WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland \
-      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "$scratch/tarvolo" \
+      ${LIBGL_ALWAYS_SOFTWARE:+LIBGL_ALWAYS_SOFTWARE=1} LC_ALL=C.UTF-8 "${launch[@]}" "$scratch/tarvolo" \
       >"$runtime/program.log" 2>&1
     program_pid=$!
   }
@@ -135,26 +163,73 @@ elif [ "$kind" = sway ]; then
   # keymap and sees the release.
   press() { on_sway wtype -s 400 -k "$2" -s 200; }
   hold() { on_sway wtype -s 400 -P "$1" -s "$(( ${2%.*} * 1000 ))" -p "$1" -s 200; }
+  # Prints the Python expression $1 of `window`, the focused node of sway's tree.
+  focused_window() {
+    on_sway swaymsg -t get_tree | python3 -c '
+import json, sys
+def focused(node):
+    if node.get("focused"):
+        return node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        found = focused(child)
+        if found:
+            return found
+window = focused(json.load(sys.stdin)) or {}
+print(eval(sys.argv[1]))' "$1"
+  }
+  # The focused window's rect as sway has it, "X Y WIDTH HEIGHT".
+  window_state() {
+    focused_window '" ".join(str(window.get("rect", {}).get(k, 0)) for k in ("x", "y", "width", "height"))'
+  }
   picture() {
-    if [ -n "${floating_size:-}" ]; then
-      on_sway grim -g "0,0 ${floating_size}" "$runtime/shot.png"
+    if [ -n "${floating:-}" ]; then
+      local x y width height rest
+      read -r x y width height rest <<<"$(window_state)"
+      on_sway grim -g "$x,$y ${width}x$height" "$runtime/shot.png"
     else
       on_sway grim "$runtime/shot.png"
     fi
     cp "$runtime/shot.png" "$1"
   }
-  resize_to() {
-    on_sway swaymsg "floating enable, resize set width $1 px height $2 px, move position 0 0" >/dev/null
-    floating_size="${1}x${2}"
+  # A floating window at the screen's corner, then a storm of sizes given as WxH arguments,
+  # each asked for without waiting for the one before.
+  storm() {
+    local size
+    on_sway swaymsg "floating enable, move position 0 0" >/dev/null
+    floating=yes
+    for size in "$@"; do
+      on_sway swaymsg "resize set width ${size%x*} px height ${size#*x} px" >/dev/null
+    done
   }
+  resize_to() { storm "${1}x$2"; }
   # The focused window's size as sway has laid it out, WIDTHxHEIGHT.
   window_size() {
-    on_sway swaymsg -t get_tree | tr -d ' \n' | grep -o '"focused":true,[^}]*"rect":{[^}]*}' |
-      sed 's/.*"width":\([0-9]*\),"height":\([0-9]*\)}/\1x\2/' | head -n1
+    local x y width height rest
+    read -r x y width height rest <<<"$(window_state)"
+    echo "${width}x$height"
+  }
+  full_screen() { [ "$(focused_window 'window.get("fullscreen_mode")')" = 1 ]; }
+  # Waits for sway's next window event other than a new title (the caption changes with
+  # the frame rate): false after a second without one.
+  next_event() {
+    local event
+    event="$(on_sway timeout 1 swaymsg -r -m -t subscribe '["window"]' 2>/dev/null |
+      grep -m1 -Ev '"change": ?"title"')" || true
+    [ -n "$event" ]
+  }
+  # The floating window at the screen's corner: sway centres it on a size it had before,
+  # which may put it partly off the screen.
+  to_corner() {
+    local x y rest
+    read -r x y rest <<<"$(window_state)"
+    [ "$x $y" = "0 0" ] || on_sway swaymsg "move position 0 0" >/dev/null
+    read -r x y rest <<<"$(window_state)"
+    [ "$x $y" = "0 0" ]
   }
   minimise() { on_sway swaymsg "move scratchpad" >/dev/null; }
-  restore() { on_sway swaymsg "scratchpad show, floating disable" >/dev/null; floating_size=""; }
-  settle() { on_sway swaymsg "floating disable" >/dev/null; floating_size=""; }
+  restore() { on_sway swaymsg "scratchpad show, floating disable" >/dev/null; floating=""; }
+  settle() { on_sway swaymsg "floating disable" >/dev/null; floating=""; }
+  close_window() { on_sway swaymsg kill >/dev/null; }
 else
   fail "unknown kind $kind"
 fi
@@ -227,6 +302,21 @@ until (check_drawn "first frames" >/dev/null 2>&1); do
   [ $SECONDS -lt $first_deadline ] || check_drawn "first frames"
   sleep 0.1
 done
+if [ -n "$closed" ]; then
+  close_window
+  status=0
+  wait "$program_pid" || status=$?
+  # Gone: its process id may be another process's by the time the cleanup kills what is left.
+  kept=()
+  for pid in "${pids[@]}"; do
+    [ "$pid" = "$program_pid" ] || kept+=("$pid")
+  done
+  pids=("${kept[@]}")
+  [ ! -e "$runtime/program.pid" ] || : >"$runtime/program.pid"
+  [ "$status" -eq 0 ] || fail "with standard file $closed closed: status $status after the close"
+  echo "the view was drawn on $kind with standard file $closed closed, and the close ended it"
+  exit 0
+fi
 hold Home 2
 check_rate "rolling"
 start=$SECONDS
@@ -235,52 +325,78 @@ while [ $(( SECONDS - start )) -lt "$flight_seconds" ]; do
   check_rate "flight at $(( SECONDS - start )) s"
   sleep 2
 done
-for i in $(seq 30); do
-  resize_to $(( 500 + (i * 97) % 700 )) $(( 250 + (i * 53) % 500 ))
+# A storm of sizes, asked for one right after the other, then the last size. sway (1.7)
+# loses sizes of such a storm itself: a floating window is sent no configure for the later
+# sizes, and sway's own record of them gives way to the size the window drew last (a bare Qt
+# OpenGL window shows the same, its protocol log with each size it was sent answered in
+# order: scripts/sway-resize-storm.sh). The window can only draw what it is asked for, so
+# once another size has held through two seconds of sway's events, the last size is asked
+# for again, as a person would drag again: a few times at most.
+storm_sizes=()
+for i in $(seq 60); do
+  storm_sizes+=("$(( 300 + (i * 97) % 700 ))x$(( 200 + (i * 53) % 500 ))")
 done
-resize_to 900 500
-# The window system answers the last resize before the program has drawn the window at
-# its new size (on a loaded machine sway's grab showed the old, smaller window, drawn, a
-# second later, its background black around it): the picture is taken once the window
-# system has the window at that size, and the view must be drawn in it within resize_wait
-# seconds. A window left at another size is told apart from a view that is not drawn.
-# Under load sway now and then keeps a window at one of the storm's earlier sizes for good
-# (seen with sway 1.7 and 1.10, the view drawn at that size, the flight going on; not yet
-# explained): the last size is then asked for once more, as a person would drag again, and
-# a window that still does not take it fails as such.
-resize_wait=5
-size_deadline=$(( SECONDS + resize_wait ))
-asked_again=no
-until [ "$(window_size)" = 900x500 ]; do
-  if [ $SECONDS -ge $size_deadline ]; then
-    [ "$asked_again" = no ] || fail "after the resizes: the window is $(window_size), not 900x500"
-    echo "after the resizes: the window stayed $(window_size); 900x500 asked for again"
-    asked_again=yes
-    resize_to 900 500
-    size_deadline=$(( SECONDS + resize_wait ))
+last_size=640x360
+storm "${storm_sizes[@]}" "$last_size"
+# The deadlines bound waits that end on an event: a loaded machine only makes them longer.
+# A window at the last size may still go on to an earlier one (sway's record giving way to
+# a frame drawn before): the size must hold until the view is seen drawn at it.
+resize_wait=30
+asks=1
+deadline=$(( SECONDS + resize_wait ))
+seen=""
+since=$SECONDS
+until [ "$(window_size)" = "$last_size" ] && to_corner &&
+  (check_drawn "after the resizes" >/dev/null 2>&1) && [ "$(window_size)" = "$last_size" ]; do
+  size="$(window_size)"
+  if [ "$size" != "$seen" ]; then
+    seen="$size"
+    since=$SECONDS
   fi
-  sleep 0.1
-done
-resize_deadline=$(( SECONDS + resize_wait ))
-until (check_drawn "after the resizes" >/dev/null 2>&1); do
-  [ $SECONDS -lt $resize_deadline ] || check_drawn "after the resizes"
-  sleep 0.1
+  if [ $SECONDS -ge $deadline ]; then
+    [ "$size" = "$last_size" ] || fail "after the resizes: the window is $size, not $last_size"
+    check_drawn "after the resizes"
+  fi
+  # Another size that held through two seconds of sway's events: sway has settled there.
+  if [ "$size" != "$last_size" ] && [ $(( SECONDS - since )) -ge 2 ]; then
+    [ "$asks" -lt 5 ] || fail "after the resizes: the window stays $size, not $last_size, asked $asks times"
+    echo "after the resizes: the window settled at $size; $last_size asked for again"
+    asks=$(( asks + 1 ))
+    resize_to "${last_size%x*}" "${last_size#*x}"
+    since=$SECONDS
+    deadline=$(( SECONDS + resize_wait ))
+  fi
+  next_event || true
 done
 check_rate "after the resizes"
+# Drawn within a deadline, the picture taken again until then: NAME SECONDS.
+until_drawn() {
+  local deadline=$(( SECONDS + $2 ))
+  until (check_drawn "$1" >/dev/null 2>&1); do
+    [ $SECONDS -lt $deadline ] || check_drawn "$1"
+    next_event || true
+  done
+}
+# Until the window system has the window in full screen (full) or out of it (normal), within
+# a deadline: STATE NAME.
+until_full_screen() {
+  local deadline=$(( SECONDS + 10 ))
+  until { [ "$1" = full ] && full_screen; } || { [ "$1" = normal ] && ! full_screen; }; do
+    [ $SECONDS -lt $deadline ] || fail "$2: the window system has the window not $1"
+    next_event || true
+  done
+}
 settle
-sleep 1
-check_drawn "tiled again"
+until_drawn "tiled again" 10
 press "$main_window" F11
-sleep 2
-check_drawn "full screen"
+until_full_screen full "full screen"
+until_drawn "full screen" 10
 press "$main_window" F11
-sleep 2
-check_drawn "back from full screen"
+until_full_screen normal "back from full screen"
+until_drawn "back from full screen" 10
 check_rate "back from full screen"
 minimise
-sleep 1
 restore
-sleep 2
-check_drawn "restored"
+until_drawn "restored" 10
 check_rate "restored"
 echo "the view stayed drawn on $kind: $(caption)"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The real program started where it cannot show a window: it ends at once with one line.
 #include "process/display_check.h"
+#include "tests/e2e/running_program.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/x_windows.h"
@@ -18,6 +19,7 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +122,19 @@ TEST(DisplayEndToEnd, SettingsThatShowNoWindowOrCrashQtEndWithOneLine) {
        nullptr,
        2,
        "tarvolo: no style 'bogus': Qt has Windows, Fusion (see tarvolo --help)"},
+      {"a QT_STYLE_OVERRIDE Qt lacks",
+       {},
+       {{"QT_STYLE_OVERRIDE", "4"}},
+       nullptr,
+       2,
+       "tarvolo: QT_STYLE_OVERRIDE: no style '4': Qt has Windows, Fusion"},
+      {"QT_QPA_GENERIC_PLUGINS",
+       {},
+       {{"QT_QPA_GENERIC_PLUGINS", "dummy"}},
+       nullptr,
+       2,
+       "tarvolo: QT_QPA_GENERIC_PLUGINS (\"dummy\") is not supported: input comes from the "
+       "window system"},
       {"QT_SCALE_FACTOR 0",
        {},
        {{"QT_SCALE_FACTOR", "0"}},
@@ -214,6 +229,40 @@ TEST(DisplayEndToEnd, ASoftLimitOfTenOpenFilesIsRaisedAndTheProgramStarts) {
   ASSERT_TRUE(program.waitForFinished(20000)) << "still running after the close request";
   EXPECT_EQ(program.exitCode(), 0);
   EXPECT_EQ(program.readAllStandardError().toStdString(), "");
+}
+
+// A runtime directory that is not set, empty, or open to others (mode 0755): the program needs
+// none on X11, and starts, flies and ends as always without a word from Qt about it.
+TEST(DisplayEndToEnd, ARuntimeDirectoryUnsetEmptyOrOpenToOthersStartsWithoutALine) {
+  const QTemporaryDir open;
+  ASSERT_TRUE(open.isValid());
+  ASSERT_TRUE(QFile::setPermissions(
+      open.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                       QFileDevice::ExeOther));
+  struct Row {
+    const char* name;
+    std::optional<QString> runtime;  // unset: none
+  };
+  for (const Row& row :
+       {Row{"unset", std::nullopt}, Row{"empty", QString()}, Row{"mode 0755", open.path()}}) {
+    SCOPED_TRACE(row.name);
+    // Qt falls back on a directory of its own under the temporary directory: this one goes.
+    const QTemporaryDir temporary;
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (row.runtime) {
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), *row.runtime);
+    }
+    tarvolo::RunningProgram program(environment, {}, QProcess::SeparateChannels);
+    ASSERT_FALSE(program.window().empty())
+        << "the main window never showed: " << program.process.readAllStandardError().toStdString();
+    requestClose(program.window());
+    ASSERT_TRUE(program.process.waitForFinished(20000)) << "still running after the close request";
+    EXPECT_EQ(program.process.exitCode(), 0);
+    EXPECT_EQ(program.process.readAllStandardError().toStdString(), "");
+  }
 }
 
 /// An X server of its own for one test, with `options` (a screen, an authorization file,

@@ -16,9 +16,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvolo {
@@ -26,6 +28,8 @@ namespace tarvolo {
 namespace {
 
 constexpr int kEndWaitMs = 5000;
+/// The program's wait for standard error to take its line, milliseconds (process/fatal_report.h).
+constexpr int kStandardErrorWaitMs = 2000;
 
 TEST(ProcessEndToEnd, ATerminatingSignalEndsTheProgramAtOnce) {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -110,6 +114,35 @@ TEST(ProcessEndToEnd, TheXServerGoingAwayInFlightEndsTheProgramWithOneLineAndSta
   EXPECT_TRUE(errors.startsWith(QStringLiteral("tarvolo: ")) &&
               errors.count(QLatin1Char('\n')) == 1 && errors.endsWith(QLatin1Char('\n')))
       << errors.toStdString() << "(" << errors.size() << " characters)";
+}
+
+// Standard error a pipe that is full and that nobody reads: the line that says why the program
+// ends finds no room, and the program still ends, within its wait for standard error.
+TEST(ProcessEndToEnd, TheXServerGoingAwayWithStandardErrorAFullPipeStillEndsTheProgram) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (::write(ends[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(::fcntl(ends[1], F_SETFL, 0), 0);  // blocking, as a standard error is
+  auto server = std::make_unique<PrivateDisplay>();
+  const std::string testDisplay = std::getenv("DISPLAY");
+  QProcessEnvironment environment = programEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(server->name()));
+  setenv("DISPLAY", server->name().c_str(), 1);
+  const int fullPipe = ends[1];
+  RunningProgram program(environment, {}, QProcess::ForwardedChannels,
+                         [fullPipe] { ::dup2(fullPipe, STDERR_FILENO); });
+  setenv("DISPLAY", testDisplay.c_str(), 1);
+  ::close(ends[1]);
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+
+  server.reset();
+  const bool ended = program.process.waitForFinished(kEndWaitMs + 2 * kStandardErrorWaitMs);
+  ::close(ends[0]);  // unblocks a program still writing, so that it can be reaped
+  ASSERT_TRUE(ended) << "still running without its display, standard error full";
+  EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit) << "ended by a signal";
+  EXPECT_EQ(program.process.exitCode(), 1);
 }
 
 }  // namespace

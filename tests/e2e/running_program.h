@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -26,11 +27,16 @@ class RunningProgram {
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
-  /// are kept for process.readAllStandardOutput() and readAllStandardError().
+  /// are kept for process.readAllStandardOutput() and readAllStandardError(); `inChild`,
+  /// when given, runs in the program's process before it starts (to hand it other files).
   explicit RunningProgram(const QProcessEnvironment& environment = programEnvironment(),
                           const QString& directory = {},
-                          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+                          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                          const std::function<void()>& inChild = {}) {
     process.setProcessChannelMode(channels);
+    if (inChild) {
+      process.setChildProcessModifier(inChild);
+    }
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty()) {
       process.setWorkingDirectory(directory);

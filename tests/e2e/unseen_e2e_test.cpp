@@ -8,10 +8,16 @@
 #include "tests/support/named_child.h"
 #include "tests/support/readouts.h"
 #include "tests/support/shell_commands.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/x_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QLabel>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
 #include <QThread>
 #include <QWindow>
 
@@ -118,6 +124,55 @@ TEST(UnseenEndToEnd, AnotherClientDestroyingTheMainWindowEndsTheProgramWithStatu
       << "still running after its window was destroyed";
   EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.process.exitCode(), 0);
+}
+
+/// The first child of the X window `window` (the view's own window in the main window), as
+/// xwininfo lists it; empty when it has none.
+std::string firstChild(const std::string& window) {
+  return output("xwininfo -children -id " + window +
+                " 2>/dev/null | awk '/child/{f=1;next} f&&/0x/{print $1; exit}'");
+}
+
+// Another client destroys the view's own window (the first child of the main window), at
+// once as the window shows and twice more: the view is made again and drawn, the caption
+// counts frames, and nothing is written on standard error.
+TEST(UnseenEndToEnd, AnotherClientDestroyingTheViewsWindowHasItMadeAgain) {
+  RunningProgram program(programEnvironment(), {}, QProcess::SeparateChannels);
+  ASSERT_FALSE(program.window().empty()) << "the main window never showed";
+  const QRect place = windowGeometry(program.window());
+  // High in the view, where the sky is: right of the 104-pixel column, under the menu bar.
+  const QPoint sky = place.topLeft() + QPoint(104 + (place.width() - 104) / 2, 40);
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    std::string view;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         view.empty() && std::chrono::steady_clock::now() < deadline;) {
+      view = firstChild(program.window());
+    }
+    ASSERT_FALSE(view.empty()) << "the main window has no child window";
+    ASSERT_EQ(run("xdotool windowclose " + view), 0);
+    const auto destroyed = std::chrono::steady_clock::now();
+    bool drawn = false;
+    std::string again;
+    std::string caption;
+    for (const auto deadline = destroyed + std::chrono::seconds(10);
+         !drawn && std::chrono::steady_clock::now() < deadline;) {
+      again = firstChild(program.window());
+      caption = output("xdotool getwindowname " + program.window());
+      // The rate is counted over the last second: a dead view reads 0 by then.
+      drawn = !again.empty() && again != view && screenPixel(sky) == QColor(0, 255, 255) &&
+              std::chrono::steady_clock::now() - destroyed > std::chrono::milliseconds(1500) &&
+              std::atof(caption.c_str()) > 0;
+      QThread::msleep(20);
+    }
+    EXPECT_TRUE(drawn) << "after its window was destroyed the view is not drawn again (child "
+                       << again << ", the caption \"" << caption << "\")";
+    ASSERT_EQ(program.process.state(), QProcess::Running);
+  }
+  requestClose(program.window());
+  ASSERT_TRUE(program.process.waitForFinished(5000));
+  EXPECT_EQ(program.process.exitCode(), 0);
+  EXPECT_EQ(program.process.readAllStandardError().toStdString(), "");
 }
 
 }  // namespace

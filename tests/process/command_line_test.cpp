@@ -309,6 +309,68 @@ TEST(CommandLine, OnlyTwoDashesMute) {
   }
 }
 
+// Qt's variables that stand for -style and -plugin, treated as those options are.
+struct VariableRow {
+  const char* name;
+  std::vector<const char*> arguments;
+  QtVariables variables;
+  std::optional<int> status;
+  const char* line;
+};
+
+void PrintTo(const VariableRow& row, std::ostream* out) { *out << row.name; }
+
+const VariableRow kVariableRows[] = {
+    {"Neither", {}, {}, std::nullopt, ""},
+    {"BothEmpty", {}, {"", ""}, std::nullopt, ""},
+    {"AStyleQtHas", {}, {"Fusion", std::nullopt}, std::nullopt, ""},
+    {"AStyleInOtherCase", {}, {"wINDOWS", std::nullopt}, std::nullopt, ""},
+    {"AStyleQtLacks",
+     {},
+     {"4", std::nullopt},
+     2,
+     "tarvolo: QT_STYLE_OVERRIDE: no style '4': Qt has Windows, Fusion\n"},
+    // Qt reads no variable when -style is given, in either spelling.
+    {"AStyleQtLacksBesideStyle", {"-style", "Fusion"}, {"4", std::nullopt}, std::nullopt, ""},
+    {"AStyleQtLacksBesideJoinedStyle", {"--style=Fusion"}, {"4", std::nullopt}, std::nullopt, ""},
+    {"APlugin",
+     {},
+     {std::nullopt, "dummy"},
+     2,
+     "tarvolo: QT_QPA_GENERIC_PLUGINS (\"dummy\") is not supported: input comes from the "
+     "window system\n"},
+    {"APluginOfQts",
+     {"-style", "Fusion"},
+     {"Fusion", "evdevkeyboard"},
+     2,
+     "tarvolo: QT_QPA_GENERIC_PLUGINS (\"evdevkeyboard\") is not supported: input comes from "
+     "the window system\n"},
+    {"AControlCharacterInTheStyle",
+     {},
+     {"\x1b[31m", std::nullopt},
+     2,
+     "tarvolo: QT_STYLE_OVERRIDE: no style '\\x1b[31m': Qt has Windows, Fusion\n"},
+};
+
+class QtVariablesTest : public ::testing::TestWithParam<VariableRow> {};
+
+TEST_P(QtVariablesTest, AreTreatedAsTheirOptions) {
+  const VariableRow& row = GetParam();
+  std::vector<const char*> argv{"tarvolo"};
+  argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+  std::ostringstream out, err;
+  ProgramOptions options;
+  ASSERT_EQ(commandLineStatus(static_cast<int>(argv.size()), argv.data(), out, err, &options),
+            std::nullopt);
+  EXPECT_EQ(qtVariablesStatus(row.variables, options, err), row.status);
+  EXPECT_EQ(err.str(), row.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(, QtVariablesTest, ::testing::ValuesIn(kVariableRows),
+                         [](const ::testing::TestParamInfo<VariableRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
 TEST(VersionText, NamesTheCopyrightAndTheLicence) {
   const std::string version = versionText();
   EXPECT_NE(version.find("\nCopyright (c) 2026 The Tarvolo developers\n"), std::string::npos);

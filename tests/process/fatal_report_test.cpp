@@ -29,6 +29,25 @@ TEST(FatalReport, AQtFatalMessageEndsWithOneLineAndStatusOne) {
       ::testing::ExitedWithCode(1), "^tarvolo: Qt could not go on: a fault\n$");
 }
 
+// Qt's notes on the runtime directory are left out, held or not; its other lines, also of
+// QStandardPaths, pass on.
+TEST(FatalReport, QtsNotesOnTheRuntimeDirectoryAreLeftOut) {
+  EXPECT_EXIT(
+      {
+        installFatalReport();
+        qWarning("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-x'");
+        qWarning("a held line");
+        platformStarted();
+        qWarning(
+            "QStandardPaths: wrong permissions on runtime directory /run/x, 0755 instead of 0700");
+        qWarning("QStandardPaths: runtime directory '/run/x' is not owned by UID 1, but 0");
+        qWarning("QStandardPaths: a line about something else");
+        std::fflush(stderr);
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^a held line\nQStandardPaths: a line about something else\n$");
+}
+
 TEST(FatalReport, AFatalMessageWhileTheDriverIsLoadingIsNotLostInItsCapture) {
   // Qt 6.8 gives up with a fatal message from inside the context's creation when Mesa
   // cannot load its driver, while the canvas captures what the driver writes.

@@ -4,6 +4,8 @@
 // threads, the display server) that does not finish in time fails the run with a line that
 // names the test binary and says that its teardown hung, whatever the tests' own result.
 
+#include "tests/support/test_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
@@ -14,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <unistd.h>
@@ -28,7 +32,8 @@ namespace tarvolo {
 
 /// Watches the teardown that follows the tests, from now on. Once `TARVOLO_TEARDOWN_LIMIT_MS`
 /// have passed, it prints the line, kills `server` (the private display server, SIGKILL)
-/// unless `serverGone` says it has already been reaped, and ends the process with status 1.
+/// unless `serverGone` says it has already been reaped, removes the private runtime directory
+/// (whose destructor would not run) and ends the process with status 1.
 /// `testsResult` is what RUN_ALL_TESTS returned, for the line.
 inline void failIfTeardownHangs(int testsResult, pid_t server,
                                 const std::atomic<bool>& serverGone) {
@@ -37,7 +42,9 @@ inline void failIfTeardownHangs(int testsResult, pid_t server,
   if (filter != "*") {
     which += " --gtest_filter=" + filter;
   }
-  std::thread([which, testsResult, server, &serverGone] {
+  // A copy: the directory's own object may be gone by the time the teardown hangs.
+  std::string runtime = privateRuntimeDirectory();
+  std::thread([which, testsResult, server, &serverGone, runtime = std::move(runtime)] {
     constexpr int kLimitMs = TARVOLO_TEARDOWN_LIMIT_MS;
     std::this_thread::sleep_for(std::chrono::milliseconds(kLimitMs));
     std::fprintf(stderr,
@@ -48,6 +55,8 @@ inline void failIfTeardownHangs(int testsResult, pid_t server,
     if (server > 0 && !serverGone.load()) {
       kill(server, SIGKILL);
     }
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
     _exit(EXIT_FAILURE);
   }).detach();
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs a GUI test binary ($1) whose tests pass and whose teardown hangs: it must end with a
-# failing status, and its line must name the binary and say that the teardown hung.
+# failing status, its line must name the binary and say that the teardown hung, and it
+# must leave no private runtime directory behind in the temporary directory.
 set -u
-output="$("$1" 2>&1)"
+temporary="$(mktemp -d)"
+trap 'rm -rf "$temporary"' EXIT
+output="$(TMPDIR="$temporary" "$1" 2>&1)"
 status=$?
 echo "$output"
 name="$(basename "$1")"
@@ -15,4 +18,9 @@ if ! grep -q "^$name: the teardown after the tests hung for 1 s; the run fails (
   echo "teardown_watchdog_check: $name printed no line that says its teardown hung"
   exit 1
 fi
-echo "teardown_watchdog_check: $name failed with status $status, its hang named"
+left="$(cd "$temporary" && ls -d tarvolo-test-runtime-* 2>/dev/null)"
+if [ -n "$left" ]; then
+  echo "teardown_watchdog_check: $name left its runtime directory behind: $left"
+  exit 1
+fi
+echo "teardown_watchdog_check: $name failed with status $status, its hang named, nothing left"

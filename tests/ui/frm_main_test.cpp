@@ -696,9 +696,10 @@ TEST(FrmMainWindowSize, OnAScreenSmallerThanTheDesignTheHintIsTheDesignSize) {
   }
   frmMain form(testWindowOptions());
   ASSERT_TRUE(form.startUp());
-  // The design's client area, 755 x 291, under the menu bar.
+  // The hint is the design's client area, 755 x 291, under the menu bar; the window opens
+  // shrunk to the screen, 640 x 200 with its menu bar, so that all of it can be seen.
   EXPECT_EQ(form.maximumSize(), QSize(755, 291 + form.menuBar()->height()));
-  EXPECT_EQ(form.clientArea().size(), QSize(755, 291));
+  EXPECT_EQ(form.clientArea().size(), QSize(640, 200 - form.menuBar()->height()));
 }
 
 // An invalid result in the tick's arithmetic is an error that names the step and the value,
