@@ -6,16 +6,22 @@
 
 #include "canvas/rm_canvas.h"
 #include "flight/aircraft_state.h"
+#include "flight/flight_step.h"
+#include "flight/readout_list.h"
 #include "flight/scenery.h"
 #include "input/mute_key.h"
 
+#include <QFont>
 #include <QMainWindow>
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -26,6 +32,7 @@ class EngineSound;
 
 namespace tarvolo {
 
+class AttitudeIndicator;
 class Gamepad;
 class PictureBox;
 class RepaintPacer;
@@ -99,12 +106,25 @@ class frmMain : public QMainWindow {
   void rethrowPendingFailure();
   void Form_Resize();
   void Form_Unload();
+  /// Places the strip's readouts, radar and attitude indicator, and the canvas's left
+  /// edge, at stripZoom_ times the design's size, the readouts' font with them.
+  void layoutStrip();
+  /// The after-render refresh: the caption, the readouts, the radar and the attitude
+  /// indicator from what the tick hands back.
+  void showReadings(const StepReadings& readings);
+  /// Sets the text of the readout named `name` (one of kReadouts).
+  void setReadout(std::string_view name, const std::string& text);
 
   Options options_;
   AircraftState state_;
   Scenery scenery_;
   std::string decimalSeparator_;
   QSize designSize_;  // the window with the design's client area, pixels
+  int stripZoom_ = 1;
+  QFont readoutFont_;  // the readouts' font at the design size
+  // The last tick's position, for the speed and the climb until the flight's step hands
+  // them back.
+  std::optional<scene::Vector3> lastPosition_;
   std::exception_ptr pendingFailure_;
   bool ended_ = false;
 
@@ -114,6 +134,9 @@ class frmMain : public QMainWindow {
   QLabel* Label3 = nullptr;
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
+  /// Every readout, in the order of kReadouts (Label2, Label3 and Label4 among them).
+  std::array<QLabel*, kReadouts.size()> readouts_{};
+  AttitudeIndicator* picAttitude = nullptr;
   QAction* mnuHelp = nullptr;
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
