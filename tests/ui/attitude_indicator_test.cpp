@@ -42,6 +42,7 @@ TEST(AttitudeIndicatorTest, FaceShowsTheHorizonForTheBankAndPitch) {
   const Case cases[] = {
       {"level: sky on top", 0, 0, 0.8, -0.5, kSky},
       {"level: ground below", 0, 0, 0.8, 0.5, ground},
+      {"nose 10 down: ground up to half way", 0, -10, 0.8, -0.4, ground},
       {"nose 10 up: sky down to half way", 0, 10, 0.8, 0.4, kSky},
       {"bank right: the right end rises", 30, 0, 0.8, -0.3, ground},
       {"bank right: the left end sinks", 30, 0, -0.8, 0.3, kSky},
