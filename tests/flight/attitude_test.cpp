@@ -87,8 +87,8 @@ TEST(AttitudeTest, UpsideDownTheBankIsAHalfTurnAndTheHeadingStaysInItsRange) {
   const Attitude inverted = attitudeOf(frameOf({-1, 0, 0}, {0, -1, 0}, {0, 0, 1}));
   EXPECT_NEAR(std::abs(inverted.bankDeg), 180, kToleranceDeg);
   EXPECT_NEAR(inverted.pitchDeg, 0, kToleranceDeg);
-  // A hair left of +z: just below 360, never 360 itself.
-  const Attitude left = attitudeOf(frameOf({1, 0, 0}, {0, 1, 0}, {-1e-9f, 0, 1}));
+  // A hair left of +z: -6e-18 degrees, which added to 360 is 360; shown as 0.
+  const Attitude left = attitudeOf(frameOf({1, 0, 0}, {0, 1, 0}, {-1e-19f, 0, 1}));
   EXPECT_GE(left.headingDeg, 0);
   EXPECT_LT(left.headingDeg, 360);
 }

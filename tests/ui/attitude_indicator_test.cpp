@@ -30,6 +30,9 @@ QColor at(const QImage& face, double x, double y) {
 TEST(AttitudeIndicatorTest, FaceShowsTheHorizonForTheBankAndPitch) {
   AttitudeIndicator indicator;
   indicator.resize(45, 45);
+  if (indicator.devicePixelRatioF() != 1.0) {
+    GTEST_SKIP() << "the expected pixels are worked out for a device pixel ratio of 1";
+  }
   struct Case {
     const char* name;
     double bankDeg;
@@ -51,10 +54,19 @@ TEST(AttitudeIndicatorTest, FaceShowsTheHorizonForTheBankAndPitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     indicator.setAttitude(c.bankDeg, c.pitchDeg);
-    ASSERT_EQ(indicator.image().size(), QSize(45, 45) * indicator.devicePixelRatioF());
+    ASSERT_EQ(indicator.image().size(), QSize(45, 45));
     EXPECT_EQ(at(indicator.image(), c.x, c.y), c.expected);
   }
   EXPECT_NE(ground, kSky);
+
+  // Each pixel shows what its centre shows. The nose 0.2 degrees down puts the horizon
+  // 0.01 above the middle: row 22's centre (0) lies below it, row 21's (-0.044) above,
+  // while row 22's top edge (-0.022) would still be sky.
+  indicator.setAttitude(0, -0.2);
+  for (int row = 0; row < 45; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(indicator.image().pixelColor(44, row), row <= 21 ? kSky : ground);
+  }
 }
 
 // A repaint when the face changes, none when the same attitude is shown again.
