@@ -4,6 +4,8 @@
 // text and end the program without a display; Qt's own options pass on to Qt; anything
 // else ends the program with one line on standard error.
 
+#include "base/program_options.h"
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -14,16 +16,6 @@ namespace tarvolo {
 
 /// The status of a command line that cannot be run (a bad argument).
 inline constexpr int kUsageStatus = 2;
-
-/// What the command line asks of a program that starts.
-struct ProgramOptions {
-  /// --mute: the engine sound starts off.
-  bool mute = false;
-  /// The value of Qt's -platform (or --platform), the last one given: Qt's platform list.
-  std::optional<std::string> platform;
-  /// The value of Qt's -display (or --display), the last one given: the X display.
-  std::optional<std::string> display;
-};
 
 /// The text of `tarvolo --help`, ending in a newline.
 const char* commandLineHelpText();
