@@ -13,6 +13,10 @@ namespace tarvolo {
 
 namespace {
 
+/// The radar mark's corners come from a sine and a cosine of the heading, narrowed to
+/// single: they agree with the exact corners to this, radar units.
+constexpr float kTolerance = 1e-6f;
+
 TEST(InstrumentsTest, ThrustShowsItsValueAfterThePrefixAndNothingWhileUnset) {
   EXPECT_EQ(thrustText(std::nullopt), "Thrust:");
   EXPECT_EQ(thrustText(0.0), "Thrust:0");
@@ -157,7 +161,6 @@ const MarkCase kMarkCases[] = {
 };
 
 TEST(InstrumentsTest, RadarMarkPointsAlongTheHeadingAroundTheAircraftsPoint) {
-  constexpr float kTolerance = 1e-6f;
   for (const MarkCase& c : kMarkCases) {
     SCOPED_TRACE(c.name);
     const RadarMark mark = aircraftRadarMark({-17.5f, -59.5f, -80.0f}, c.headingDeg);
