@@ -14,6 +14,7 @@
 #include "input/key_table.h"
 #include "sound/engine_sound.h"
 #include "ui/attitude_indicator.h"
+#include "ui/flight_message.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
 #include "ui/radar.h"
@@ -115,17 +116,19 @@ class CentreOnceFramed : public QObject {
 };
 
 /// Notes, while it lives, each event after which a paused view must be drawn again: a window
-/// of the program exposed (the view's own among them), the canvas resized or shown.
+/// of the program exposed (the view's own among them, not the message's over it), the canvas
+/// resized or shown.
 class PausedRedraw : public QObject {
  public:
-  PausedRedraw(const QWidget& canvas, bool& drawWanted) : canvas_(canvas), drawWanted_(drawWanted) {
+  PausedRedraw(const QWidget& canvas, const QWidget& message, bool& drawWanted)
+      : canvas_(canvas), message_(message), drawWanted_(drawWanted) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Expose ||
+    if ((type == QEvent::Expose && watched != message_.windowHandle()) ||
         (watched == &canvas_ && (type == QEvent::Resize || type == QEvent::Show))) {
       drawWanted_ = true;
     }
@@ -134,6 +137,7 @@ class PausedRedraw : public QObject {
 
  private:
   const QWidget& canvas_;
+  const QWidget& message_;
   bool& drawWanted_;
 };
 
@@ -215,6 +219,7 @@ frmMain::frmMain(Options options)
   picAttitude->setObjectName(QStringLiteral("picAttitude"));
   layoutStrip();
   drmMain->raise();  // the canvas lies over the labels where they overlap
+  message_ = new FlightMessage(*this, *drmMain);
   drmMain->setFocus();
 
   // The design's key handlers receive every key, through the flight; the program's own keys
@@ -311,6 +316,7 @@ bool frmMain::tick() {
     if (std::exchange(drawWhilePaused_, false)) {
       drmMain->Render();
     }
+    message_->show(true, flight_->ticks());
     pacer_->poll();
     return true;
   }
@@ -320,6 +326,10 @@ bool frmMain::tick() {
   drmMain->Render();
   sound_->setSeen(drmMain->seen());
   showReadings(readings);
+  if (readings.touchdown) {
+    message_->touchdown(*readings.touchdown, decimalSeparator_);
+  }
+  message_->show(false, flight_->ticks());
   pacer_->poll();
   return true;
 }
@@ -377,6 +387,7 @@ void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
     case Action::Pause: togglePause(); break;
     case Action::Restart:
       flightEvent({FlightEvent::Kind::Restart});
+      message_->clearTouchdown();
       drawWhilePaused_ = true;  // a paused flight shows the start
       break;
     case Action::Quit: Form_Unload(); break;
@@ -395,7 +406,7 @@ void frmMain::togglePause() {
   } else {
     flightEvent({FlightEvent::Kind::Pause});
     drawWhilePaused_ = true;
-    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, drawWhilePaused_);
+    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, *message_, drawWhilePaused_);
   }
 }
 

@@ -33,6 +33,7 @@ class EngineSound;
 namespace tarvolo {
 
 class AttitudeIndicator;
+class FlightMessage;
 class Gamepad;
 class PictureBox;
 class RepaintPacer;
@@ -148,6 +149,7 @@ class frmMain : public QMainWindow {
   std::array<QLabel*, kReadouts.size()> readouts_{};
   AttitudeIndicator* picAttitude = nullptr;
   QAction* mnuHelp = nullptr;
+  FlightMessage* message_ = nullptr;  // over the view: paused, the touchdown
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
   // After the gamepad: both start SDL, and the sound stops first.

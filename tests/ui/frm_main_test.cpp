@@ -787,6 +787,34 @@ TEST_F(FrmMainTest, CtrlQEndsTheProgramWithStatusZeroAsACloseDoes) {
   EXPECT_EQ(canvas.framesRendered(), frames);
 }
 
+// "Paused" lies over the view as the screen shows it (the X server's pixels, not the
+// program's), is read by assistive technology, and goes with the pause; the labels beside it
+// stay plain widgets.
+TEST_F(FrmMainTest, PausedShowsOverTheViewAndToAssistiveTechnology) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ASSERT_TRUE(form->tick());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  EXPECT_FALSE(message.isVisible());
+  QTest::keyClick(&canvas, Qt::Key_P);
+  ASSERT_TRUE(form->tick());
+  ASSERT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Paused"));
+  EXPECT_EQ(message.accessibleName(), QStringLiteral("Paused"));
+  EXPECT_TRUE(QRect(canvas.mapToGlobal(QPoint(0, 0)), canvas.size())
+                  .contains(QRect(message.mapToGlobal(QPoint(0, 0)), message.size())));
+  const QPoint centre = message.mapToGlobal(message.rect().center());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return screenPixel(centre) == QColor(0x30, 0x30, 0x30); }, 5000))
+      << screenPixel(centre).name().toStdString();
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").internalWinId(), 0u);
+  EXPECT_EQ(form->clientArea().internalWinId(), 0u);
+  QTest::keyClick(&canvas, Qt::Key_P);
+  ASSERT_TRUE(form->tick());
+  EXPECT_FALSE(message.isVisible());
+}
+
 TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {
   if (!inChildProcess()) {
     runInChildProcess({{"TARVOLO_TEST_SCREEN", "1600x1200x24"}});
