@@ -16,7 +16,7 @@ const char* gradeText(TouchdownGrade grade) {
 
 std::string touchdownText(const Touchdown& touchdown, std::string_view decimalSeparator) {
   return std::string(touchdown.onRunway ? "On the runway" : "Off the runway") +
-         "\nClimb:" + doubleText(roundHalfEven(touchdown.climb, 2) + 0.0, decimalSeparator) + ", " +
+         "\nClimb:" + doubleText(roundHalfEven(touchdown.climb, 2), decimalSeparator) + ", " +
          gradeText(touchdown.grade);
 }
 

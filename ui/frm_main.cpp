@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/error.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
@@ -307,6 +308,9 @@ bool frmMain::startUp() {
 }
 
 bool frmMain::tick() {
+  if (!flight_) {
+    throw Error("tick: the program has not been started (startUp)");
+  }
   if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
     return false;
   }

@@ -3,12 +3,14 @@
 
 #include "flight/readout_list.h"
 #include "scene/scene.h"
+#include "sound/engine_sound.h"
 #include "tests/support/named_child.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
 #include "ui/attitude_indicator.h"
@@ -719,6 +721,7 @@ TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
     const QString z = namedChild<QLabel>(*form, "Label3").text();
     ASSERT_TRUE(form->tick());
     EXPECT_EQ(canvas.framesRendered(), frames + 1);  // drawn once
+    EXPECT_FALSE(form->engineSound().seen());        // the engine is silent
     // Each later tick waits for an event and draws nothing new.
     for (int i = 0; i < 3; ++i) {
       QTimer::singleShot(0, [] {});
@@ -738,6 +741,8 @@ TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
     ASSERT_TRUE(form->tick());
     EXPECT_NE(canvas.CameraFrame().parentFromLocal(), camera);
     EXPECT_EQ(canvas.framesRendered(), frames + 3);
+    EXPECT_EQ(form->engineSound().seen(), canvas.seen());
+    EXPECT_TRUE(canvas.seen());
   }
 }
 
@@ -770,6 +775,21 @@ TEST_F(FrmMainTest, RPutsTheAircraftBackAtTheRunwayStartWithoutTheStartUpBox) {
   EXPECT_EQ(messagesShown, 1);
   ASSERT_TRUE(form->tick());
   EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
+}
+
+TEST_F(FrmMainTest, ATouchdownIsToldOverTheViewUntilARestart) {
+  ASSERT_TRUE(form->startUp());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  canvas.CameraFrame().SetPosition(nullptr, -17.5f, -59.0f, 0.0f);  // just above the runway
+  form->state().thrust = 0.5;                                       // short of holding: it sinks
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  ASSERT_TRUE(tickUntil(*form, [&] { return message.isVisible(); }));
+  EXPECT_TRUE(message.text().startsWith(QStringLiteral("On the runway\nClimb:-0")))
+      << message.text().toStdString();
+  EXPECT_TRUE(message.text().endsWith(QStringLiteral(", smooth")));
+  QTest::keyClick(&canvas, Qt::Key_R);
+  ASSERT_TRUE(form->tick());
+  EXPECT_FALSE(message.isVisible());
 }
 
 TEST_F(FrmMainTest, CtrlQEndsTheProgramWithStatusZeroAsACloseDoes) {
