@@ -10,6 +10,7 @@
 #include "flight/flight_step.h"
 #include "flight/readout_list.h"
 #include "flight/scenery.h"
+#include "input/key_table.h"
 
 #include <QFont>
 #include <QMainWindow>
@@ -19,7 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,8 @@ class frmMain : public QMainWindow {
   void setReadout(std::string_view name, const std::string& text);
 
   Options options_;
+  // The keys the program acts on: which key raises which action.
+  std::span<const KeyBinding> keyTable_ = defaultKeyTable();
   std::unique_ptr<FlightStep> flight_;
   Scenery scenery_;
   std::string decimalSeparator_;
