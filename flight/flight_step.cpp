@@ -2,32 +2,13 @@
 #include "flight/flight_step.h"
 
 #include "flight/airfield.h"
+#include "flight/attitude.h"
 #include "flight/flight_controls.h"
 #include "flight/flight_model.h"
 
-#include <glm/mat4x4.hpp>
-#include <glm/vec4.hpp>
-
 #include <cmath>
-#include <numbers>
 
 namespace tarvolo {
-
-namespace {
-
-constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
-
-/// A direction of the camera's own axes in its parent's (the scene's) coordinates, widened.
-struct Axis {
-  double x, y, z;
-};
-
-Axis sceneAxis(const scene::Frame& camera, float x, float y, float z) {
-  const glm::vec4 axis = camera.parentFromLocal() * glm::vec4(x, y, z, 0.0f);
-  return {axis.x, axis.y, axis.z};
-}
-
-}  // namespace
 
 TouchdownGrade touchdownGrade(double climb) {
   const double sink = -climb;
@@ -101,17 +82,10 @@ StepReadings FlightStep::poseReadings(const scene::Vector3& position) const {
   StepReadings readings;
   readings.thrust = state_.thrust;
   readings.position = position;
-  const Axis forward = sceneAxis(camera_, 0, 0, 1);
-  const Axis right = sceneAxis(camera_, 1, 0, 0);
-  const Axis up = sceneAxis(camera_, 0, 1, 0);
-  double heading = std::atan2(forward.x, forward.z) * kDegreesPerRadian;
-  if (heading < 0) {
-    heading += 360;
-  }
-  // A tiny negative angle plus 360 rounds to 360; adding 0 turns -0 into 0.
-  readings.headingDeg = heading >= 360 ? 0 : heading + 0.0;
-  readings.bankDeg = std::atan2(-right.y, up.y) * kDegreesPerRadian;
-  readings.pitchDeg = std::atan2(forward.y, std::hypot(forward.x, forward.z)) * kDegreesPerRadian;
+  const Attitude attitude = attitudeOf(camera_.parentFromLocal());
+  readings.headingDeg = attitude.headingDeg;
+  readings.bankDeg = attitude.bankDeg;
+  readings.pitchDeg = attitude.pitchDeg;
   return readings;
 }
 

@@ -28,16 +28,23 @@ box="$(wait_for_window '^Tarvolo$')" ||
 xdotool windowfocus --sync "$box" key Return
 window="$(wait_for_window ' fps$')" ||
   { echo "start-view: no main window"; exit 1; }
+# The readouts, from their one list (flight/readouts.txt): "left top width height" in pixels
+# at the design size, each as far as the strip reaches (104 pixels; the view lies over the
+# rest).
+readouts="$(awk -F'|' '!/^#/ && NF == 7 {
+  w = int($5 / 15); if (w > 104) w = 104
+  print int($3 / 15), int($4 / 15), w, int($6 / 15) }' "$(dirname "$0")/../flight/readouts.txt")"
+[ -n "$readouts" ] || { echo "start-view: no readouts in flight/readouts.txt"; exit 1; }
 # True when the picture FILE shows the start view drawn: sky at the top of the 3D view
 # (right of the 104-pixel instrument column, under the menu bar) and text in each of the
-# three readouts. Two blank pictures agree too, so agreeing alone proves nothing.
+# readouts. Two blank pictures agree too, so agreeing alone proves nothing.
 drawn() {
   local menu=$(( $(identify -format '%h' "$1") - 291 ))
   [ "$(convert "$1" -format "%[pixel:p{429,$((menu + 10))}]" info:)" = "srgb(0,255,255)" ] || return 1
-  local top
-  for top in 24 48 72; do  # Label2, Label3, Label4
-    [ "$(convert "$1" -crop "97x17+0+$((menu + top))" +repage -format '%k' info:)" -gt 1 ] || return 1
-  done
+  local left top width height
+  while read -r left top width height; do
+    [ "$(convert "$1" -crop "${width}x${height}+${left}+$((menu + top))" +repage -format '%k' info:)" -gt 1 ] || return 1
+  done <<<"$readouts"
 }
 
 # The start view stands still: once two pictures of the drawn view agree, it is complete.

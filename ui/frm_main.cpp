@@ -14,12 +14,14 @@
 #include "input/gamepad.h"
 #include "input/key_table.h"
 #include "sound/engine_sound.h"
+#include "ui/attitude_indicator.h"
 #include "ui/flight_message.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
 #include "ui/player_settings.h"
 #include "ui/radar.h"
 #include "ui/repaint_pacer.h"
+#include "ui/strip_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,14 +51,29 @@ namespace {
 constexpr int kClientWidthTwips = 11325;
 constexpr int kClientHeightTwips = 4365;
 constexpr QRect kCanvasPlace = rectFromTwips(1560, 0, 4575, 2655);
-constexpr QRect kAltitudePlace = rectFromTwips(0, 360, 2295, 255);
-constexpr QRect kZPlace = rectFromTwips(0, 720, 2295, 255);
-constexpr QRect kRadarPlace = rectFromTwips(0, 1440, 1500, 1455);
-constexpr QRect kThrustPlace = rectFromTwips(0, 1080, 1455, 255);
+/// A place of the strip in twips at the design size.
+struct TwipsPlace {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+constexpr TwipsPlace kRadarPlace{0, 1440, 1500, 1455};
+/// Below the radar and the readouts under it, centred under the radar, to the bottom of
+/// the client area.
+constexpr TwipsPlace kAttitudePlace{405, 3690, 675, 675};
 const QColor kRadarBackColor(128, 255, 128);
 /// How often the pads are read while the program waits for the window system (the start-up
 /// box, a pause): often enough that a button is not felt to lag.
 constexpr std::chrono::milliseconds kPadPollWhileWaiting{20};
+
+QRect zoomed(const TwipsPlace& place, int zoom) {
+  return zoomedPlace(place.left, place.top, place.width, place.height, zoom);
+}
+
+QString qtext(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 void showModalStartMessage() {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvolo"),
@@ -74,8 +91,6 @@ void showModalStartMessage() {
   std::fflush(nullptr);
   std::_Exit(status);
 }
-
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 /// Centres a window's frame on its screen once the window manager has framed it, within the
 /// screen's area (openingPlace): before that Qt knows only the client area, so the title bar
@@ -210,20 +225,24 @@ frmMain::frmMain(Options options)
   drmMain = new canvas::RMCanvas(client_, options_.canvas);
   drmMain->setObjectName(QStringLiteral("drmMain"));
   drmMain->setGeometry(kCanvasPlace);
-  Label2 = new QLabel(client_);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setGeometry(kAltitudePlace);
-  Label3 = new QLabel(client_);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setGeometry(kZPlace);
+  // The readouts as their list gives them. Their accessible name is their text, as Qt names
+  // a label: one set apart from the text would hide the value from assistive technology.
+  for (std::size_t i = 0; i < kReadouts.size(); ++i) {
+    readouts_[i] = new QLabel(client_);
+    readouts_[i]->setObjectName(qtext(kReadouts[i].name));
+    readouts_[i]->setAccessibleDescription(qtext(kReadouts[i].description));
+  }
+  Label2 = readouts_[readoutIndex("Label2")];
+  Label3 = readouts_[readoutIndex("Label3")];
+  Label4 = readouts_[readoutIndex("Label4")];
+  readoutFont_ = Label2->font();
   picPos = new PictureBox(client_);
   picPos->setObjectName(QStringLiteral("picPos"));
-  picPos->setGeometry(kRadarPlace);
   picPos->setBackColor(kRadarBackColor);
   picPos->setScale(kRadarScale);
-  Label4 = new QLabel(client_);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->setGeometry(kThrustPlace);
+  picAttitude = new AttitudeIndicator(client_);
+  picAttitude->setObjectName(QStringLiteral("picAttitude"));
+  layoutStrip();
   drmMain->raise();  // the canvas lies over the labels where they overlap
   message_ = new FlightMessage(*this, *drmMain);
   drmMain->setFocus();
@@ -378,7 +397,37 @@ void frmMain::showReadings(const StepReadings& readings) {
   setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
   Label2->setText(qtext(altitudeText(readings.position.y, decimalSeparator_)));
   Label3->setText(qtext(zText(readings.position.z, decimalSeparator_)));
-  drawRadar(*picPos, readings.position);
+  drawRadar(*picPos, readings.position, readings.headingDeg);
+  setReadout("lblClimb", climbText(readings.climb, decimalSeparator_));
+  setReadout("lblSpeed", speedText(readings.speed, decimalSeparator_));
+  setReadout("lblHeading", headingText(readings.headingDeg, decimalSeparator_));
+  setReadout("lblX", xText(readings.position.x, decimalSeparator_));
+  picAttitude->setAttitude(readings.bankDeg, readings.pitchDeg);
+}
+
+void frmMain::setReadout(std::string_view name, const std::string& text) {
+  readouts_.at(readoutIndex(name))->setText(qtext(text));
+}
+
+void frmMain::layoutStrip() {
+  QFont font;  // the design size: the readouts take their parent's font
+  if (stripZoom_ > 1) {
+    font = readoutFont_;
+    if (readoutFont_.pointSizeF() > 0) {
+      font.setPointSizeF(readoutFont_.pointSizeF() * stripZoom_);
+    } else {
+      font.setPixelSize(readoutFont_.pixelSize() * stripZoom_);
+    }
+  }
+  for (std::size_t i = 0; i < kReadouts.size(); ++i) {
+    const Readout& readout = kReadouts[i];
+    readouts_[i]->setGeometry(zoomedPlace(readout.leftTwips, readout.topTwips, readout.widthTwips,
+                                          readout.heightTwips, stripZoom_));
+    readouts_[i]->setFont(font);
+  }
+  picPos->setGeometry(zoomed(kRadarPlace, stripZoom_));
+  picAttitude->setGeometry(zoomed(kAttitudePlace, stripZoom_));
+  drmMain->move(kCanvasPlace.x() * stripZoom_, kCanvasPlace.y());
 }
 
 void frmMain::flightEvent(const FlightEvent& event) {
@@ -475,6 +524,12 @@ void frmMain::guarded(const std::function<void()>& handler) {
 }
 
 void frmMain::Form_Resize() {
+  // The strip grows in whole steps once the client area holds two design client areas
+  // both ways; the canvas's left edge moves with it.
+  if (const int zoom = stripZoom(client_->size()); zoom != stripZoom_) {
+    stripZoom_ = zoom;
+    layoutStrip();
+  }
   // The canvas fills the client area from its left edge to the right and over the full
   // height; the canvas clamps a negative width (a client narrower than 104 pixels) to 0.
   drmMain->SetWidth(static_cast<float>(client_->width() - drmMain->Left()));

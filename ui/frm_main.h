@@ -8,17 +8,21 @@
 #include "canvas/rm_canvas.h"
 #include "flight/aircraft_state.h"
 #include "flight/flight_step.h"
+#include "flight/readout_list.h"
 #include "flight/scenery.h"
 #include "input/bindings.h"
 
+#include <QFont>
 #include <QMainWindow>
 
+#include <array>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QTimer;
@@ -30,6 +34,7 @@ class EngineSound;
 
 namespace tarvolo {
 
+class AttitudeIndicator;
 class FlightMessage;
 class FullScreenKey;
 class Gamepad;
@@ -119,8 +124,6 @@ class frmMain : public QMainWindow {
   void programKey(std::int16_t keyCode, std::int16_t shift);
   /// Pauses the flight or goes on.
   void togglePause();
-  /// Writes what a tick hands back into the readouts, the caption and the radar.
-  void showReadings(const StepReadings& readings);
   /// Runs an event handler inside Qt's event dispatch; keeps its failure for doEvents to
   /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
   /// one has failed, the rest of the dispatch's handlers are skipped.
@@ -137,12 +140,22 @@ class frmMain : public QMainWindow {
   void toggleHelp();
   /// Closes the help window as its OK does, the flight's view then taking the keys again.
   void closeHelp();
+  /// Places the strip's readouts, radar and attitude indicator, and the canvas's left
+  /// edge, at stripZoom_ times the design's size, the readouts' font with them.
+  void layoutStrip();
+  /// Writes what a tick hands back into the caption, the readouts, the radar and the
+  /// attitude indicator.
+  void showReadings(const StepReadings& readings);
+  /// Sets the text of the readout named `name` (one of kReadouts).
+  void setReadout(std::string_view name, const std::string& text);
 
   Options options_;
   std::unique_ptr<FlightStep> flight_;
   Scenery scenery_;
   std::string decimalSeparator_;
   QSize designSize_;  // the window with the design's client area, pixels
+  int stripZoom_ = 1;
+  QFont readoutFont_;  // the readouts' font at the design size
   std::exception_ptr pendingFailure_;
   bool ended_ = false;
 
@@ -152,6 +165,9 @@ class frmMain : public QMainWindow {
   QLabel* Label3 = nullptr;
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
+  /// Every readout, in the order of kReadouts (Label2, Label3 and Label4 among them).
+  std::array<QLabel*, kReadouts.size()> readouts_{};
+  AttitudeIndicator* picAttitude = nullptr;
   QAction* mnuHelp = nullptr;
   QAction* mnuControls = nullptr;
   FlightMessage* message_ = nullptr;  // over the view: paused, the touchdown

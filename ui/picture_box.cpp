@@ -97,6 +97,47 @@ void PictureBox::fillBox(double x1, double y1, double x2, double y2, const QColo
   drawn();
 }
 
+void PictureBox::fillTriangleAt(double x, double y, const std::array<QPointF, 3>& corners,
+                                const QColor& color) {
+  fitImage();
+  const LogicalPixel at = logicalPixel(x, y, "fillTriangleAt");
+  if (at.column < 0 || at.column >= width() || at.row < 0 || at.row >= height()) {
+    drawn();
+    return;  // as a point outside the picture, nothing
+  }
+  // The corners in logical pixels from the widget's top-left corner.
+  std::array<QPointF, 3> p;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    if (!std::isfinite(corners[i].x()) || !std::isfinite(corners[i].y())) {
+      throw Error("fillTriangleAt: corner (" + errorNumberText(corners[i].x()) + ", " +
+                  errorNumberText(corners[i].y()) + ") is not finite");
+    }
+    p[i] = QPointF(at.column + 0.5 + corners[i].x() * width() / scale_.width,
+                   at.row + 0.5 + corners[i].y() * height() / scale_.height);
+  }
+  // Which side of the edge from `from` to `to` the point `q` lies on (0 on the edge).
+  const auto side = [](QPointF from, QPointF to, QPointF q) {
+    return (to.x() - from.x()) * (q.y() - from.y()) - (to.y() - from.y()) * (q.x() - from.x());
+  };
+  const double turn = side(p[0], p[1], p[2]);
+  const auto [left, right] = std::minmax({p[0].x(), p[1].x(), p[2].x()});
+  const auto [top, bottom] = std::minmax({p[0].y(), p[1].y(), p[2].y()});
+  QPainter painter(&image_);
+  for (int row = std::max(pixelIndex(top, height()), 0);
+       turn != 0 && row <= std::min(pixelIndex(bottom, height()), height() - 1); ++row) {
+    for (int column = std::max(pixelIndex(left, width()), 0);
+         column <= std::min(pixelIndex(right, width()), width() - 1); ++column) {
+      const QPointF centre(column + 0.5, row + 0.5);
+      // On the same side of each edge as the third corner, or on the edge.
+      if (side(p[0], p[1], centre) * turn >= 0 && side(p[1], p[2], centre) * turn >= 0 &&
+          side(p[2], p[0], centre) * turn >= 0) {
+        painter.fillRect(deviceRect({column, row}, {column, row}), color);
+      }
+    }
+  }
+  drawn();
+}
+
 void PictureBox::setPoint(double x, double y, const QColor& color) {
   fitImage();
   const LogicalPixel p = logicalPixel(x, y, "setPoint");

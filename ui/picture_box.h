@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QWidget>
+
+#include <array>
 
 namespace tarvolo {
 
@@ -43,6 +46,12 @@ class PictureBox : public QWidget {
   void clear();
   /// Fills the box with corners (x1, y1) and (x2, y2) with `color`.
   void fillBox(double x1, double y1, double x2, double y2, const QColor& color);
+  /// Fills a triangle at the point (x, y) with `color`: its corners lie `corners` (user
+  /// units) from the centre of the pixel that holds the point, and every pixel whose centre
+  /// lies inside it or on its edge is filled. The shape is the same wherever in its pixel
+  /// the point lies. A point outside the picture draws nothing.
+  void fillTriangleAt(double x, double y, const std::array<QPointF, 3>& corners,
+                      const QColor& color);
   /// Sets the point (x, y) to `color`: one logical pixel, at least one device pixel.
   /// A point outside the picture draws nothing.
   void setPoint(double x, double y, const QColor& color);
@@ -64,6 +73,7 @@ class PictureBox : public QWidget {
   /// Gives the image the widget's size in device pixels; keeps what it can of the drawing.
   void fitImage();
   LogicalPixel logicalPixel(double x, double y, const char* operation) const;
+
   /// The device pixels of the pixels from `from` to `to`, both included, within the image.
   QRect deviceRect(LogicalPixel from, LogicalPixel to) const;
 

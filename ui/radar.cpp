@@ -4,6 +4,9 @@
 #include "flight/instruments.h"
 
 #include <QColor>
+#include <QPointF>
+
+#include <array>
 
 namespace tarvolo {
 
@@ -19,12 +22,17 @@ constexpr unsigned kAircraftPointColor = 0;
 
 }  // namespace
 
-void drawRadar(PictureBox& picPos, const scene::Vector3& position) {
+void drawRadar(PictureBox& picPos, const scene::Vector3& position, double headingDeg) {
   picPos.clear();
   picPos.fillBox(kAirportMarkFrom.x, kAirportMarkFrom.y, kAirportMarkTo.x, kAirportMarkTo.y,
                  colorFromRgbLong(kAirportMarkColor));
-  const RadarPoint aircraft = aircraftRadarPoint(position);
-  picPos.setPoint(aircraft.x, aircraft.y, colorFromRgbLong(kAircraftPointColor));
+  const RadarMark aircraft = aircraftRadarMark(position, headingDeg);
+  std::array<QPointF, 3> corners;
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    corners[i] = QPointF(aircraft.corners[i].x, aircraft.corners[i].y);
+  }
+  picPos.fillTriangleAt(aircraft.point.x, aircraft.point.y, corners,
+                        colorFromRgbLong(kAircraftPointColor));
 }
 
 }  // namespace tarvolo

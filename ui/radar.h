@@ -12,8 +12,9 @@ namespace tarvolo {
 inline constexpr PictureScale kRadarScale{0, 100, 100, -100};
 
 /// The radar drawing of one tick: clears `picPos`, draws the airport mark as a grey filled
-/// box and the aircraft's point, black, for `position` (scene coordinates). `picPos` is
-/// expected to use kRadarScale.
-void drawRadar(PictureBox& picPos, const scene::Vector3& position);
+/// box and the aircraft's mark, a black triangle around its point that points along
+/// `headingDeg`, for `position` (scene coordinates). `picPos` is expected to use
+/// kRadarScale.
+void drawRadar(PictureBox& picPos, const scene::Vector3& position, double headingDeg);
 
 }  // namespace tarvolo

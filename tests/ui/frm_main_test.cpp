@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "flight/readout_list.h"
 #include "scene/scene.h"
 #include "sound/engine_sound.h"
 #include "tests/support/named_child.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/private_display.h"
+#include "tests/support/readouts.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
+#include "ui/attitude_indicator.h"
 #include "ui/picture_box.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +21,11 @@
 #include <glm/mat4x4.hpp>
 
 #include <QAbstractNativeEventFilter>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -48,6 +53,11 @@
 namespace tarvolo {
 
 namespace {
+
+/// The readout of the list's row `readout`, found by its name.
+QLabel& readoutLabel(const QWidget& form, const Readout& readout) {
+  return namedChild<QLabel>(form, std::string(readout.name).c_str());
+}
 
 class FrmMainTest : public ::testing::Test {
  protected:
@@ -95,6 +105,13 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
       {"Label3", &namedChild<QLabel>(*form, "Label3"), {0, 48, 153, 17}},
       {"picPos", &namedChild<PictureBox>(*form, "picPos"), {0, 96, 100, 97}},
       {"Label4", &namedChild<QLabel>(*form, "Label4"), {0, 72, 97, 17}},
+      // Beside the design: a readout in the free row above it, three below the radar, and
+      // the attitude indicator under them, centred under the radar, to the bottom edge.
+      {"lblClimb", &namedChild<QLabel>(*form, "lblClimb"), {0, 0, 104, 17}},
+      {"lblSpeed", &namedChild<QLabel>(*form, "lblSpeed"), {0, 194, 104, 17}},
+      {"lblHeading", &namedChild<QLabel>(*form, "lblHeading"), {0, 211, 104, 17}},
+      {"lblX", &namedChild<QLabel>(*form, "lblX"), {0, 228, 104, 17}},
+      {"picAttitude", &namedChild<AttitudeIndicator>(*form, "picAttitude"), {27, 246, 45, 45}},
   };
   for (const auto& p : places) {
     SCOPED_TRACE(p.name);
@@ -105,20 +122,76 @@ TEST_F(FrmMainTest, LayoutIsTheDesignInPixels) {
   // Cleared to its back colour.
   EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image().pixelColor(0, 0),
             QColor(128, 255, 128));
-  for (QLabel* label : {&namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
-                        &namedChild<QLabel>(*form, "Label4")}) {
-    EXPECT_TRUE(label->text().isEmpty());
+  for (const Readout& readout : kReadouts) {
+    SCOPED_TRACE(std::string(readout.name));
+    EXPECT_TRUE(readoutLabel(*form, readout).text().isEmpty());
   }
+}
+
+// The window's readouts are the list's, each at its place, and no other label: a readout
+// added beside the list, or lost from the window, fails.
+TEST_F(FrmMainTest, TheReadoutsAreTheListsAtTheirPlaces) {
+  ASSERT_TRUE(form->startUp());
+  const QList<QLabel*> labels = form->clientArea().findChildren<QLabel*>();
+  EXPECT_EQ(labels.size(), static_cast<qsizetype>(kReadouts.size()));
+  for (const Readout& readout : kReadouts) {
+    SCOPED_TRACE(std::string(readout.name));
+    const QLabel& label = readoutLabel(*form, readout);
+    EXPECT_EQ(label.geometry(), QRect(readout.leftTwips / 15, readout.topTwips / 15,
+                                      readout.widthTwips / 15, readout.heightTwips / 15));
+    // Left of the view, or lying under it only where the design's labels reach into it.
+    EXPECT_TRUE(label.geometry().left() < form->canvasControl().Left());
+    EXPECT_LE(label.geometry().bottom(), form->clientArea().height() - 1);
+  }
+  // No two readouts, the radar or the attitude indicator overlap left of the view.
+  std::vector<QRect> strip;
+  for (const Readout& readout : kReadouts) {
+    strip.push_back(readoutLabel(*form, readout).geometry().intersected({0, 0, 104, 291}));
+  }
+  strip.push_back(namedChild<PictureBox>(*form, "picPos").geometry());
+  strip.push_back(namedChild<AttitudeIndicator>(*form, "picAttitude").geometry());
+  for (std::size_t i = 0; i < strip.size(); ++i) {
+    for (std::size_t j = i + 1; j < strip.size(); ++j) {
+      EXPECT_FALSE(strip[i].intersects(strip[j])) << i << " and " << j;
+    }
+  }
+}
+
+// Assistive technology reads each readout as Qt reads a label: its text is its name (which
+// begins with the readout's prefix); the list's description tells what it shows.
+TEST_F(FrmMainTest, EachReadoutIsNamedByItsTextToAssistiveTechnology) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  for (const Readout& readout : kReadouts) {
+    SCOPED_TRACE(std::string(readout.name));
+    QLabel& label = readoutLabel(*form, readout);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), label.text());
+    EXPECT_TRUE(accessible->text(QAccessible::Name)
+                    .startsWith(QString::fromUtf8(readout.prefix.data(),
+                                                  static_cast<qsizetype>(readout.prefix.size()))))
+        << accessible->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(accessible->text(QAccessible::Description).toStdString(), readout.description);
+  }
+  QAccessibleInterface* indicator =
+      QAccessible::queryAccessibleInterface(&namedChild<AttitudeIndicator>(*form, "picAttitude"));
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->text(QAccessible::Name), QStringLiteral("Attitude indicator"));
 }
 
 TEST_F(FrmMainTest, CanvasHasTheFocusAndLiesOverTheLabels) {
   ASSERT_TRUE(form->startUp());
   EXPECT_EQ(form->focusWidget(), &form->canvasControl());
   EXPECT_NE(form->canvasControl().focusPolicy() & Qt::TabFocus, 0);
-  for (QWidget* other : std::initializer_list<QWidget*>{
-           &namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
-           &namedChild<PictureBox>(*form, "picPos"), &namedChild<QLabel>(*form, "Label4")}) {
-    EXPECT_EQ(other->focusPolicy(), Qt::NoFocus);
+  std::vector<QWidget*> others = {&namedChild<PictureBox>(*form, "picPos"),
+                                  &namedChild<AttitudeIndicator>(*form, "picAttitude")};
+  for (const Readout& readout : kReadouts) {
+    others.push_back(&readoutLabel(*form, readout));
+  }
+  for (QWidget* other : others) {
+    EXPECT_EQ(other->focusPolicy(), Qt::NoFocus) << other->objectName().toStdString();
   }
   const QObjectList& children = form->clientArea().children();
   EXPECT_GT(children.indexOf(&form->canvasControl()),
@@ -238,6 +311,11 @@ TEST_F(FrmMainTest, FirstTickWritesTheReadoutsAndCaption) {
   EXPECT_EQ(namedChild<QLabel>(*form, "Label4").text(), QStringLiteral("Thrust:"));
   EXPECT_EQ(namedChild<QLabel>(*form, "Label2").text(), QStringLiteral("Alt:0"));
   EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
+  // Standing at the start, level and looking down the runway.
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblClimb").text(), QStringLiteral("Climb:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblSpeed").text(), QStringLiteral("Speed:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblHeading").text(), QStringLiteral("Heading:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblX").text(), QStringLiteral("X:-17.5"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+([.,][0-9]+)? fps$"))
                   .match(form->windowTitle())
                   .hasMatch())
@@ -369,6 +447,88 @@ TEST(FrmMainLocale, ReadoutsUseTheLocalesDecimalSeparator) {
   EXPECT_EQ(namedChild<QLabel>(form, "Label2").text(), QStringLiteral("Alt:1,3"));
   EXPECT_EQ(namedChild<QLabel>(form, "Label3").text(), QStringLiteral("Z:-80,25"));
   EXPECT_EQ(namedChild<QLabel>(form, "Label4").text(), QStringLiteral("Thrust:0,003"));
+  EXPECT_EQ(namedChild<QLabel>(form, "lblX").text(), QStringLiteral("X:-17,5"));
+}
+
+// Rolling down the runway at 0.5 a tick the speed is 30 units a second without climb;
+// turning to the right the heading grows from 0, and the aircraft drifts to +x.
+TEST_F(FrmMainTest, SpeedClimbHeadingAndXFollowTheFlight) {
+  ASSERT_TRUE(form->startUp());
+  form->state().thrust = 0.5;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblSpeed").text(), QStringLiteral("Speed:30"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblClimb").text(), QStringLiteral("Climb:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblHeading").text(), QStringLiteral("Heading:0"));
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblX").text(), QStringLiteral("X:-17.5"));
+
+  // Ten ticks of right turn on the ground: the turn rate grows by 0.001 a tick, so the
+  // heading turns 0.045 to 0.055 radians (2.6 to 3.2 degrees) by the last readout.
+  form->state().turnInput = 1;
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblHeading").text(), QStringLiteral("Heading:3"));
+  EXPECT_GT(readoutNumber(namedChild<QLabel>(*form, "lblX"), "X:"), -17.5);
+  EXPECT_EQ(namedChild<QLabel>(*form, "lblSpeed").text(), QStringLiteral("Speed:30"));
+}
+
+// At twice the design's client area both ways the strip is the design at twice its size:
+// the readouts' places and font, the radar, the attitude indicator and the canvas's left
+// edge; back at the design size it is the design again.
+TEST(FrmMainLargeWindow, TheStripGrowsInWholeStepsWithTheWindow) {
+  if (!inChildProcess()) {
+    runInChildProcess({{"TARVOLO_TEST_SCREEN", "1920x1080x24"}});
+    return;
+  }
+  frmMain form(testWindowOptions());
+  ASSERT_TRUE(form.startUp());
+  ASSERT_TRUE(form.tick());
+  const QFont designFont = namedChild<QLabel>(form, "Label2").font();
+  ASSERT_GT(designFont.pointSizeF(), 0);
+  const auto resizeClient = [&form](QSize client) {
+    const QSize frame = form.size() - form.clientArea().size();
+    form.resize(client + frame);
+    return QTest::qWaitFor([&] { return form.clientArea().size() == client; });
+  };
+  struct Case {
+    const char* name;
+    QSize client;
+    int zoom;
+  };
+  const Case cases[] = {
+      {"full width, less than twice the height", {1920, 581}, 1},
+      {"less than twice the width, full height", {1509, 1040}, 1},
+      {"twice the design client area", {1510, 582}, 2},
+      {"a 1920 x 1080 screen less the menu bar", {1920, 1040}, 2},
+      {"back to the design", {755, 291}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(resizeClient(c.client));
+    ASSERT_TRUE(form.tick());
+    const int k = c.zoom;
+    EXPECT_EQ(namedChild<QLabel>(form, "Label2").geometry(), QRect(0, 24 * k, 153 * k, 17 * k));
+    EXPECT_EQ(namedChild<QLabel>(form, "Label3").geometry(), QRect(0, 48 * k, 153 * k, 17 * k));
+    EXPECT_EQ(namedChild<QLabel>(form, "Label4").geometry(), QRect(0, 72 * k, 97 * k, 17 * k));
+    EXPECT_EQ(namedChild<PictureBox>(form, "picPos").geometry(), QRect(0, 96 * k, 100 * k, 97 * k));
+    EXPECT_EQ(namedChild<PictureBox>(form, "picPos").image().size(), QSize(100, 97) * k);
+    EXPECT_EQ(namedChild<AttitudeIndicator>(form, "picAttitude").geometry(),
+              QRect(27 * k, 246 * k, 45 * k, 45 * k));
+    EXPECT_EQ(form.canvasControl().geometry(),
+              QRect(104 * k, 0, c.client.width() - 104 * k, c.client.height()));
+    for (const Readout& readout : kReadouts) {
+      SCOPED_TRACE(std::string(readout.name));
+      const QLabel& label = readoutLabel(form, readout);
+      EXPECT_EQ(label.geometry().size(),
+                QSize(readout.widthTwips / 15, readout.heightTwips / 15) * k);
+      EXPECT_EQ(label.font().pointSizeF(), designFont.pointSizeF() * k);
+      // The text still fits left of the view.
+      EXPECT_LE(QFontMetrics(label.font()).horizontalAdvance(label.text()), 104 * k);
+      EXPECT_LE(QFontMetrics(label.font()).height(), label.height());
+    }
+  }
 }
 
 // End with an infinite thrust: the key handler fails with this message.

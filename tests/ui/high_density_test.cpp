@@ -6,11 +6,13 @@
 // than being an enlarged picture. Everything is read off the X server's screen.
 #include "ui/frm_main.h"
 
+#include "flight/readout_list.h"
 #include "help/frm_help.h"
 #include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/window_options.h"
+#include "ui/attitude_indicator.h"
 #include "ui/picture_box.h"
 
 #include <gtest/gtest.h>
@@ -170,14 +172,27 @@ TEST_P(HighDensityTest, WindowReadoutsAndRadarAreTheDesignAtTheScale) {
   const QImage radar = onScreen(namedChild<PictureBox>(*form, "picPos"));
   EXPECT_EQ(radar.size(), QSize(100, 97) * factor);
   EXPECT_EQ(boundingBox(radar, [](QColor c) { return c == kRadarBack; }), radar.rect());
-  const QRect point = boundingBox(radar, [](QColor c) { return c == QColor(Qt::black); });
-  EXPECT_EQ(point.size(), QSize(factor, factor));
+  // The aircraft's mark at the start, heading 0: 7 pixels wide and 9 tall at the design
+  // size (tests/ui/radar_test.cpp), each pixel a factor x factor block.
+  const QRect mark = boundingBox(radar, [](QColor c) { return c == QColor(Qt::black); });
+  EXPECT_EQ(mark.size(), QSize(7, 9) * factor);
+
+  // The attitude indicator's face fills its place at the device's pixels: level, the sky
+  // above the middle and the ground below.
+  const AttitudeIndicator& indicator = namedChild<AttitudeIndicator>(*form, "picAttitude");
+  const QImage face = onScreen(indicator);
+  EXPECT_EQ(face.size(), QSize(45, 45) * factor);
+  EXPECT_EQ(indicator.image().size(), QSize(45, 45) * factor);
+  EXPECT_EQ(face.pixelColor(face.width() - 1, 0), AttitudeIndicator::kSkyColor);
+  EXPECT_EQ(face.pixelColor(face.width() - 1, face.height() - 1), AttitudeIndicator::kGroundColor);
 
   // The readouts' text is drawn at the device's resolution: its ink is as tall, in device
   // pixels, as the font's glyphs at the scale.
-  for (QLabel* label : {&namedChild<QLabel>(*form, "Label2"), &namedChild<QLabel>(*form, "Label3"),
-                        &namedChild<QLabel>(*form, "Label4")}) {
+  for (const Readout& readout : kReadouts) {
+    QLabel* label = &namedChild<QLabel>(*form, std::string(readout.name).c_str());
     SCOPED_TRACE(label->text().toStdString());
+    ASSERT_TRUE(label->text().startsWith(
+        QString::fromUtf8(readout.prefix.data(), static_cast<qsizetype>(readout.prefix.size()))));
     const QImage text = onScreen(*label);
     EXPECT_EQ(text.size(), label->size() * factor);
     // Left of the view, which lies over the wider labels.

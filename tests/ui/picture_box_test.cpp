@@ -13,10 +13,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tarvolo {
 
@@ -129,6 +131,41 @@ INSTANTIATE_TEST_SUITE_P(, PictureBoxFillTest, ::testing::ValuesIn(kBoxCases),
                            return std::string(row.param.name);
                          });
 
+// A triangle at a point: its corners from the centre of the point's pixel, each pixel whose
+// centre lies inside or on an edge filled. On a 10 x 10 picture a unit a pixel (y down), the
+// corners (0, 0), (4, 0) and (0, 4) from the centre of pixel (0, 0) cover the centres of the
+// pixels with column + row <= 4, the hypotenuse through five of them: 15 pixels.
+TEST(PictureBoxTriangleTest, FillsThePixelsWhoseCentresItCoversWhereverThePointLiesInItsPixel) {
+  PictureBox picture;
+  picture.resize(10, 10);
+  picture.setScale({0, 0, 10, 10});
+  picture.setBackColor(Qt::white);
+  if (picture.devicePixelRatioF() != 1.0) {
+    GTEST_SKIP() << "the expected pixels are worked out for a device pixel ratio of 1";
+  }
+  std::vector<PictureArea> areas;
+  for (int row = 0; row <= 4; ++row) {
+    areas.push_back({QRect(QPoint(0, row), QPoint(4 - row, row)), kBlack});
+  }
+  const QImage expected = paintedPicture({10, 10}, Qt::white, areas);
+  const std::array<QPointF, 3> corners = {QPointF(0, 0), QPointF(4, 0), QPointF(0, 4)};
+  for (const QPointF point : {QPointF(0.5, 0.5), QPointF(0.01, 0.99), QPointF(0.99, 0)}) {
+    SCOPED_TRACE(std::to_string(point.x()) + ", " + std::to_string(point.y()));
+    picture.clear();
+    picture.fillTriangleAt(point.x(), point.y(), corners, kBlack);
+    EXPECT_TRUE(samePixels(picture.image(), expected));
+  }
+  // Off the picture, nothing; corners in a line, nothing.
+  const QImage blank = paintedPicture({10, 10}, Qt::white, {});
+  for (const QPointF point : {QPointF(-0.5, 5), QPointF(10, 5), QPointF(5, 1e9)}) {
+    picture.clear();
+    picture.fillTriangleAt(point.x(), point.y(), corners, kBlack);
+    EXPECT_TRUE(samePixels(picture.image(), blank));
+  }
+  picture.fillTriangleAt(5, 5, {QPointF(0, 0), QPointF(2, 2), QPointF(-3, -3)}, kBlack);
+  EXPECT_TRUE(samePixels(picture.image(), blank));
+}
+
 TEST_F(PictureBoxTest, CoordinateSpaceMustHaveAnExtent) {
   EXPECT_THROW(picPos.setScale({0, 100, 0, -100}), Error);
   EXPECT_THROW(picPos.setScale({0, 100, 100, 0}), Error);
@@ -158,6 +195,16 @@ const RefusedCase kRefusedCases[] = {
      "fillBox: point (0.1, -inf) is not finite"},
     {"BoxCornerSmall", [](PictureBox& p) { p.fillBox(kInf, 2.5e-7, 0, 0, Qt::black); },
      "fillBox: point (inf, 2.5e-07) is not finite"},
+    {"TrianglePointAtInfinity",
+     [](PictureBox& p) {
+       p.fillTriangleAt(kInf, 0, {QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}, Qt::black);
+     },
+     "fillTriangleAt: point (inf, 0) is not finite"},
+    {"TriangleCornerWithNaN",
+     [](PictureBox& p) {
+       p.fillTriangleAt(50, 50, {QPointF(0, 0), QPointF(kNaN, 1), QPointF(0, 1)}, Qt::black);
+     },
+     "fillTriangleAt: corner (nan, 1) is not finite"},
     {"ScaleValue", [](PictureBox& p) { p.setScale({0, kNaN, 100, -100}); },
      "PictureBox: coordinate space value nan is not finite"},
     {"ScaleWithoutExtent", [](PictureBox& p) { p.setScale({1e-9, 100, 0, -100}); },

@@ -14,6 +14,8 @@
 #include <QRect>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,16 +36,40 @@ const QColor kBlack(0, 0, 0);
 // Y 54 is (100 - 54) * 0.97 = 44.62 pixels down (row 44), Y 46 is 52.38 (row 52).
 const QRect kAirportMark(QPoint(49, 44), QPoint(50, 52));
 
+/// The aircraft's mark as rows of pixels from the pixel of its point: columns `from` to
+/// `to` of the row `row` pixels down.
+struct MarkRow {
+  int row;
+  int from;
+  int to;
+};
+
+// The mark heading 0 (up the radar): tip 6.5 units ahead, base 2.5 behind and 7 wide, from
+// the centre of the point's pixel, a unit a pixel across and 0.97 pixels down; each pixel
+// whose centre lies in the triangle. Worked out apart from the program (the pixel centres
+// tested against the triangle's edges in Python).
+const std::vector<MarkRow> kMarkHeadingUp = {{-6, 0, 0},  {-5, 0, 0},  {-4, 0, 0},
+                                             {-3, -1, 1}, {-2, -1, 1}, {-1, -2, 2},
+                                             {0, -2, 2},  {1, -2, 2},  {2, -3, 3}};
+// Heading 90 (to the right), worked out the same way.
+const std::vector<MarkRow> kMarkHeadingRight = {{-3, -2, -2}, {-2, -2, 1}, {-1, -2, 3}, {0, -2, 6},
+                                                {1, -2, 3},   {2, -2, 1},  {3, -2, -2}};
+
 /// A picture of the design size filled with the back colour, then `box` in `boxColor` and
-/// the pixel `point` in black.
+/// `mark` in black at the pixel `point`.
 QImage expectedPicture(const std::optional<QRect>& box, const QColor& boxColor,
-                       const std::optional<QPoint>& point) {
+                       const std::optional<QPoint>& point,
+                       const std::vector<MarkRow>& mark = kMarkHeadingUp) {
   std::vector<PictureArea> areas;
   if (box) {
     areas.push_back({*box, boxColor});
   }
   if (point) {
-    areas.push_back({QRect(*point, QSize(1, 1)), kBlack});
+    for (const MarkRow& row : mark) {
+      areas.push_back({QRect(QPoint(point->x() + row.from, point->y() + row.row),
+                             QPoint(point->x() + row.to, point->y() + row.row)),
+                       kBlack});
+    }
   }
   return paintedPicture({kWidthPixels, kHeightPixels}, kBack, areas);
 }
@@ -93,13 +119,14 @@ const AircraftCase kAircraftCases[] = {
 
 class RadarAircraftTest : public RadarTest, public ::testing::WithParamInterface<AircraftCase> {};
 
-// Every drawing clears the previous one: after many, one mark and one point remain.
+// Every drawing clears the previous one: after many, one airport mark and one aircraft mark
+// remain.
 TEST_P(RadarAircraftTest, AfterManyDrawingsOneMarkAndOnePointOnTheBackColor) {
   for (int i = 0; i < 40; ++i) {
     const float offset = static_cast<float>(i);
-    drawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset});
+    drawRadar(picPos, {-2400 + 120 * offset, -59.5f + offset, 2400 - 110 * offset}, 9 * offset);
   }
-  drawRadar(picPos, GetParam().position);
+  drawRadar(picPos, GetParam().position, 0);
   EXPECT_TRUE(samePixels(picPos.image(), expectedPicture(kAirportMark, kGrey, GetParam().pixel)));
 }
 
@@ -111,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(, RadarAircraftTest, ::testing::ValuesIn(kAircraftCases
 TEST_F(RadarTest, DrawingSurvivesRepaints) {
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
-  drawRadar(picPos, {1000, -20, 1500});
+  drawRadar(picPos, {1000, -20, 1500}, 0);
   const QImage expected = expectedPicture(kAirportMark, kGrey, QPoint(70, 19));
   for (int repaint = 0; repaint < 2; ++repaint) {
     SCOPED_TRACE("repaint " + std::to_string(repaint));
@@ -122,14 +149,15 @@ TEST_F(RadarTest, DrawingSurvivesRepaints) {
 }
 
 // The picture is repainted when a tick's drawing changes it and not when the point stays
-// in its pixel. Each round draws, then lets the event loop run as a tick's dispatch does.
+// in its pixel (the mark keeps its shape there). Each round draws, then lets the event loop run as
+// a tick's dispatch does.
 TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
   picPos.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&picPos));
   PaintCounter counter(picPos);
   auto round = [&](scene::Vector3 position) {
     const int before = counter.paints;
-    drawRadar(picPos, position);
+    drawRadar(picPos, position, 0);
     QApplication::processEvents();
     QApplication::processEvents();
     return counter.paints - before;
@@ -142,6 +170,54 @@ TEST_F(RadarTest, RepaintsOnlyWhenThePointMovesToAnotherPixel) {
   EXPECT_EQ(round({1050, -20, 1500}), 1) << "x 1050 is the next column";
   EXPECT_TRUE(
       samePixels(picPos.grab().toImage(), expectedPicture(kAirportMark, kGrey, QPoint(71, 19))));
+}
+
+// Heading to the right, the mark points right: the exact pixels, in the middle of a pixel and
+// near its edges (x 1000 and 1049 lie in column 70, z 1470 and 1520 in row 19).
+TEST_F(RadarTest, MarkHeadingRightPointsRight) {
+  for (const scene::Vector3 position :
+       {scene::Vector3{1025, -20, 1510}, scene::Vector3{1000, -20, 1470},
+        scene::Vector3{1049, -20, 1520}}) {
+    SCOPED_TRACE(position.x);
+    drawRadar(picPos, position, 90);
+    EXPECT_TRUE(samePixels(
+        picPos.image(), expectedPicture(kAirportMark, kGrey, QPoint(70, 19), kMarkHeadingRight)));
+  }
+}
+
+// At every whole heading the mark is at least 5 x 5 pixels, holds the point's pixel, and its
+// tip reaches farther ahead along the heading than its base reaches behind.
+TEST_F(RadarTest, MarkIsAtLeastFiveByFivePixelsAndPointsAlongEveryHeading) {
+  const QPoint point(70, 19);
+  for (int heading = 0; heading < 360; ++heading) {
+    SCOPED_TRACE("heading " + std::to_string(heading));
+    drawRadar(picPos, {1025, -20, 1510}, heading);
+    const QImage& image = picPos.image();
+    QRect box;
+    double ahead = -100;
+    double behind = -100;
+    const double radians = heading * 3.14159265358979323846 / 180;
+    for (int row = 0; row < image.height(); ++row) {
+      for (int column = 0; column < image.width(); ++column) {
+        if (image.pixelColor(column, row) != kBlack) {
+          continue;
+        }
+        box |= QRect(column, row, 1, 1);
+        // Radar units from the point's pixel centre: X to the right, Y up (0.97 pixels).
+        const double x = column - point.x();
+        const double y = (point.y() - row) / 0.97;
+        const double along = x * std::sin(radians) + y * std::cos(radians);
+        ahead = std::max(ahead, along);
+        behind = std::max(behind, -along);
+      }
+    }
+    EXPECT_GE(box.width(), 5);
+    EXPECT_GE(box.height(), 5);
+    EXPECT_TRUE(box.contains(point));
+    EXPECT_EQ(image.pixelColor(point), kBlack);
+    // The tip lies 6.5 units ahead, the base 2.5 behind.
+    EXPECT_GE(ahead - behind, 1.5) << "ahead " << ahead << ", behind " << behind;
+  }
 }
 
 // At scale factor 2 the radar is the design's picture at twice the pixels: each pixel of
@@ -158,7 +234,7 @@ TEST(RadarScaleTest, AtScaleFactorTwoIsTheDesignPictureAtTwiceThePixels) {
   ASSERT_EQ(picPos.devicePixelRatioF(), 2.0);
   for (const AircraftCase& c : kAircraftCases) {
     SCOPED_TRACE(c.name);
-    drawRadar(picPos, c.position);
+    drawRadar(picPos, c.position, 0);
     const QImage design = expectedPicture(kAirportMark, kGrey, c.pixel);
     const QImage doubled =
         design.scaled(design.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
