@@ -5,6 +5,7 @@
 #include "process/command_line.h"
 #include "process/display_check.h"
 #include "process/fatal_report.h"
+#include "process/flight_commands.h"
 #include "process/heap_policy.h"
 #include "process/open_files.h"
 #include "process/program.h"
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
   if (const auto status =
           tarvolo::commandLineStatus(argc, argv, std::cout, std::cerr, &options, styles)) {
     return *status;  // --help, --version or a bad argument: no display is needed
+  }
+  if (options.flightCommand) {
+    return tarvolo::runFlightCommand(*options.flightCommand, std::cout, std::cerr);
   }
   if (const auto problem = tarvolo::raiseOpenFileLimit()) {
     std::cerr << tarvolo::programLine(*problem);
