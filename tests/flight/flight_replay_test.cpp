@@ -8,7 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <ranges>
 #include <vector>
@@ -156,6 +159,34 @@ TEST(Replay, OneEventMovedByOneTickEndsElsewhere) {
   moved[static_cast<std::size_t>(recording.events.rend() - right - 1)].tick += 1;
   std::ranges::stable_sort(moved, {}, &RecordedEvent::tick);
   EXPECT_FALSE(sameBits(flown(moved, ticks), recorded));
+}
+
+// The turns of the scene take the sine and cosine of their angle in single precision from
+// the C library (through GLM), which does not round them correctly in every case: a
+// library that computes them otherwise (another release, another variant chosen for the
+// processor) can turn a flight by another bit. The angles a flight turns by are few: the
+// bank rate, the pitch rate and the turn rates, whole thousandths. This fingerprint of
+// their sines and cosines was taken where tests/flight/data/circuit.tvf was recorded
+// (Debian 12, glibc 2.36, x86-64 with FMA); where it differs, recordings made there may not
+// replay here to the bit.
+TEST(Replay, TheCLibraryTurnsByTheBitsItDidWhereTheCircuitWasRecorded) {
+  std::uint64_t hash = 1469598103934665603u;  // FNV-1a over the 32-bit patterns
+  const auto mix = [&hash](float value) {
+    hash ^= std::bit_cast<std::uint32_t>(value);
+    hash *= 1099511628211u;
+  };
+  for (int thousandths = -100000; thousandths <= 100000; ++thousandths) {
+    // At run time, as the scene computes it, not folded by the compiler.
+    volatile float angle = static_cast<float>(thousandths * 0.001);
+    mix(std::sin(angle));
+    mix(std::cos(angle));
+  }
+  for (const float rate : {0.02f, -0.02f, 0.007853982f, -0.007853982f}) {
+    volatile float angle = rate;
+    mix(std::sin(angle));
+    mix(std::cos(angle));
+  }
+  EXPECT_EQ(hash, 0x7efb03636dd464cbu);
 }
 
 }  // namespace
