@@ -16,8 +16,8 @@ namespace {
 /// A directory made with mode 0700 (mkdtemp), removed with what it holds when it goes.
 class RuntimeDirectory {
  public:
-  RuntimeDirectory() {
-    std::string pattern = QDir::tempPath().toStdString() + "/tarvolo-test-runtime-XXXXXX";
+  explicit RuntimeDirectory(const char* kind) {
+    std::string pattern = QDir::tempPath().toStdString() + "/tarvolo-test-" + kind + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("mkdtemp failed for the runtime directory");
     }
@@ -41,12 +41,18 @@ constexpr const char* kChildVariable = "TARVOLO_TEST_CHILD";
 }  // namespace
 
 const std::string& privateRuntimeDirectory() {
-  static const RuntimeDirectory directory;
+  static const RuntimeDirectory directory("runtime");
+  return directory.path();
+}
+
+const std::string& privateStateHome() {
+  static const RuntimeDirectory directory("state");
   return directory.path();
 }
 
 void setTestEnvironment() {
   setenv("XDG_RUNTIME_DIR", privateRuntimeDirectory().c_str(), 1);
+  setenv("XDG_STATE_HOME", privateStateHome().c_str(), 1);
   if (!inChildProcess()) {
     setenv("LC_ALL", kTestLocale, 1);
   }
@@ -64,6 +70,8 @@ QProcessEnvironment programEnvironment() {
     environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(kTestLocale));
   }
   environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+  // Whatever this process was given: the program's flights never replace the user's.
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(privateStateHome()));
   return environment;
 }
 
