@@ -396,4 +396,17 @@ std::string describeFinalState(const FinalState& state) {
          errorNumberText(state.yawRate);
 }
 
+std::string replayVerdict(const std::string& file, const FinalState& replayed,
+                          const std::optional<FinalState>& recorded) {
+  if (!recorded) {
+    return file + ": the replay ends where the recording was cut off: " +
+           describeFinalState(replayed) + "; it has no final state to compare";
+  }
+  if (sameBits(replayed, *recorded)) {
+    return file + ": the replay ends as recorded, to the bit: " + describeFinalState(replayed);
+  }
+  return file + ": the replay differs from the recording: replayed " +
+         describeFinalState(replayed) + "; recorded " + describeFinalState(*recorded);
+}
+
 }  // namespace tarvolo

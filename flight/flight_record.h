@@ -99,4 +99,11 @@ std::string recordingText(const Recording& recording);
 /// The final state for a person: tick, position, heading, thrust, turn rate.
 std::string describeFinalState(const FinalState& state);
 
+/// Whether a replay of `file` ended as recorded, for a person, on one line (no newline):
+/// "FILE: the replay ends as recorded, to the bit: ..." or "FILE: the replay differs from
+/// the recording: replayed ...; recorded ...", or, with no recorded state, that the
+/// recording was cut off.
+std::string replayVerdict(const std::string& file, const FinalState& replayed,
+                          const std::optional<FinalState>& recorded);
+
 }  // namespace tarvolo
