@@ -399,8 +399,9 @@ std::string describeFinalState(const FinalState& state) {
 std::string replayVerdict(const std::string& file, const FinalState& replayed,
                           const std::optional<FinalState>& recorded) {
   if (!recorded) {
-    return file + ": the replay ends where the recording was cut off: " +
-           describeFinalState(replayed) + "; it has no final state to compare";
+    return file +
+           ": the replay ends where the recording was cut off: " + describeFinalState(replayed) +
+           "; it has no final state to compare";
   }
   if (sameBits(replayed, *recorded)) {
     return file + ": the replay ends as recorded, to the bit: " + describeFinalState(replayed);
