@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -70,7 +71,7 @@ TEST(RecordingText, ReadsBackWhatItWrote) {
   recording.events = {at(0, Kind::KeyDown, 36), at(0, Kind::KeyUp, 36),
                       at(5, Kind::Pause),       at(5, Kind::KeyDown, INT16_MIN),
                       at(5, Kind::Resume),      at(9, Kind::KeyDown, INT16_MAX),
-                      at(9, Kind::Restart)};
+                      at(9, Kind::Restart),     at(3000, Kind::KeyUp, 40)};
   FinalState final = someFinalState();
   // Values whose bits a decimal text could lose: -0, a subnormal, the smallest double.
   final.yawRate = -0.0f;
@@ -184,6 +185,39 @@ const BadRow kBadRows[] = {
 };
 
 class BadRecordingTest : public ::testing::TestWithParam<BadRow> {};
+
+TEST(BadRecording, ALineOfTheLimitIsReadAsALine) {
+  const std::string longest(kMaxRecordingLineBytes, '1');
+  try {
+    parseRecording(recordingWith(longest + "\n"));
+    FAIL() << "read as a recording";
+  } catch (const RecordingError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("line 2: an event has 3 words"));
+  }
+}
+
+TEST(FinalStates, AreReadFromTheCamera) {
+  scene::Root root;
+  scene::Frame& camera = root.CreateFrame(root.SceneFrame());
+  camera.SetPosition(nullptr, 1, 2, 3);
+  // A quarter turn about the vertical: +z toward +x.
+  camera.AddRotation(scene::Combine::Before, 0, 1, 0, static_cast<float>(std::numbers::pi / 2));
+  AircraftState state;
+  state.thrust = 0.5;
+  state.yawRate = 0.002f;
+  const FinalState final = finalStateOf(state, camera, 77);
+  EXPECT_EQ(final.ticks, 77u);
+  EXPECT_EQ(final.position, scene::Vector3(1, 2, 3));
+  constexpr float kTurnTolerance = 1e-6f;
+  const scene::Vector3 expected[] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+  for (std::size_t axis = 0; axis < 3; ++axis) {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(final.axes[axis][i], expected[axis][i], kTurnTolerance) << axis << " " << i;
+    }
+  }
+  EXPECT_EQ(final.thrust, std::optional<double>(0.5));
+  EXPECT_EQ(final.yawRate, 0.002f);
+}
 
 TEST_P(BadRecordingTest, IsRefusedWithWhatIsWrong) {
   try {
