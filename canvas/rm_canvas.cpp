@@ -299,7 +299,17 @@ scene::Mesh& RMCanvas::CreateBox(float width, float height, float depth) {
 
 void RMCanvas::Update() {
   impl_->requireStarted("Update");
+  Advance();
+  Render();
+}
+
+void RMCanvas::Advance() {
+  impl_->requireStarted("Advance");
   impl_->root->Update();
+}
+
+void RMCanvas::Render() {
+  impl_->requireStarted("Render");
   CanvasWindow& window = *impl_->window;
   const QSize devicePixels = devicePixelSize(window.size(), window.devicePixelRatio());
   if (!seen()) {

@@ -76,13 +76,16 @@ class RMCanvas : public QWidget {
   scene::Frame& CameraFrame();
   /// A new box mesh, centred on the origin of the frame it is added to; faces white.
   scene::Mesh& CreateBox(float width, float height, float depth);
-  /// Advances the scene one step (each frame's set rotation once) and renders the
-  /// camera's view, presenting it before returning; with vsync, not before a refresh
-  /// interval has passed since the last present. While the canvas cannot be seen
-  /// (hidden, minimised, its window or top-level not exposed, no area) it waits
-  /// kHiddenWait instead of rendering.
-  /// Throws Error when rendering fails.
+  /// Advance, then Render: the scene's step and the picture of it.
   void Update();
+  /// Advances the scene one step: each frame's set rotation once. Draws nothing.
+  void Advance();
+  /// Renders the camera's view, presenting it before returning; with vsync, not before a
+  /// refresh interval has passed since the last present. Moves nothing. While the canvas
+  /// cannot be seen (hidden, minimised, its window or top-level not exposed, no area) it
+  /// waits kHiddenWait instead of rendering.
+  /// Throws Error when rendering fails.
+  void Render();
   /// True when the view can be seen: shown, exposed with its window, not minimised and with
   /// an area. Update renders only then.
   bool seen() const;

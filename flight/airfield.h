@@ -11,6 +11,10 @@ namespace tarvolo {
 inline constexpr float kGroundLevelY = -59.5f;
 /// The runway's centre line (scene x); the marker boxes and the camera's start lie on it.
 inline constexpr float kRunwayCentreX = -17.5f;
+/// The runway's size: its width along x and its length along z, scene units, centred on
+/// x kRunwayCentreX and z 0.
+inline constexpr float kRunwayWidth = 5;
+inline constexpr float kRunwayLength = 190;
 /// The camera's place at start-up, in its own coordinates: on the centre line, on the
 /// ground, 15 units past the runway's near end.
 inline constexpr scene::Vector3 kCameraStart{kRunwayCentreX, kGroundLevelY, -80};

@@ -3,7 +3,7 @@
 
 #include "flight/checked_math.h"
 #include "flight/number_text.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 namespace tarvolo {
 

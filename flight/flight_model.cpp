@@ -137,6 +137,10 @@ void restartAtRunway(AircraftState& state, scene::Frame& cameraFrame) {
   state.rollRate = 0;
   state.pitchInput = 0;
   cameraFrame.ResetPlacement();
+  placeCameraAtStart(cameraFrame);
+}
+
+void placeCameraAtStart(scene::Frame& cameraFrame) {
   cameraFrame.SetPosition(&cameraFrame, kCameraStart.x, kCameraStart.y, kCameraStart.z);
 }
 

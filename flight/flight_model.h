@@ -37,6 +37,10 @@ void readPosition(AircraftState& state, const scene::Frame& cameraFrame);
 /// Throws Error when any other result is infinite or not a number.
 bool applyFlightModel(AircraftState& state, scene::Frame& cameraFrame);
 
+/// Places the camera at the runway start as start-up does: moved by kCameraStart along its
+/// own axes, from the scene origin, unrotated, where a new camera frame stands.
+void placeCameraAtStart(scene::Frame& cameraFrame);
+
 /// Puts the aircraft back as start-up leaves it: the camera at the runway start, level,
 /// looking along +z, with no turn set; thrust unset and every control input and the turn
 /// rate 0. `position` keeps what was read at the top of the tick.

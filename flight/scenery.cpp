@@ -53,7 +53,7 @@ struct BoxRow {
 constexpr BoxRow kGroundBox{&Scenery::groundMesh, 5000, 0.01f, 5000};
 constexpr BoxRow kOtherBoxes[] = {
     {&Scenery::blockMesh,       10,   5,      15},
-    {&Scenery::runwayMesh,      5,    0.05f,  190},
+    {&Scenery::runwayMesh,      kRunwayWidth, 0.05f, kRunwayLength},
     {&Scenery::stripeMesh,      0.4f, 0.05f,  5},
     {&Scenery::pavedStripAMesh, 30,   0.05f,  5},
     {&Scenery::pavedStripBMesh, 5,    0.05f,  20},

@@ -8,6 +8,7 @@
 #include "help/text_box.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -80,6 +81,14 @@ void frmHelp::resizeEvent(QResizeEvent* event) {
   if (exceeds(event->size(), maximumSize())) {
     resize(event->size().boundedTo(maximumSize()));
   }
+}
+
+void frmHelp::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    OKButton_Click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void frmHelp::OKButton_Click() { hide(); }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCloseEvent;
+class QKeyEvent;
 class QResizeEvent;
 class QPlainTextEdit;
 class QPushButton;
@@ -30,6 +31,8 @@ class frmHelp : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   /// Gives the window its fixed size back when another client made it larger.
   void resizeEvent(QResizeEvent* event) override;
+  /// Escape hides the window, as OK does, wherever the focus is.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OKButton_Click();

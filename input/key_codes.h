@@ -2,9 +2,9 @@
 #pragma once
 // The keyboard codes that the canvas reports: its own virtual-key codes, fixed numbers that
 // do not depend on the window system (8 Backspace, 13 Return, 37 Left, 65 'A' ...), so
-// that a key handler compares plain numbers (input/virtual_keys.h).
+// that a key handler compares plain numbers (input/key_table.h).
 
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 #include <Qt>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "input/pad_keys.h"
 
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 #include <algorithm>
 #include <cmath>

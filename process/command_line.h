@@ -4,6 +4,8 @@
 // text and end the program without a display; Qt's own options pass on to Qt; anything
 // else ends the program with one line on standard error.
 
+#include "base/program_options.h"
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -14,32 +16,6 @@ namespace tarvolo {
 
 /// The status of a command line that cannot be run (a bad argument).
 inline constexpr int kUsageStatus = 2;
-
-/// A flight recording read without a window: --check, --track or --plot.
-struct FlightCommand {
-  enum class Kind { Check, Track, Plot };
-  Kind kind = Kind::Check;
-  /// The recording.
-  std::string file;
-  /// --plot's picture (SVG).
-  std::string picture;
-};
-
-/// What the command line asks of a program that starts.
-struct ProgramOptions {
-  /// --mute: the engine sound starts off.
-  bool mute = false;
-  /// --record FILE: the flight is written to FILE as it goes.
-  std::optional<std::string> recordFile;
-  /// --replay FILE: the window flies the recorded flight instead of the player.
-  std::optional<std::string> replayFile;
-  /// --check, --track or --plot: the program reads a recording and ends, with no display.
-  std::optional<FlightCommand> flightCommand;
-  /// The value of Qt's -platform (or --platform), the last one given: Qt's platform list.
-  std::optional<std::string> platform;
-  /// The value of Qt's -display (or --display), the last one given: the X display.
-  std::optional<std::string> display;
-};
 
 /// The text of `tarvolo --help`, ending in a newline.
 const char* commandLineHelpText();

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(tarvolo::programIcon());
   return tarvolo::runProgram([&options] {
     tarvolo::frmMain::Options formOptions;
-    formOptions.muted = options.mute;
+    formOptions.program = options;
     tarvolo::frmMain form(formOptions);
     form.Form_Load();
   });

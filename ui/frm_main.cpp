@@ -7,9 +7,11 @@
 #include "flight/airfield.h"
 #include "flight/flight_controls.h"
 #include "flight/flight_model.h"
+#include "flight/flight_step.h"
 #include "flight/instruments.h"
 #include "help/frm_help.h"
 #include "input/gamepad.h"
+#include "input/key_table.h"
 #include "sound/engine_sound.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
@@ -97,6 +99,29 @@ class CentreOnceFramed : public QObject {
   QWidget& window_;
 };
 
+/// Notes, while it lives, each event after which a paused view must be drawn again: a window
+/// of the program exposed (the view's own among them), the canvas resized or shown.
+class PausedRedraw : public QObject {
+ public:
+  PausedRedraw(const QWidget& canvas, bool& drawWanted) : canvas_(canvas), drawWanted_(drawWanted) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Expose ||
+        (watched == &canvas_ && (type == QEvent::Resize || type == QEvent::Show))) {
+      drawWanted_ = true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const QWidget& canvas_;
+  bool& drawWanted_;
+};
+
 /// Calls `painted` once, from the event loop, after the first window of the process has
 /// been painted; for as long as it lives.
 class AfterFirstPaint : public QObject {
@@ -173,28 +198,31 @@ frmMain::frmMain(Options options)
   drmMain->raise();  // the canvas lies over the labels where they overlap
   drmMain->setFocus();
 
+  // The design's key handlers receive every key, through the flight; the program's own keys
+  // act beside them, once a press.
+  connect(drmMain, &canvas::RMCanvas::KeyPressed, this,
+          [this](std::int16_t keyCode, std::int16_t shift) {
+            guarded([&] { programKey(keyCode, shift); });
+          });
   connect(drmMain, &canvas::RMCanvas::KeyDown, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
-              if (muteKey_.pressed(keyCode)) {
-                sound_->toggleMute();
-              }
-              drmMain_KeyDown(state_, keyCode, shift);
+              flightEvent({FlightEvent::Kind::KeyDown,
+                           flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
             });
           });
-  connect(drmMain, &canvas::RMCanvas::KeyUp, this,
-          [this](std::int16_t keyCode, std::int16_t shift) {
-            guarded([&] {
-              muteKey_.released(keyCode);
-              drmMain_KeyUp(state_, keyCode, shift);
-            });
-          });
+  connect(
+      drmMain, &canvas::RMCanvas::KeyUp, this, [this](std::int16_t keyCode, std::int16_t shift) {
+        guarded([&] {
+          flightEvent(
+              {FlightEvent::Kind::KeyUp, flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
+        });
+      });
   new FullScreenKey(*this, *drmMain);
   // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
   // The engine drone follows the thrust; it starts with the flight (startUp).
-  sound_ = std::make_unique<sound::EngineSound>(options_.muted);
-  drmMain->installEventFilter(this);  // for its focus
+  sound_ = std::make_unique<sound::EngineSound>(options_.program.mute);
   // Ticks come faster than the display refreshes where there is no vsync: the readouts and
   // the radar are painted once a refresh interval (60 Hz when the screen does not say), with
   // what the last tick set.
@@ -224,7 +252,6 @@ void frmMain::Form_Load() {
 }
 
 bool frmMain::startUp() {
-  state_.turnInput = 0;
   // The canvas's OpenGL start-up is paid while the message waits for the user, once the
   // message is painted: begun beside the message's first picture, on the same X
   // connection, the picture's shared memory sometimes failed (a warning from Qt).
@@ -234,6 +261,8 @@ bool frmMain::startUp() {
   }
   rethrowPendingFailure();
   drmMain->StartCanvas();
+  flight_ = std::make_unique<FlightStep>(drmMain->Factory(), drmMain->CameraFrame());
+  flight_->state().turnInput = 0;
   // Only now: a program that could not start has no sound output to open (and none of the
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
@@ -249,33 +278,82 @@ bool frmMain::startUp() {
     return false;  // closed during the build
   }
 
-  scene::Frame& camera = drmMain->CameraFrame();
-  camera.SetPosition(&camera, kCameraStart.x, kCameraStart.y, kCameraStart.z);
+  flight_->placeAtStart();
   return true;
 }
 
 bool frmMain::tick() {
-  if (!doEvents()) {
+  if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
     return false;
   }
-  scene::Frame& camera = drmMain->CameraFrame();
-  sound_->setThrust(valueOrZero(state_.thrust));
-  readPosition(state_, camera);
-  Label4->setText(qtext(thrustText(state_.thrust, decimalSeparator_)));
-  applyFlightModel(state_, camera);
-  drmMain->Update();
+  sound_->setThrust(valueOrZero(state().thrust));
+  if (flight_->paused()) {
+    sound_->setSeen(false);  // the engine is silent while paused
+    if (std::exchange(drawWhilePaused_, false)) {
+      drmMain->Render();
+    }
+    pacer_->poll();
+    return true;
+  }
+  const StepReadings readings = flight_->step([this](const std::optional<double>& thrust) {
+    Label4->setText(qtext(thrustText(thrust, decimalSeparator_)));
+  });
+  drmMain->Render();
   sound_->setSeen(drmMain->seen());
-
-  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
-  Label2->setText(qtext(altitudeText(state_.position.y, decimalSeparator_)));
-  Label3->setText(qtext(zText(state_.position.z, decimalSeparator_)));
-  drawRadar(*picPos, state_.position);
+  showReadings(readings);
   pacer_->poll();
   return true;
 }
 
-bool frmMain::doEvents() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+void frmMain::showReadings(const StepReadings& readings) {
+  setWindowTitle(qtext(captionText(drmMain->FPS(), decimalSeparator_)));
+  Label2->setText(qtext(altitudeText(readings.position.y, decimalSeparator_)));
+  Label3->setText(qtext(zText(readings.position.z, decimalSeparator_)));
+  drawRadar(*picPos, readings.position);
+}
+
+void frmMain::flightEvent(const FlightEvent& event) {
+  if (flight_) {
+    flight_->handle(event);
+  }
+}
+
+void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
+  const std::optional<Action> action = actionFor(defaultKeyTable(), keyCode, shift);
+  if (!action || !actsOncePerPress(*action)) {
+    return;
+  }
+  switch (*action) {
+    case Action::Mute: sound_->toggleMute(); break;
+    case Action::Pause: togglePause(); break;
+    case Action::Restart:
+      flightEvent({FlightEvent::Kind::Restart});
+      drawWhilePaused_ = true;  // a paused flight shows the start
+      break;
+    case Action::Quit: Form_Unload(); break;
+    default:  // the full-screen key acts in FullScreenKey; the flight keys through the flight
+      break;
+  }
+}
+
+void frmMain::togglePause() {
+  if (!flight_) {
+    return;
+  }
+  if (flight_->paused()) {
+    flightEvent({FlightEvent::Kind::Resume});
+    pausedRedraw_.reset();
+  } else {
+    flightEvent({FlightEvent::Kind::Pause});
+    drawWhilePaused_ = true;
+    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, drawWhilePaused_);
+  }
+}
+
+bool frmMain::doEvents(bool waitForEvents) {
+  QCoreApplication::processEvents(waitForEvents
+                                      ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                      : QEventLoop::AllEvents);
   if (!ended_) {
     gamepad_->poll([this](const PadKeyEvent& key) { drmMain->raiseKey(key.keyCode, key.pressed); });
   }
@@ -339,9 +417,6 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == client_ && event->type() == QEvent::Resize) {
     guarded([this] { Form_Resize(); });
-  }
-  if (watched == drmMain && event->type() == QEvent::FocusOut) {
-    muteKey_.focusLost();
   }
   return QMainWindow::eventFilter(watched, event);
 }

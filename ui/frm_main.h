@@ -4,10 +4,11 @@
 // start-up and the endless tick loop, and wires key events, resize, help and close to the
 // plain logic of the flight model, the controls, the scenery and the instruments.
 
+#include "base/program_options.h"
 #include "canvas/rm_canvas.h"
 #include "flight/aircraft_state.h"
+#include "flight/flight_step.h"
 #include "flight/scenery.h"
-#include "input/mute_key.h"
 
 #include <QMainWindow>
 
@@ -48,8 +49,8 @@ class frmMain : public QMainWindow {
     /// The clock that paces the repaints of the readouts and the radar (at most one a
     /// display refresh interval); tests drive their own.
     std::function<std::chrono::steady_clock::time_point()> clock;
-    /// Starts with the engine sound off (--mute); M turns it on.
-    bool muted = false;
+    /// The command line's options, whole.
+    ProgramOptions program;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -64,10 +65,16 @@ class frmMain : public QMainWindow {
   /// The start-up: message box, canvas, window, sky, clipping distance, airfield and the
   /// camera at the runway start. False when the window was closed during it.
   bool startUp();
-  /// One tick of the loop. False when the window was closed in its event dispatch.
+  /// One tick of the loop: the events dispatched, the flight stepped, the view rendered and
+  /// the readouts shown. Paused, the view is rendered once, and again only when it was
+  /// exposed or resized; each later tick waits for the next event. False when the window
+  /// was closed in its event dispatch.
   bool tick();
 
-  AircraftState& state() { return state_; }
+  /// The flight's state; after startUp has started the canvas.
+  AircraftState& state() { return flight_->state(); }
+  /// The flight's step; after startUp has started the canvas.
+  FlightStep& flight() { return *flight_; }
   const Scenery& scenery() const { return scenery_; }
   canvas::RMCanvas& canvasControl() { return *drmMain; }
   QWidget& clientArea() { return *client_; }
@@ -90,7 +97,16 @@ class frmMain : public QMainWindow {
  private:
   /// Dispatches the pending window events; rethrows a failure a handler recorded there.
   /// False when the window was closed.
-  bool doEvents();
+  bool doEvents(bool waitForEvents = false);
+  /// Hands an event to the flight; none before the flight exists (the canvas is hidden and
+  /// has no keys before start-up starts it).
+  void flightEvent(const FlightEvent& event);
+  /// A program key's press (the canvas's KeyPressed): acts once a press.
+  void programKey(std::int16_t keyCode, std::int16_t shift);
+  /// Pauses the flight or goes on.
+  void togglePause();
+  /// Writes what a tick hands back into the readouts, the caption and the radar.
+  void showReadings(const StepReadings& readings);
   /// Runs an event handler inside Qt's event dispatch; keeps its failure for doEvents to
   /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
   /// one has failed, the rest of the dispatch's handlers are skipped.
@@ -101,7 +117,7 @@ class frmMain : public QMainWindow {
   void Form_Unload();
 
   Options options_;
-  AircraftState state_;
+  std::unique_ptr<FlightStep> flight_;
   Scenery scenery_;
   std::string decimalSeparator_;
   QSize designSize_;  // the window with the design's client area, pixels
@@ -119,8 +135,11 @@ class frmMain : public QMainWindow {
   std::unique_ptr<Gamepad> gamepad_;
   // After the gamepad: both start SDL, and the sound stops first.
   std::unique_ptr<sound::EngineSound> sound_;
-  MuteKey muteKey_;
   RepaintPacer* pacer_ = nullptr;
+  // While paused: whether the view is still to be drawn (once a pause, and again when it
+  // was exposed or resized), and what tells it.
+  bool drawWhilePaused_ = false;
+  std::unique_ptr<QObject> pausedRedraw_;
 };
 
 }  // namespace tarvolo

@@ -2,6 +2,7 @@
 #include "ui/full_screen.h"
 
 #include "canvas/rm_canvas.h"
+#include "input/key_table.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -13,11 +14,11 @@ FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas)
     : QObject(&window), window_(window) {
   window.installEventFilter(this);
   connect(&canvas, &canvas::RMCanvas::KeyPressed, this,
-          [this](std::int16_t keyCode, std::int16_t) { keyPressed(keyCode); });
+          [this](std::int16_t keyCode, std::int16_t shift) { keyPressed(keyCode, shift); });
 }
 
-void FullScreenKey::keyPressed(std::int16_t keyCode) {
-  if (keyCode != kFullScreenKey) {
+void FullScreenKey::keyPressed(std::int16_t keyCode, std::int16_t shift) {
+  if (actionFor(defaultKeyTable(), keyCode, shift) != Action::FullScreen) {
     return;
   }
   // The window manager or the compositor then sets the state and the size.

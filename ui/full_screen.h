@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// F11 on the canvas puts the main window in full screen and back.
+// The full-screen key of the key table (F11) on the canvas puts the main window in full
+// screen and back.
 
 #include <QObject>
 
@@ -14,14 +15,11 @@ class RMCanvas;
 
 namespace tarvolo {
 
-/// The virtual-key code of F11.
-inline constexpr std::int16_t kFullScreenKey = 122;
-
-/// Watches the canvas's key events: each press of F11 toggles `window` between full screen
-/// and the state it had before (normal or maximised), however it came to full screen (F11
-/// or the window manager's own action); the repeats of a held F11 change nothing, whatever
-/// became of the last release (the canvas's KeyPressed). The key still reaches the canvas's
-/// other handlers like any other.
+/// Watches the canvas's key events: each press of the full-screen key toggles `window` between full
+/// screen and the state it had before (normal or maximised), however it came to full screen (F11 or
+/// the window manager's own action); the repeats of a held F11 change nothing, whatever became of
+/// the last release (the canvas's KeyPressed). The key still reaches the canvas's other handlers
+/// like any other.
 class FullScreenKey : public QObject {
  public:
   FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
@@ -30,7 +28,7 @@ class FullScreenKey : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void keyPressed(std::int16_t keyCode);
+  void keyPressed(std::int16_t keyCode, std::int16_t shift);
 
   QWidget& window_;
   // The state before full screen. A window manager may drop the maximised state from the

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Flying the real main window with real X key events.
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 #include "tests/e2e/live_window.h"
 #include "tests/support/named_child.h"
 #include "tests/support/readouts.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "flight/flight_controls.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 #include <gtest/gtest.h>
 

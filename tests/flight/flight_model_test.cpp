@@ -3,7 +3,7 @@
 
 #include "flight/airfield.h"
 #include "flight/flight_controls.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 #include "tests/support/exact_pose.h"
 
 #include <gmock/gmock.h>

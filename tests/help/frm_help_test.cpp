@@ -262,15 +262,16 @@ struct KeyCase {
   bool hides;
 };
 
-// OK is neither the default nor the cancel button: only keys on the button itself press it.
-TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocus) {
+// OK is not the default button: only keys on the button itself press it. Escape closes the
+// window as OK does, wherever the focus is.
+TEST_F(FrmHelpTest, KeysPressOkOnlyWhenItHasTheFocusEscapeAlways) {
   const KeyCase cases[] = {
       {"Space on OK", true, Qt::Key_Space, true},
       {"Return on OK", true, Qt::Key_Return, true},
       {"Enter on OK", true, Qt::Key_Enter, true},
-      {"Escape on OK", true, Qt::Key_Escape, false},
+      {"Escape on OK", true, Qt::Key_Escape, true},
       {"Return in the text", false, Qt::Key_Return, false},
-      {"Escape in the text", false, Qt::Key_Escape, false},
+      {"Escape in the text", false, Qt::Key_Escape, true},
       {"Space in the text", false, Qt::Key_Space, false},
   };
   for (const KeyCase& c : cases) {

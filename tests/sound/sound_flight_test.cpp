@@ -94,7 +94,7 @@ Result fly(Output output) {
                                                              QStringLiteral("pulseaudio"))
                              : std::nullopt;
   frmMain::Options options = testWindowOptions();
-  options.muted = output == Output::Muted;
+  options.program.mute = output == Output::Muted;
   LiveWindow live(options);
   EXPECT_TRUE(live.start() && live.focusCanvas());
   sound::EngineSound& sound = live.form->engineSound();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -537,6 +540,91 @@ TEST_F(FrmMainTest, AFailingFlightModelLeavesTheReadoutsOfTheLastTick) {
   EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
   EXPECT_EQ(form->windowTitle(), caption);
   EXPECT_EQ(namedChild<PictureBox>(*form, "picPos").image(), radar);
+}
+
+// The program's keys beside the design's: P and Pause stop the flight and draw the view
+// once, then each tick waits for an event; R puts the aircraft back; Ctrl+Q ends as a close.
+TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
+  ASSERT_TRUE(form->startUp());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  form->state().thrust = 0.5;
+  ASSERT_TRUE(form->tick());
+  int width = 700;
+  for (const Qt::Key key : {Qt::Key_P, Qt::Key_Pause}) {
+    SCOPED_TRACE(QTest::toString(key));
+    QTest::keyClick(&canvas, key);
+    ASSERT_TRUE(form->flight().paused());
+    const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
+    const std::uint64_t frames = canvas.framesRendered();
+    const QString z = namedChild<QLabel>(*form, "Label3").text();
+    ASSERT_TRUE(form->tick());
+    EXPECT_EQ(canvas.framesRendered(), frames + 1);  // drawn once
+    // Each later tick waits for an event and draws nothing new.
+    for (int i = 0; i < 3; ++i) {
+      QTimer::singleShot(0, [] {});
+      ASSERT_TRUE(form->tick());
+    }
+    EXPECT_EQ(canvas.framesRendered(), frames + 1);
+    EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), camera);
+    EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), z);
+    // Resized, the view is drawn again, still where it was.
+    resizeClient(width -= 20, 280);
+    ASSERT_TRUE(form->tick());
+    EXPECT_EQ(canvas.framesRendered(), frames + 2);
+    EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), camera);
+
+    QTest::keyClick(&canvas, key);
+    ASSERT_FALSE(form->flight().paused());
+    ASSERT_TRUE(form->tick());
+    EXPECT_NE(canvas.CameraFrame().parentFromLocal(), camera);
+    EXPECT_EQ(canvas.framesRendered(), frames + 3);
+  }
+}
+
+TEST_F(FrmMainTest, AHeldPTogglesOnceWhateverItsRepeats) {
+  ASSERT_TRUE(form->startUp());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  QTest::keyPress(&canvas, Qt::Key_P);
+  for (int i = 0; i < 3; ++i) {
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, QStringLiteral("p"), true);
+    QCoreApplication::sendEvent(&canvas, &repeat);
+  }
+  QTest::keyRelease(&canvas, Qt::Key_P);
+  EXPECT_TRUE(form->flight().paused());
+}
+
+TEST_F(FrmMainTest, RPutsTheAircraftBackAtTheRunwayStartWithoutTheStartUpBox) {
+  ASSERT_TRUE(form->startUp());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  const glm::mat4 start = canvas.CameraFrame().parentFromLocal();
+  form->state().thrust = 0.5;
+  QTest::keyPress(&canvas, Qt::Key_Left);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(form->tick());
+  }
+  ASSERT_NE(canvas.CameraFrame().parentFromLocal(), start);
+  QTest::keyClick(&canvas, Qt::Key_R);
+  EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), start);
+  EXPECT_FALSE(form->state().thrust.has_value());
+  EXPECT_EQ(form->state().yawRate, 0.0f);
+  EXPECT_EQ(messagesShown, 1);
+  ASSERT_TRUE(form->tick());
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
+}
+
+TEST_F(FrmMainTest, CtrlQEndsTheProgramWithStatusZeroAsACloseDoes) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(form->tick());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  QTest::keyClick(&canvas, Qt::Key_Q);  // Q alone does nothing
+  ASSERT_TRUE(form->tick());
+  EXPECT_FALSE(endStatus.has_value());
+  const std::uint64_t frames = canvas.framesRendered();
+  QCoreApplication::postEvent(&canvas,
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
+  EXPECT_FALSE(form->tick());
+  EXPECT_EQ(endStatus, 0);
+  EXPECT_EQ(canvas.framesRendered(), frames);
 }
 
 TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {

@@ -5,7 +5,7 @@
 // nothing and close ends with status 0. Weston headless cannot inject input, so keys enter where
 // the wayland platform plugin hands them to Qt (QTest's window-system key events).
 #include "flight/airfield.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 #include "tests/support/named_child.h"
 #include "tests/support/private_display.h"
 #include "tests/support/readouts.h"
