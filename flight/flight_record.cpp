@@ -256,13 +256,14 @@ Recording parseRecording(std::string_view text) {
     const LineReader reader(number);
     const std::size_t newline = text.find('\n', start);
     const std::size_t length = (newline == std::string_view::npos ? text.size() : newline) - start;
+    // Another program's file is named as such, however long its first line.
+    if (number == 1) {
+      checkHeader(text.substr(start, std::min(length, kMaxRecordingLineBytes)));
+    }
     if (length > kMaxRecordingLineBytes) {
       reader.fail("longer than the limit of " + std::to_string(kMaxRecordingLineBytes) + " bytes");
     }
     const std::string_view line = text.substr(start, length);
-    if (number == 1) {
-      checkHeader(line);
-    }
     if (newline == std::string_view::npos) {
       reader.fail("cut off (no end of line): the file is truncated");
     }

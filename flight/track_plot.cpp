@@ -295,10 +295,11 @@ std::string trackPicture(const Track& track, const std::string& title) {
     const double y = heightAxis(point.position.y - kGroundLevelY);
     svg += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) +
            "\" r=\"6\" fill=\"none\" stroke=\"" + color + "\" stroke-width=\"2.5\"/>\n";
-    svg += text(x + 4, y - 10,
-                std::string(touchdown.onRunway ? "on" : "off") + " the runway, " +
-                    gradeName(touchdown.grade) + ", climb " + number(touchdown.climb),
-                " fill=\"" + color + "\" text-anchor=\"middle\"");
+    svg +=
+        text(x + 4, y - 10,
+             std::string(touchdown.onRunway ? "on" : "off") + " the runway, " +
+                 gradeName(touchdown.grade) + ", climb " + number(touchdown.climb),
+             " fill=\"" + color + "\" text-anchor=\"" + (x > kWidth / 2 ? "end" : "start") + "\"");
   }
   return svg + "</svg>\n";
 }

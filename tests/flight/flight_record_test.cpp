@@ -131,6 +131,8 @@ const std::string kTooLong(kMaxRecordingLineBytes + 1, '1');
 const BadRow kBadRows[] = {
     {"Empty", "", "empty: not a Tarvolo flight recording"},
     {"AnotherProgram", "P3\n2 2\n", "not a Tarvolo flight recording"},
+    {"AnotherProgramsLongFirstLine", std::string(5000, '\x7f') + "\n",
+     "not a Tarvolo flight recording"},
     {"AnotherVersion", "tarvolo-flight 2\n", "line 1: a recording of version '2'; this program"},
     {"HeaderCutOff", "tarvolo-fli", "not a Tarvolo flight recording"},
     {"HeaderWithoutItsEnd", "tarvolo-flight 1", "line 1: cut off"},
