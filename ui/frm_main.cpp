@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/program_line.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
@@ -34,6 +35,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace tarvolo {
@@ -241,7 +243,16 @@ frmMain::frmMain(Options options)
   }
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  // Not ended by a close: the flight failed, and its recordings keep the events they have.
+  if (session_ && !ended_) {
+    try {
+      session_->abandon();
+    } catch (const std::exception& failure) {
+      std::cerr << programLine(failure.what()) << std::flush;
+    }
+  }
+}
 
 void frmMain::Form_Load() {
   if (!startUp()) {
@@ -263,6 +274,9 @@ bool frmMain::startUp() {
   drmMain->StartCanvas();
   flight_ = std::make_unique<FlightStep>(drmMain->Factory(), drmMain->CameraFrame());
   flight_->state().turnInput = 0;
+  session_ =
+      std::make_unique<FlightSession>(*flight_, drmMain->CameraFrame(), options_.flightLog,
+                                      options_.replay, options_.program.replayFile.value_or(""));
   // Only now: a program that could not start has no sound output to open (and none of the
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
@@ -279,15 +293,19 @@ bool frmMain::startUp() {
   }
 
   flight_->placeAtStart();
+  flying_ = true;
   return true;
 }
 
 bool frmMain::tick() {
-  if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
+  if (!doEvents(standsStill() && !drawWhilePaused_)) {
     return false;
   }
   sound_->setThrust(valueOrZero(state().thrust));
-  if (flight_->paused()) {
+  if (!standsStill() && !session_->beforeStep()) {
+    showReplayEnd();
+  }
+  if (standsStill()) {
     sound_->setSeen(false);  // the engine is silent while paused
     if (std::exchange(drawWhilePaused_, false)) {
       drmMain->Render();
@@ -313,9 +331,27 @@ void frmMain::showReadings(const StepReadings& readings) {
 }
 
 void frmMain::flightEvent(const FlightEvent& event) {
-  if (flight_) {
-    flight_->handle(event);
+  if (session_) {
+    session_->player(event);
   }
+  if (session_ && !session_->verdict()) {
+    replayEndShown_ = false;  // a replay started over
+  }
+}
+
+bool frmMain::standsStill() const { return flight_->paused() || session_->verdict().has_value(); }
+
+void frmMain::showReplayEnd() {
+  if (std::exchange(replayEndShown_, true)) {
+    return;
+  }
+  drawWhilePaused_ = true;  // the last frame stays
+  setWindowTitle(session_->endedAsRecorded()
+                     ? QStringLiteral("Replay ended as recorded, to the bit")
+                     : (options_.replay->final
+                            ? QStringLiteral("Replay ended elsewhere than recorded")
+                            : QStringLiteral("Replay ended where the recording was cut off")));
+  std::cout << *session_->verdict() << std::endl;
 }
 
 void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
@@ -387,6 +423,11 @@ void frmMain::Form_Resize() {
 
 void frmMain::Form_Unload() {
   ended_ = true;
+  if (session_ && flying_) {
+    session_->end();
+  } else if (session_) {
+    session_->abandon();  // closed before the flight began
+  }
   sound_->fadeOut();  // no click as the process ends
   options_.endProgram(0);
 }
