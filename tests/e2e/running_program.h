@@ -26,16 +26,18 @@ class RunningProgram {
   /// start-up message; `window()` is then the main
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
-  /// are kept for process.readAllStandardOutput() and readAllStandardError().
+  /// are kept for process.readAllStandardOutput() and readAllStandardError(); `arguments`
+  /// go to the program.
   explicit RunningProgram(const QProcessEnvironment& environment = programEnvironment(),
                           const QString& directory = {},
-                          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels) {
+                          QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
+                          const QStringList& arguments = {}) {
     process.setProcessChannelMode(channels);
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty()) {
       process.setWorkingDirectory(directory);
     }
-    process.start(QStringLiteral(TARVOLO_BINARY), {});
+    process.start(QStringLiteral(TARVOLO_BINARY), arguments);
     started_ = process.waitForStarted();
     if (!started_) {
       return;

@@ -3,11 +3,12 @@
 
 #include "flight/flight_record.h"
 #include "flight/flight_step.h"
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -159,6 +160,23 @@ TEST(Replay, OneEventMovedByOneTickEndsElsewhere) {
   moved[static_cast<std::size_t>(recording.events.rend() - right - 1)].tick += 1;
   std::ranges::stable_sort(moved, {}, &RecordedEvent::tick);
   EXPECT_FALSE(sameBits(flown(moved, ticks), recorded));
+}
+
+// A flight recorded once by the program in the window (take-off, turns, a pause, a restart,
+// a landing), checked in: its replay here, in whatever build runs the tests, ends in the
+// state the window recorded, to the bit.
+TEST(RecordedCircuit, ReplaysToTheRecordedBits) {
+  const Recording circuit = readRecording(TARVOLO_CIRCUIT);
+  ASSERT_TRUE(circuit.final.has_value());
+  EXPECT_GE(circuit.final->ticks, 2000u);
+  for (const Kind kind : {Kind::KeyDown, Kind::KeyUp, Kind::Pause, Kind::Resume, Kind::Restart}) {
+    EXPECT_TRUE(std::ranges::any_of(circuit.events, [kind](const RecordedEvent& e) {
+      return e.event.kind == kind;
+    })) << static_cast<int>(kind);
+  }
+  const FinalState replayed = replayWithoutWindow(circuit);
+  EXPECT_TRUE(sameBits(replayed, *circuit.final)) << describeFinalState(replayed) << "\n"
+                                                  << describeFinalState(*circuit.final);
 }
 
 // The turns of the scene take the sine and cosine of their angle in single precision from

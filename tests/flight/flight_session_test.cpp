@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "flight/flight_session.h"
 
-#include "input/virtual_keys.h"
+#include "input/key_table.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
