@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the real program does as a process: a signal ends it at once, and it leaves no file
-// of its own behind.
+// of its own behind but the last flight.
 #include "tests/e2e/running_program.h"
 #include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -50,8 +51,8 @@ bool isMesasCache(const std::string& path) {
   return false;
 }
 
-/// The files and directories under `directory`, as paths relative to it; ".cache" and
-/// Mesa's cache in it are left out.
+/// The files and directories under `directory`, as paths relative to it, sorted; ".cache"
+/// and Mesa's cache in it are left out.
 std::vector<std::string> filesUnder(const QString& directory) {
   std::vector<std::string> files;
   const QDir top(directory);
@@ -63,10 +64,11 @@ std::vector<std::string> filesUnder(const QString& directory) {
       files.push_back(path);
     }
   }
+  std::ranges::sort(files);
   return files;
 }
 
-TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
+TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwnButTheLastFlight) {
   QTemporaryDir home;
   QTemporaryDir work;
   ASSERT_TRUE(home.isValid() && work.isValid());
@@ -84,7 +86,10 @@ TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
     EXPECT_EQ(program.process.exitCode(), 0);
   }
-  EXPECT_EQ(filesUnder(home.path()), std::vector<std::string>());
+  // The last flight, and nothing else.
+  EXPECT_EQ(filesUnder(home.path()),
+            (std::vector<std::string>{".local", ".local/state", ".local/state/tarvolo",
+                                      ".local/state/tarvolo/last-flight.tvf"}));
   EXPECT_EQ(filesUnder(work.path()), std::vector<std::string>());
 }
 
