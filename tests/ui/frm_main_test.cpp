@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -694,7 +695,10 @@ TEST(FrmMainRecording, EveryEventTheFlightReceivesIsRecordedAndTheCloseEndsIt) {
 TEST(FrmMainRecording, AFlightThatFailsKeepsItsEventsWithoutAFinalState) {
   const RecordingFile file;
   FlightLog log;
-  log.keep(std::make_unique<RecordingWriter>(file.path(), RecordingWriter::Place::Directly));
+  // As the last flight is kept: written beside the file, put in its place at the end.
+  auto writer = std::make_unique<RecordingWriter>(file.path(), RecordingWriter::Place::Replacing);
+  const std::string part = writer->partPath();
+  log.keepQuietly(std::move(writer));
   frmMain::Options options = testWindowOptions();
   options.flightLog = &log;
   {
@@ -706,6 +710,7 @@ TEST(FrmMainRecording, AFlightThatFailsKeepsItsEventsWithoutAFinalState) {
   const Recording recording = readRecording(file.path());
   EXPECT_EQ(recording.events.size(), 2u);
   EXPECT_FALSE(recording.final.has_value());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(part)));
 }
 
 /// A short recorded flight: Home at the start, Left from tick 10 to 20, 40 ticks.
