@@ -168,8 +168,9 @@ const char* commandLineHelpText() {
            "\n"
            "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
            "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
-           "and on. A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
-           "instructions.\n"
+           "and on; P or Pause pauses and goes on; R restarts at the runway; Ctrl+Q quits.\n"
+           "A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
+           "instructions; Escape closes them.\n"
            "\n"
            "Every flight in the window is kept as the last flight, in\n"
            "$XDG_STATE_HOME/tarvolo/last-flight.tvf (~/.local/state by default).\n";

@@ -41,6 +41,8 @@ class EngineSound {
   void setThrust(double thrust) { thrust_.store(thrust, std::memory_order_relaxed); }
   /// Whether the window can be seen: unseen, the sound fades out. Never blocks.
   void setSeen(bool seen) { seen_.store(seen, std::memory_order_relaxed); }
+  /// The last setSeen: false while the drone is silenced or fading out.
+  bool seen() const { return seen_.load(std::memory_order_relaxed); }
   /// Mutes or unmutes. Never blocks.
   void toggleMute() { muted_.store(!muted(), std::memory_order_relaxed); }
   bool muted() const { return muted_.load(std::memory_order_relaxed); }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/error.h"
 #include "base/program_line.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
 #include "flight/airfield.h"
 #include "flight/flight_controls.h"
+#include "flight/flight_messages.h"
 #include "flight/flight_model.h"
 #include "flight/flight_step.h"
 #include "flight/instruments.h"
@@ -14,6 +16,7 @@
 #include "input/gamepad.h"
 #include "input/key_table.h"
 #include "sound/engine_sound.h"
+#include "ui/flight_message.h"
 #include "ui/full_screen.h"
 #include "ui/picture_box.h"
 #include "ui/radar.h"
@@ -102,17 +105,19 @@ class CentreOnceFramed : public QObject {
 };
 
 /// Notes, while it lives, each event after which a paused view must be drawn again: a window
-/// of the program exposed (the view's own among them), the canvas resized or shown.
+/// of the program exposed (the view's own among them, not the message's over it), the canvas
+/// resized or shown.
 class PausedRedraw : public QObject {
  public:
-  PausedRedraw(const QWidget& canvas, bool& drawWanted) : canvas_(canvas), drawWanted_(drawWanted) {
+  PausedRedraw(const QWidget& canvas, const QWidget& message, bool& drawWanted)
+      : canvas_(canvas), message_(message), drawWanted_(drawWanted) {
     QCoreApplication::instance()->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
-    if (type == QEvent::Expose ||
+    if ((type == QEvent::Expose && watched != message_.windowHandle()) ||
         (watched == &canvas_ && (type == QEvent::Resize || type == QEvent::Show))) {
       drawWanted_ = true;
     }
@@ -121,6 +126,7 @@ class PausedRedraw : public QObject {
 
  private:
   const QWidget& canvas_;
+  const QWidget& message_;
   bool& drawWanted_;
 };
 
@@ -198,6 +204,7 @@ frmMain::frmMain(Options options)
   Label4->setObjectName(QStringLiteral("Label4"));
   Label4->setGeometry(kThrustPlace);
   drmMain->raise();  // the canvas lies over the labels where they overlap
+  message_ = new FlightMessage(*this, *drmMain);
   drmMain->setFocus();
 
   // The design's key handlers receive every key, through the flight; the program's own keys
@@ -298,6 +305,9 @@ bool frmMain::startUp() {
 }
 
 bool frmMain::tick() {
+  if (!flight_) {
+    throw Error("tick: the program has not been started (startUp)");
+  }
   if (!doEvents(standsStill() && !drawWhilePaused_)) {
     return false;
   }
@@ -310,6 +320,7 @@ bool frmMain::tick() {
     if (std::exchange(drawWhilePaused_, false)) {
       drmMain->Render();
     }
+    message_->show(flight_->paused(), flight_->ticks());
     pacer_->poll();
     return true;
   }
@@ -319,6 +330,10 @@ bool frmMain::tick() {
   drmMain->Render();
   sound_->setSeen(drmMain->seen());
   showReadings(readings);
+  if (readings.touchdown) {
+    message_->touchdown(*readings.touchdown, decimalSeparator_);
+  }
+  message_->show(false, flight_->ticks());
   pacer_->poll();
   return true;
 }
@@ -334,8 +349,9 @@ void frmMain::flightEvent(const FlightEvent& event) {
   if (session_) {
     session_->player(event);
   }
-  if (session_ && !session_->verdict()) {
+  if (session_ && !session_->verdict() && replayEndShown_) {
     replayEndShown_ = false;  // a replay started over
+    message_->lasting(std::nullopt);
   }
 }
 
@@ -345,12 +361,8 @@ void frmMain::showReplayEnd() {
   if (std::exchange(replayEndShown_, true)) {
     return;
   }
-  drawWhilePaused_ = true;  // the last frame stays
-  setWindowTitle(session_->endedAsRecorded()
-                     ? QStringLiteral("Replay ended as recorded, to the bit")
-                     : (options_.replay->final
-                            ? QStringLiteral("Replay ended elsewhere than recorded")
-                            : QStringLiteral("Replay ended where the recording was cut off")));
+  drawWhilePaused_ = true;  // the last frame stays, with how the replay ended over it
+  message_->lasting(replayEndText(session_->endedAsRecorded(), options_.replay->final.has_value()));
   std::cout << *session_->verdict() << std::endl;
 }
 
@@ -364,6 +376,7 @@ void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
     case Action::Pause: togglePause(); break;
     case Action::Restart:
       flightEvent({FlightEvent::Kind::Restart});
+      message_->clearTouchdown();
       drawWhilePaused_ = true;  // a paused flight shows the start
       break;
     case Action::Quit: Form_Unload(); break;
@@ -382,7 +395,7 @@ void frmMain::togglePause() {
   } else {
     flightEvent({FlightEvent::Kind::Pause});
     drawWhilePaused_ = true;
-    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, drawWhilePaused_);
+    pausedRedraw_ = std::make_unique<PausedRedraw>(*drmMain, *message_, drawWhilePaused_);
   }
 }
 

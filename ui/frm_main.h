@@ -30,6 +30,7 @@ class EngineSound;
 
 namespace tarvolo {
 
+class FlightMessage;
 class Gamepad;
 class PictureBox;
 class RepaintPacer;
@@ -151,6 +152,7 @@ class frmMain : public QMainWindow {
   PictureBox* picPos = nullptr;
   QLabel* Label4 = nullptr;
   QAction* mnuHelp = nullptr;
+  FlightMessage* message_ = nullptr;  // over the view: paused, the touchdown
   std::unique_ptr<help::HelpCommand> help_;
   std::unique_ptr<Gamepad> gamepad_;
   // After the gamepad: both start SDL, and the sound stops first.

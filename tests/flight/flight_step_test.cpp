@@ -11,6 +11,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <numbers>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tarvolo {
@@ -293,6 +295,7 @@ TEST(FlightStep, ARestartIsStartUpsPlace) {
   EXPECT_EQ(s.yawRate, 0.0f);
   EXPECT_EQ(s.rollRate, 0.0f);
   EXPECT_EQ(s.pitchInput, 0.0f);
+  EXPECT_EQ(s.position, start.step.state().position);
   // The turn the camera frame had set is gone: an advance moves nothing.
   f.root.Update();
   EXPECT_EQ(f.camera.parentFromLocal(), start.camera.parentFromLocal());
@@ -347,6 +350,31 @@ TEST(FlightStep, AfterARestartSpeedAndClimbMeasureFromTheStartAgain) {
   fly(f, takeOffAndTurn, 400);
   f.step.handle({Kind::Restart});
   const StepReadings r = f.step.step();
+  EXPECT_EQ(r.speed, 0);
+  EXPECT_EQ(r.climb, 0);
+  EXPECT_FALSE(r.touchdown);
+}
+
+// Upside down in a climb the sink points up and grows until the height would overflow: the
+// flight model puts the aircraft back at the runway start on that tick, and the next tick
+// measures from the start again, as after a restart.
+TEST(FlightStep, PutBackAtTheStartByAnOverflowTheReadingsStartAgain) {
+  Flight start;
+  Flight f;
+  f.step.handle(down(keys::kHome));
+  f.step.handle(up(keys::kHome));
+  for (int t = 0; t < 300; ++t) {
+    f.step.handle(down(keys::kDown));
+    f.step.step();
+  }
+  f.step.handle(up(keys::kDown));
+  int ticks = 0;
+  for (; ticks < 100000 && f.camera.parentFromLocal() != start.camera.parentFromLocal(); ++ticks) {
+    f.step.step();
+  }
+  ASSERT_EQ(f.camera.parentFromLocal(), start.camera.parentFromLocal()) << ticks;
+  const StepReadings r = f.step.step();
+  EXPECT_EQ(r.position, (scene::Vector3{-17.5f, -59.5f, -80.0f}));
   EXPECT_EQ(r.speed, 0);
   EXPECT_EQ(r.climb, 0);
   EXPECT_FALSE(r.touchdown);
@@ -563,6 +591,104 @@ TEST(Touchdown, NoneAtTheStartNorWhereTheGroundIsNeverLeft) {
   g.step.step();
   g.step.handle({Kind::Restart});
   EXPECT_FALSE(g.step.step().touchdown);
+}
+
+/// A player who reads only the instruments (altitude, X, Z, climb, heading, pitch) and
+/// presses keys as a person would hold them, one key event a tick at most per pair: thrust
+/// up to 0.78, a climb to 8 units, a left turn back past the runway's far end onto its centre
+/// line, a descent that eases off near the ground.
+class CircuitPilot {
+ public:
+  /// The keys for the next tick, from what the last one showed.
+  std::vector<FlightEvent> keys(const StepReadings& r) {
+    using namespace keys;
+    std::vector<FlightEvent> events;
+    if (held_) {
+      events.push_back(up(*held_));
+      held_.reset();
+    }
+    const double altitude = static_cast<double>(r.position.y) + 59.5;
+    const double headingRate = lastHeading_ ? wrap(r.headingDeg - *lastHeading_) : 0;
+    lastHeading_ = r.headingDeg;
+    if (valueOrZero(r.thrust) < 0.78) {
+      press(events, kHome);
+      return events;
+    }
+    // The heading wanted: down the runway at first; past z 450, back along its centre line,
+    // turning left (the shorter way round would be either).
+    double wantedHeading = 0;
+    if (r.position.z > 450 && !turned_) {
+      turned_ = true;
+    }
+    double headingError = 0;
+    if (turned_) {
+      const double crossTrack = static_cast<double>(r.position.x) + 17.5;
+      wantedHeading = 180 + std::clamp(2.0 * crossTrack, -30.0, 30.0);
+      headingError = wrap(wantedHeading - r.headingDeg);
+      if (!linedUp_ && headingError > 90) {
+        headingError -= 360;  // keep turning left
+      }
+      if (std::abs(headingError) < 20 && std::abs(crossTrack) < 5) {
+        linedUp_ = true;
+      }
+    }
+    const double wantedRate = std::clamp(0.05 * headingError, -1.1, 1.1);  // degrees a tick
+    // Climb to 8, hold it, and come down once lined up and close enough.
+    double wantedClimb = std::clamp(2.0 * (8 - altitude), -3.0, 5.0);
+    if (linedUp_ && r.position.z < 420) {
+      wantedClimb = -std::clamp(0.5 * altitude, 0.4, 3.0);
+    }
+    const double wantedPitch = wantedClimb / r.speed * 180 / kPi;
+    if (r.speed > 1 && altitude > 0.5 && headingRate > wantedRate + 0.03) {
+      press(events, kLeft);
+    } else if (r.speed > 1 && altitude > 0.5 && headingRate < wantedRate - 0.03) {
+      press(events, kRight);
+    } else if (r.speed > 30 && r.pitchDeg < wantedPitch - 0.3) {
+      press(events, kDown);
+    } else if (r.speed > 30 && r.pitchDeg > wantedPitch + 0.3) {
+      press(events, kUp);
+    }
+    return events;
+  }
+
+ private:
+  static double wrap(double degrees) { return std::remainder(degrees, 360.0); }
+  void press(std::vector<FlightEvent>& events, std::int16_t code) {
+    events.push_back(down(code));
+    held_ = code;
+  }
+
+  std::optional<std::int16_t> held_;
+  std::optional<double> lastHeading_;
+  bool turned_ = false;
+  bool linedUp_ = false;
+};
+
+TEST(FlightStepCircuit, APlayerReadingTheInstrumentsTakesOffTurnsBackAndLandsOnTheRunway) {
+  Flight f;
+  CircuitPilot pilot;
+  StepReadings r = f.step.step();
+  double highest = 0;
+  double farthest = 0;
+  std::optional<Touchdown> landing;
+  for (int t = 0; t < 60 * 120 && !landing; ++t) {
+    for (const FlightEvent& e : pilot.keys(r)) {
+      f.step.handle(e);
+    }
+    r = f.step.step();
+    highest = std::max(highest, static_cast<double>(r.position.y) + 59.5);
+    farthest = std::max(farthest, static_cast<double>(r.position.z));
+    landing = r.touchdown;
+  }
+  ASSERT_TRUE(landing) << "no touchdown in two minutes";
+  RecordProperty("touchdown tick", static_cast<int>(landing->tick));
+  RecordProperty("touchdown climb", std::to_string(landing->climb));
+  EXPECT_GT(highest, 6);
+  EXPECT_GT(farthest, 400);
+  EXPECT_GT(r.headingDeg, 150);  // back toward the start
+  EXPECT_LT(r.headingDeg, 210);
+  EXPECT_TRUE(landing->onRunway) << "x " << r.position.x << ", z " << r.position.z;
+  EXPECT_EQ(landing->grade, TouchdownGrade::Smooth) << "climb " << landing->climb;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // line with status 2 for everything else.
 #include "process/command_line.h"
 
+#include "input/key_table.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -231,6 +233,14 @@ TEST(CommandLineHelpText, ListsMuteAndTheMKey) {
   const std::string help = commandLineHelpText();
   EXPECT_NE(help.find("      --mute "), std::string::npos);
   EXPECT_NE(help.find("M turns the engine sound off\nand on"), std::string::npos);
+}
+
+TEST(CommandLineHelpText, ListsEveryKeyOfTheKeyTable) {
+  const std::string help = commandLineHelpText();
+  for (const KeyBinding& row : defaultKeyTable()) {
+    EXPECT_NE(help.find(keyName(row)), std::string::npos) << keyName(row);
+  }
+  EXPECT_NE(help.find("Escape closes them"), std::string::npos);
 }
 
 struct MuteRow {

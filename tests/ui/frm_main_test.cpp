@@ -6,11 +6,13 @@
 #include "flight/flight_replay.h"
 #include "input/key_table.h"
 #include "scene/scene.h"
+#include "sound/engine_sound.h"
 #include "tests/support/named_child.h"
 #include "tests/support/paint_counter.h"
 #include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/tick_until.h"
 #include "tests/support/window_options.h"
 #include "tests/support/x_windows.h"
 #include "ui/picture_box.h"
@@ -568,6 +570,7 @@ TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
     const QString z = namedChild<QLabel>(*form, "Label3").text();
     ASSERT_TRUE(form->tick());
     EXPECT_EQ(canvas.framesRendered(), frames + 1);  // drawn once
+    EXPECT_FALSE(form->engineSound().seen());        // the engine is silent
     // Each later tick waits for an event and draws nothing new.
     for (int i = 0; i < 3; ++i) {
       QTimer::singleShot(0, [] {});
@@ -587,6 +590,8 @@ TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
     ASSERT_TRUE(form->tick());
     EXPECT_NE(canvas.CameraFrame().parentFromLocal(), camera);
     EXPECT_EQ(canvas.framesRendered(), frames + 3);
+    EXPECT_EQ(form->engineSound().seen(), canvas.seen());
+    EXPECT_TRUE(canvas.seen());
   }
 }
 
@@ -619,6 +624,21 @@ TEST_F(FrmMainTest, RPutsTheAircraftBackAtTheRunwayStartWithoutTheStartUpBox) {
   EXPECT_EQ(messagesShown, 1);
   ASSERT_TRUE(form->tick());
   EXPECT_EQ(namedChild<QLabel>(*form, "Label3").text(), QStringLiteral("Z:-80"));
+}
+
+TEST_F(FrmMainTest, ATouchdownIsToldOverTheViewUntilARestart) {
+  ASSERT_TRUE(form->startUp());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  canvas.CameraFrame().SetPosition(nullptr, -17.5f, -59.0f, 0.0f);  // just above the runway
+  form->state().thrust = 0.5;                                       // short of holding: it sinks
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  ASSERT_TRUE(tickUntil(*form, [&] { return message.isVisible(); }));
+  EXPECT_TRUE(message.text().startsWith(QStringLiteral("On the runway\nClimb:-0")))
+      << message.text().toStdString();
+  EXPECT_TRUE(message.text().endsWith(QStringLiteral(", smooth")));
+  QTest::keyClick(&canvas, Qt::Key_R);
+  ASSERT_TRUE(form->tick());
+  EXPECT_FALSE(message.isVisible());
 }
 
 TEST_F(FrmMainTest, CtrlQEndsTheProgramWithStatusZeroAsACloseDoes) {
@@ -755,7 +775,12 @@ TEST(FrmMainReplay, FliesTheRecordingWhateverThePlayerPressesAndStandsAtItsEnd) 
   }
   ASSERT_TRUE(form.session().verdict().has_value());
   EXPECT_TRUE(form.session().endedAsRecorded()) << *form.session().verdict();
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Replay ended as recorded, to the bit"));
+  // Over the view, and to assistive technology.
+  const QLabel& message = namedChild<QLabel>(form, "flightMessage");
+  ASSERT_TRUE(form.tick());
+  EXPECT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Replay ended as recorded\nto the bit"));
+  EXPECT_EQ(message.accessibleName(), QStringLiteral("Replay ended as recorded. to the bit"));
   EXPECT_TRUE(sameBits(finalStateOf(form.state(), canvas.CameraFrame(), 40), *recording.final));
   // The last frame stays: drawn once more, then nothing moves.
   const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
@@ -771,11 +796,41 @@ TEST(FrmMainReplay, FliesTheRecordingWhateverThePlayerPressesAndStandsAtItsEnd) 
   // R starts it over, and it ends as recorded again.
   QTest::keyClick(&canvas, Qt::Key_R);
   EXPECT_FALSE(form.session().verdict().has_value());
-  for (int tick = 0; tick < 41; ++tick) {
+  ASSERT_TRUE(form.tick());
+  EXPECT_FALSE(message.isVisible());
+  for (int tick = 0; tick < 40; ++tick) {
     ASSERT_TRUE(form.tick());
   }
   EXPECT_EQ(form.flight().ticks(), 80u);
   EXPECT_TRUE(form.session().endedAsRecorded());
+}
+
+// "Paused" lies over the view as the screen shows it (the X server's pixels, not the
+// program's), is read by assistive technology, and goes with the pause; the labels beside it
+// stay plain widgets.
+TEST_F(FrmMainTest, PausedShowsOverTheViewAndToAssistiveTechnology) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ASSERT_TRUE(form->tick());
+  canvas::RMCanvas& canvas = form->canvasControl();
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  EXPECT_FALSE(message.isVisible());
+  QTest::keyClick(&canvas, Qt::Key_P);
+  ASSERT_TRUE(form->tick());
+  ASSERT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Paused"));
+  EXPECT_EQ(message.accessibleName(), QStringLiteral("Paused"));
+  EXPECT_TRUE(QRect(canvas.mapToGlobal(QPoint(0, 0)), canvas.size())
+                  .contains(QRect(message.mapToGlobal(QPoint(0, 0)), message.size())));
+  const QPoint centre = message.mapToGlobal(message.rect().center());
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return screenPixel(centre) == QColor(0x30, 0x30, 0x30); }, 5000))
+      << screenPixel(centre).name().toStdString();
+  EXPECT_EQ(namedChild<QLabel>(*form, "Label2").internalWinId(), 0u);
+  EXPECT_EQ(form->clientArea().internalWinId(), 0u);
+  QTest::keyClick(&canvas, Qt::Key_P);
+  ASSERT_TRUE(form->tick());
+  EXPECT_FALSE(message.isVisible());
 }
 
 TEST(FrmMainWindowSize, TheMaximumSizeHintIsTheScreensArea) {

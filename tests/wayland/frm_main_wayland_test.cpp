@@ -179,6 +179,28 @@ TEST_F(WaylandMainWindowTest, F11SetsTheCompositorsFullScreenStateAndBack) {
   EXPECT_TRUE(tickUntil(fillsTheClientArea));
 }
 
+// P pauses: the view keeps its frame and "Paused" is shown in a window of its own over it,
+// exposed by the compositor, without a warning from Qt.
+TEST_F(WaylandMainWindowTest, PShowsPausedOverTheView) {
+  ASSERT_TRUE(form->startUp());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  form->tick();
+  key(true, Qt::Key_P, false);
+  key(false, Qt::Key_P, false);
+  form->tick();
+  ASSERT_TRUE(form->flight().paused());
+  QLabel& message = namedChild<QLabel>(*form, "flightMessage");
+  EXPECT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Paused"));
+  ASSERT_NE(message.windowHandle(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return message.windowHandle()->isExposed(); }, 5000));
+  key(true, Qt::Key_P, false);
+  key(false, Qt::Key_P, false);
+  form->tick();
+  EXPECT_FALSE(form->flight().paused());
+  EXPECT_FALSE(message.isVisible());
+}
+
 TEST_F(WaylandMainWindowTest, CaptionShowsTheFrameRate) {
   ASSERT_TRUE(form->startUp());
   const QRegularExpression frameRate(QStringLiteral("^[1-9][0-9]*(\\.[0-9]+)? fps$"));
