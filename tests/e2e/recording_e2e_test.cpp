@@ -119,6 +119,21 @@ TEST(RecordingEndToEnd, AFileThatIsNoRecordingGivesOneLine) {
   EXPECT_EQ(check.out, QString());
 }
 
+TEST(RecordingEndToEnd, AReplayOrRecordingThatCannotBeOpenedStopsTheProgramWithOneLine) {
+  const Finished replay =
+      runProgram({QStringLiteral("--replay"), QStringLiteral("/nonexistent/f.tvf")});
+  EXPECT_EQ(replay.status, 1);
+  EXPECT_EQ(
+      replay.err,
+      QStringLiteral("tarvolo: /nonexistent/f.tvf: cannot open: No such file or directory\n"));
+  const Finished record =
+      runProgram({QStringLiteral("--record"), QStringLiteral("/nonexistent/f.tvf")});
+  EXPECT_EQ(record.status, 1);
+  EXPECT_EQ(record.err,
+            QStringLiteral("tarvolo: cannot write the recording '/nonexistent/f.tvf': No "
+                           "such file or directory\n"));
+}
+
 /// Presses keys in the program's window, one xdotool command each.
 void press(const RunningProgram& program, const std::string& keys) {
   ASSERT_EQ(run("xdotool key --delay 40 --window " + program.window() + " " + keys), 0) << keys;
