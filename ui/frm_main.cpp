@@ -216,18 +216,17 @@ frmMain::frmMain(Options options)
   connect(drmMain, &canvas::RMCanvas::KeyDown, this,
           [this](std::int16_t keyCode, std::int16_t shift) {
             guarded([&] {
-              flightEvent({FlightEvent::Kind::KeyDown,
-                           flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
+              flightEvent(
+                  {FlightEvent::Kind::KeyDown, flightKeyCode(keyTable_, keyCode, shift), shift});
             });
           });
   connect(
       drmMain, &canvas::RMCanvas::KeyUp, this, [this](std::int16_t keyCode, std::int16_t shift) {
         guarded([&] {
-          flightEvent(
-              {FlightEvent::Kind::KeyUp, flightKeyCode(defaultKeyTable(), keyCode, shift), shift});
+          flightEvent({FlightEvent::Kind::KeyUp, flightKeyCode(keyTable_, keyCode, shift), shift});
         });
       });
-  new FullScreenKey(*this, *drmMain);
+  new FullScreenKey(*this, *drmMain, keyTable_);
   // Pads and joysticks act as the flight keys, through the canvas (input/gamepad.h).
   gamepad_ = std::make_unique<Gamepad>(keyboardRepeat());
   // The engine drone follows the thrust; it starts with the flight (startUp).
@@ -367,7 +366,7 @@ void frmMain::showReplayEnd() {
 }
 
 void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
-  const std::optional<Action> action = actionFor(defaultKeyTable(), keyCode, shift);
+  const std::optional<Action> action = actionFor(keyTable_, keyCode, shift);
   if (!action || !actsOncePerPress(*action)) {
     return;
   }

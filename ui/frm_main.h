@@ -12,6 +12,7 @@
 #include "flight/flight_session.h"
 #include "flight/flight_step.h"
 #include "flight/scenery.h"
+#include "input/key_table.h"
 
 #include <QMainWindow>
 
@@ -19,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class QAction;
@@ -134,6 +136,8 @@ class frmMain : public QMainWindow {
   void Form_Unload();
 
   Options options_;
+  // The keys the program acts on: which key raises which action.
+  std::span<const KeyBinding> keyTable_ = defaultKeyTable();
   std::unique_ptr<FlightStep> flight_;
   std::unique_ptr<FlightSession> session_;
   // The flight began (the aircraft placed at the start): its end is recorded.

@@ -2,7 +2,6 @@
 #include "ui/full_screen.h"
 
 #include "canvas/rm_canvas.h"
-#include "input/key_table.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -10,15 +9,16 @@
 
 namespace tarvolo {
 
-FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas)
-    : QObject(&window), window_(window) {
+FullScreenKey::FullScreenKey(QWidget& window, canvas::RMCanvas& canvas,
+                             std::span<const KeyBinding> keys)
+    : QObject(&window), window_(window), keys_(keys) {
   window.installEventFilter(this);
   connect(&canvas, &canvas::RMCanvas::KeyPressed, this,
           [this](std::int16_t keyCode, std::int16_t shift) { keyPressed(keyCode, shift); });
 }
 
 void FullScreenKey::keyPressed(std::int16_t keyCode, std::int16_t shift) {
-  if (actionFor(defaultKeyTable(), keyCode, shift) != Action::FullScreen) {
+  if (actionFor(keys_, keyCode, shift) != Action::FullScreen) {
     return;
   }
   // The window manager or the compositor then sets the state and the size.

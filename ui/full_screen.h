@@ -3,9 +3,12 @@
 // The full-screen key of the key table (F11) on the canvas puts the main window in full
 // screen and back.
 
+#include "input/key_table.h"
+
 #include <QObject>
 
 #include <cstdint>
+#include <span>
 
 class QWidget;
 
@@ -22,7 +25,9 @@ namespace tarvolo {
 /// like any other.
 class FullScreenKey : public QObject {
  public:
-  FullScreenKey(QWidget& window, canvas::RMCanvas& canvas);
+  /// `keys`: the key table that names the full-screen key; it outlives the watch.
+  FullScreenKey(QWidget& window, canvas::RMCanvas& canvas,
+                std::span<const KeyBinding> keys = defaultKeyTable());
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,6 +36,7 @@ class FullScreenKey : public QObject {
   void keyPressed(std::int16_t keyCode, std::int16_t shift);
 
   QWidget& window_;
+  std::span<const KeyBinding> keys_;
   // The state before full screen. A window manager may drop the maximised state from the
   // window's properties while it is in full screen (openbox does), so it is kept here.
   Qt::WindowStates beforeFullScreen_;

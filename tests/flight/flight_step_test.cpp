@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvolo {
@@ -603,9 +604,8 @@ class CircuitPilot {
   std::vector<FlightEvent> keys(const StepReadings& r) {
     using namespace keys;
     std::vector<FlightEvent> events;
-    if (held_) {
-      events.push_back(up(*held_));
-      held_.reset();
+    if (held_ != 0) {
+      events.push_back(up(std::exchange(held_, 0)));
     }
     const double altitude = static_cast<double>(r.position.y) + 59.5;
     const double headingRate = lastHeading_ ? wrap(r.headingDeg - *lastHeading_) : 0;
@@ -658,7 +658,7 @@ class CircuitPilot {
     held_ = code;
   }
 
-  std::optional<std::int16_t> held_;
+  std::int16_t held_ = 0;  // the key pressed for the last tick, 0 for none
   std::optional<double> lastHeading_;
   bool turned_ = false;
   bool linedUp_ = false;
