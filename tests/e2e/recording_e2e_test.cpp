@@ -110,6 +110,21 @@ TEST(RecordingEndToEnd, TheTrackHasALineATick) {
   EXPECT_EQ(QString::number(lines.size() - 1), endLine.section(QLatin1Char(' '), 2, 2));
 }
 
+TEST(RecordingEndToEnd, ThePlotIsAPictureAnSvgReaderDraws) {
+  QTemporaryDir folder;
+  const QString svg = folder.filePath(QStringLiteral("circuit.svg"));
+  const Finished plot = runProgram({QStringLiteral("--plot"), kCircuit, svg});
+  ASSERT_EQ(plot.status, 0) << plot.err.toStdString();
+  EXPECT_EQ(plot.out, QString());
+  const QByteArray text = contents(svg);
+  // The circuit touched down once, beside the runway.
+  EXPECT_EQ(text.count(">off the runway, smooth, climb "), 1);
+  EXPECT_FALSE(text.contains(">on the runway, "));
+  const QString png = folder.filePath(QStringLiteral("circuit.png"));
+  ASSERT_EQ(run("rsvg-convert -o '" + png.toStdString() + "' '" + svg.toStdString() + "'"), 0);
+  EXPECT_TRUE(contents(png).startsWith("\x89PNG"));
+}
+
 TEST(RecordingEndToEnd, AFileThatIsNoRecordingGivesOneLine) {
   const Finished check = runProgram({QStringLiteral("--check"), QStringLiteral(TARVOLO_BINARY)});
   EXPECT_EQ(check.status, 1);
