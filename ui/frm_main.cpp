@@ -374,6 +374,11 @@ void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
     case Action::Mute: sound_->toggleMute(); break;
     case Action::Pause: togglePause(); break;
     case Action::Restart:
+      // While the airfield is built the aircraft is still to be placed at the start: a
+      // restart then would place it twice.
+      if (!flying_) {
+        break;
+      }
       flightEvent({FlightEvent::Kind::Restart});
       message_->clearTouchdown();
       drawWhilePaused_ = true;  // a paused flight shows the start

@@ -275,6 +275,18 @@ TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
   }
 }
 
+// A restart while the airfield is built has nothing to put back: the aircraft is placed at
+// the start once, and a recording of it replays so.
+TEST_F(FrmMainTest, RDuringTheBuildLeavesTheAircraftToBePlacedOnce) {
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier));
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier));
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr),
+            scene::Vector3(-17.5f, -59.5f, -80));
+}
+
 TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
   QCoreApplication::postEvent(&form->canvasControl(),
                               new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
