@@ -42,6 +42,12 @@ TEST(ProcessEndToEnd, ATerminatingSignalEndsTheProgramAtOnce) {
 // Mesa's shader cache, which the OpenGL driver keeps under ~/.cache whatever the program
 // does: mesa_shader_cache_db (Mesa 25) and mesa_shader_cache (Mesa 22, after a longer
 // flight). It is the driver's, not the program's.
+// The session bus's address, which dbus-launch (Debian's dbus-x11) writes under ~/.dbus when
+// Qt asks for a session bus on an X display that has none: D-Bus's, not the program's.
+bool isDBusAutolaunch(const std::string& path) {
+  return path == ".dbus" || path.starts_with(".dbus/");
+}
+
 bool isMesasCache(const std::string& path) {
   for (const std::string_view cache : {".cache/mesa_shader_cache", ".cache/mesa_shader_cache_db"}) {
     if (path == cache || path.starts_with(std::string(cache) + "/")) {
@@ -52,7 +58,7 @@ bool isMesasCache(const std::string& path) {
 }
 
 /// The files and directories under `directory`, as paths relative to it, sorted; ".cache"
-/// and Mesa's cache in it are left out.
+/// and Mesa's cache in it, and D-Bus's autolaunch files, are left out.
 std::vector<std::string> filesUnder(const QString& directory) {
   std::vector<std::string> files;
   const QDir top(directory);
@@ -60,7 +66,7 @@ std::vector<std::string> filesUnder(const QString& directory) {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const std::string path = top.relativeFilePath(it.next()).toStdString();
-    if (path != ".cache" && !isMesasCache(path)) {
+    if (path != ".cache" && !isMesasCache(path) && !isDBusAutolaunch(path)) {
       files.push_back(path);
     }
   }

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 
 namespace tarvolo {
 
@@ -160,9 +161,9 @@ void quit(const RunningProgram& program) {
   run("xdotool key --window " + program.window() + " ctrl+q 2>/dev/null");
 }
 
-/// Waits until `path` holds at least `lines` lines.
-bool waitForLines(const QString& path, int lines) {
-  return QTest::qWaitFor([&] { return contents(path).count('\n') >= lines; }, 10000);
+/// Waits until `path` holds `text` at least `times` times.
+bool waitFor(const QString& path, const char* text, int times = 1) {
+  return QTest::qWaitFor([&] { return contents(path).count(text) >= times; }, 10000);
 }
 
 TEST(RecordingEndToEnd, AFlightInTheWindowIsRecordedKeptAndChecks) {
@@ -173,11 +174,19 @@ TEST(RecordingEndToEnd, AFlightInTheWindowIsRecordedKeptAndChecks) {
     RunningProgram program(withStateHome(state), {}, QProcess::ForwardedChannels,
                            {QStringLiteral("--record"), file});
     ASSERT_FALSE(program.window().empty()) << "the main window never showed";
-    // Every kind of event: keys down and up, a pause with a key in it, a restart.
-    press(program, "Home Home Home Home Home");
-    press(program, "Left Up p Down p Right");
-    press(program, "r Home End");
-    ASSERT_TRUE(waitForLines(file, 1 + 2 * 14));
+    // Every kind of event: keys down and up, a pause with a key in it, a restart. Each
+    // press waits for the last one to arrive: an X server under load can give a release and
+    // the next press one time, which reads as the key repeating.
+    for (const auto& [key, arrived] : {std::pair{"Home", " up 36\n"},
+                                       {"Left", " up 37\n"},
+                                       {"p", " pause 0\n"},
+                                       {"Down", " up 40\n"},
+                                       {"p", " resume 0\n"},
+                                       {"r", " restart 0\n"},
+                                       {"End", " up 35\n"}}) {
+      press(program, key);
+      ASSERT_TRUE(waitFor(file, arrived)) << key << "\n" << contents(file).toStdString();
+    }
     quit(program);
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
     EXPECT_EQ(program.process.exitCode(), 0);
@@ -201,18 +210,23 @@ TEST(RecordingEndToEnd, AKilledFlightKeepsItsEventsSoFar) {
   QTemporaryDir state;
   const QString folder = state.filePath(QStringLiteral("tarvolo"));
   QString part;
+  QByteArray before;
   {
     RunningProgram program(withStateHome(state.path()));
     ASSERT_FALSE(program.window().empty()) << "the main window never showed";
     part = folder + QStringLiteral("/last-flight.tvf.") +
            QString::number(program.process.processId()) + QStringLiteral(".part");
-    press(program, "Home Home Home");
-    ASSERT_TRUE(waitForLines(part, 1 + 6)) << contents(part).toStdString();
+    for (int press = 1; press <= 3; ++press) {
+      tarvolo::press(program, "Home");
+      ASSERT_TRUE(waitFor(part, " up 36\n", press)) << contents(part).toStdString();
+    }
+    before = contents(part);
     ::kill(static_cast<pid_t>(program.process.processId()), SIGKILL);
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
   }
   // Every event up to the kill, and no final state.
   const QByteArray text = contents(part);
+  EXPECT_EQ(text, before);
   EXPECT_TRUE(text.startsWith("tarvolo-flight 1\n")) << text.toStdString();
   EXPECT_EQ(text.count(" down 36\n"), 3) << text.toStdString();
   EXPECT_EQ(text.count(" up 36\n"), 3) << text.toStdString();
@@ -243,8 +257,10 @@ TEST(RecordingEndToEnd, AReplayInTheWindowEndsAsRecordedWhateverThePlayerPresses
     RunningProgram program(withStateHome(folder.filePath(QStringLiteral("state"))), {},
                            QProcess::ForwardedChannels, {QStringLiteral("--record"), file});
     ASSERT_FALSE(program.window().empty()) << "the main window never showed";
-    press(program, "Home Home Home Left Left");
-    ASSERT_TRUE(waitForLines(file, 1 + 10));
+    for (const auto& [key, arrived] : {std::pair{"Home", " up 36\n"}, {"Left", " up 37\n"}}) {
+      press(program, key);
+      ASSERT_TRUE(waitFor(file, arrived)) << key;
+    }
     requestClose(program.window());
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
   }
