@@ -20,4 +20,12 @@ std::string touchdownText(const Touchdown& touchdown, std::string_view decimalSe
          gradeText(touchdown.grade);
 }
 
+const char* replayEndText(bool asRecorded, bool recordedEnd) {
+  if (!recordedEnd) {
+    return "Replay ended where\nthe recording was cut off";
+  }
+  return asRecorded ? "Replay ended as recorded\nto the bit"
+                    : "Replay ended elsewhere\nthan recorded";
+}
+
 }  // namespace tarvolo

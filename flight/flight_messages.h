@@ -25,4 +25,9 @@ const char* gradeText(TouchdownGrade grade);
 /// and the grade: "Climb:-0.71, smooth".
 std::string touchdownText(const Touchdown& touchdown, std::string_view decimalSeparator = ".");
 
+/// How a replay ended, in two lines: "Replay ended as recorded" and "to the bit"; "Replay
+/// ended elsewhere" and "than recorded"; or, for a recording without a final state, "Replay
+/// ended where" and "the recording was cut off".
+const char* replayEndText(bool asRecorded, bool recordedEnd);
+
 }  // namespace tarvolo

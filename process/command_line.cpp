@@ -52,6 +52,66 @@ bool startsWithOneOf(std::string_view argument) {
   });
 }
 
+/// One of the program's own options: its name, the names of the values it takes (the
+/// arguments after it), its line in --help, and what it sets. At most one option that says
+/// what becomes of the flight (Kind::Flight) can be given.
+struct OwnOption {
+  enum class Kind { Setting, Flight };
+  Kind what;
+  std::string_view name;
+  std::string_view values;
+  std::string_view help;
+  void (*set)(ProgramOptions& options, std::span<const std::string> values);
+};
+
+FlightCommand flightCommand(FlightCommand::Kind kind, std::span<const std::string> values) {
+  return FlightCommand{kind, values[0], values.size() > 1 ? values[1] : std::string()};
+}
+
+using Kind = OwnOption::Kind;
+
+constexpr OwnOption kOwnOptions[] = {
+    {Kind::Setting, "--mute", "", "start with the engine sound off",
+     [](ProgramOptions& options, std::span<const std::string>) { options.mute = true; }},
+    {Kind::Setting, "--no-settings", "", "start with the default settings and keep none",
+     [](ProgramOptions& options, std::span<const std::string>) { options.noSettings = true; }},
+    {Kind::Flight, "--record", "FILE", "write the flight to FILE as it goes",
+     [](ProgramOptions& options, std::span<const std::string> values) {
+       options.recordFile = values[0];
+     }},
+    {Kind::Flight, "--replay", "FILE", "fly the recorded flight in FILE again in the window",
+     [](ProgramOptions& options, std::span<const std::string> values) {
+       options.replayFile = values[0];
+     }},
+    {Kind::Flight, "--check", "FILE", "replay FILE without a window: does it end as recorded?",
+     [](ProgramOptions& options, std::span<const std::string> values) {
+       options.flightCommand = flightCommand(FlightCommand::Kind::Check, values);
+     }},
+    {Kind::Flight, "--track", "FILE", "print the track of FILE as CSV",
+     [](ProgramOptions& options, std::span<const std::string> values) {
+       options.flightCommand = flightCommand(FlightCommand::Kind::Track, values);
+     }},
+    {Kind::Flight, "--plot", "FILE OUT.svg", "draw the track of FILE into the picture OUT.svg",
+     [](ProgramOptions& options, std::span<const std::string> values) {
+       options.flightCommand = flightCommand(FlightCommand::Kind::Plot, values);
+     }},
+};
+
+/// How many values an option's value names ask for.
+std::size_t valueCount(const OwnOption& option) {
+  return option.values.empty()
+             ? 0
+             : static_cast<std::size_t>(std::ranges::count(option.values, ' ')) + 1;
+}
+
+/// A line of --help: the option, and its meaning from the 29th column.
+std::string helpLine(const std::string& option, std::string_view meaning) {
+  constexpr std::size_t kMeaningColumn = 28;
+  std::string line = "  " + option;
+  line.resize(std::max(line.size() + 1, kMeaningColumn), ' ');
+  return line + std::string(meaning) + "\n";
+}
+
 int usageError(std::ostream& err, const std::string& what) {
   err << programLine(what + " (see tarvolo --help)");
   return kUsageStatus;
@@ -95,25 +155,34 @@ std::optional<std::string> badValue(std::string_view option, const std::string& 
 }  // namespace
 
 const char* commandLineHelpText() {
-  return "Usage: tarvolo [OPTION]...\n"
-         "Fly a small aircraft over an airfield, seen from the cockpit.\n"
-         "\n"
-         "  -h, --help     show this help and exit\n"
-         "  -v, --version  show the version and exit\n"
-         "      --mute     start with the engine sound off\n"
-         "      --no-settings  start with the default settings and keep none\n"
-         "\n"
-         "Qt's own options work too, among them -platform NAME (xcb or wayland),\n"
-         "-display NAME (the X display) and -reverse.\n"
-         "\n"
-         "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
-         "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
-         "and on; P or Pause pauses and goes on; R restarts at the runway; Ctrl+Q quits.\n"
-         "A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
-         "instructions; Escape closes them.\n"
-         "\n"
-         "F2 or the Controls menu sets which key and which pad button does what; the\n"
-         "settings are kept in $XDG_CONFIG_HOME/tarvolo/tarvolo.conf (~/.config/...).\n";
+  static const std::string text = [] {
+    std::string lines =
+        "Usage: tarvolo [OPTION]...\n"
+        "Fly a small aircraft over an airfield, seen from the cockpit.\n"
+        "\n" +
+        helpLine("-h, --help", "show this help and exit") +
+        helpLine("-v, --version", "show the version and exit");
+    for (const OwnOption& option : kOwnOptions) {
+      const std::string values = option.values.empty() ? "" : " " + std::string(option.values);
+      lines += helpLine("    " + std::string(option.name) + values, option.help);
+    }
+    return lines +
+           "\n"
+           "Qt's own options work too, among them -platform NAME (xcb or wayland),\n"
+           "-display NAME (the X display) and -reverse.\n"
+           "\n"
+           "Keys: Home and End set the thrust; Left and Right bank and turn; Up and Down\n"
+           "lower and raise the nose; F11 fills the screen; M turns the engine sound off\n"
+           "and on; P or Pause pauses and goes on; R restarts at the runway; Ctrl+Q quits.\n"
+           "A gamepad or joystick flies as the keys do. The ? menu has the flying\n"
+           "instructions; Escape closes them.\n"
+           "\n"
+           "F2 or the Controls menu sets which key and which pad button does what; the\n"
+           "settings are kept in $XDG_CONFIG_HOME/tarvolo/tarvolo.conf (~/.config/...).\n"
+           "Every flight in the window is kept as the last flight, in\n"
+           "$XDG_STATE_HOME/tarvolo/last-flight.tvf (~/.local/state by default).\n";
+  }();
+  return text.c_str();
 }
 
 const char* versionText() {
@@ -130,6 +199,8 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
   bool help = false;
   bool version = false;
   ProgramOptions read;
+  // The one option given that says what becomes of the flight (--record, --replay ...).
+  std::optional<std::string_view> flightOption;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "-h" || argument == "--help") {
@@ -140,12 +211,24 @@ std::optional<int> commandLineStatus(int argc, const char* const* argv, std::ost
       version = true;
       continue;
     }
-    if (argument == "--mute") {
-      read.mute = true;
-      continue;
-    }
-    if (argument == "--no-settings") {
-      read.noSettings = true;
+    if (const auto own = std::ranges::find(kOwnOptions, argument, &OwnOption::name);
+        own != std::end(kOwnOptions)) {
+      const std::size_t count = valueCount(*own);
+      if (static_cast<std::size_t>(argc - 1 - i) < count) {
+        return usageError(err, "option '" + std::string(argument) + "' needs " +
+                                   (count == 1 ? "a value" : std::to_string(count) + " values") +
+                                   " (" + std::string(own->values) + ")");
+      }
+      const std::vector<std::string> values(argv + i + 1, argv + i + 1 + count);
+      i += static_cast<int>(count);
+      if (own->what == Kind::Flight && flightOption) {
+        return usageError(err, "options '" + std::string(*flightOption) + "' and '" +
+                                   std::string(argument) + "' cannot go together");
+      }
+      if (own->what == Kind::Flight) {
+        flightOption = own->name;
+      }
+      own->set(read, values);
       continue;
     }
     if (!argument.starts_with('-') || argument == "-" || argument == "--") {

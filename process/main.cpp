@@ -5,7 +5,9 @@
 #include "process/command_line.h"
 #include "process/display_check.h"
 #include "process/fatal_report.h"
+#include "process/flight_commands.h"
 #include "process/heap_policy.h"
+#include "process/last_flight.h"
 #include "process/open_files.h"
 #include "process/program.h"
 #include "process/standard_files.h"
@@ -13,8 +15,11 @@
 #include "ui/program_icon.h"
 #include "ui/settings.h"
 
+#include "base/error.h"
 #include "base/program_line.h"
 #include "canvas/driver_messages.h"
+#include "flight/flight_record.h"
+#include "flight/flight_recorder.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +28,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +53,18 @@ int main(int argc, char** argv) {
           tarvolo::qtVariablesStatus(tarvolo::processQtVariables(), options, std::cerr, styles)) {
     return *status;
   }
+  if (options.flightCommand) {
+    return tarvolo::runFlightCommand(*options.flightCommand, std::cout, std::cerr);
+  }
+  std::optional<tarvolo::Recording> replay;
+  if (options.replayFile) {
+    try {
+      replay = tarvolo::readRecording(*options.replayFile);
+    } catch (const tarvolo::RecordingError& unreadable) {
+      std::cerr << tarvolo::programLine(unreadable.what());
+      return 1;
+    }
+  }
   if (const auto problem = tarvolo::raiseOpenFileLimit()) {
     std::cerr << tarvolo::programLine(*problem);
     return 1;
@@ -68,6 +87,30 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The last flight is kept without asking: where it cannot be, the flight goes on without.
+  tarvolo::FlightLog flightLog([](const std::string& why) {
+    std::cerr << tarvolo::programLine("the last flight is not kept: " + why) << std::flush;
+  });
+  if (options.recordFile) {
+    try {
+      flightLog.keep(std::make_unique<tarvolo::RecordingWriter>(
+          *options.recordFile, tarvolo::RecordingWriter::Place::Directly));
+    } catch (const tarvolo::Error& unwritable) {
+      std::cerr << tarvolo::programLine(unwritable.what());
+      return 1;
+    }
+  }
+  if (!replay) {  // a replay is no flight of the player's
+    try {
+      const std::string folder = tarvolo::lastFlightFolder();
+      tarvolo::keepCutOffFlight(folder);
+      flightLog.keepQuietly(std::make_unique<tarvolo::RecordingWriter>(
+          folder + "/" + tarvolo::kLastFlightName, tarvolo::RecordingWriter::Place::Replacing));
+    } catch (const tarvolo::Error& unwritable) {
+      std::cerr << tarvolo::programLine(std::string("the last flight is not kept: ") +
+                                        unwritable.what());
+    }
+  }
   tarvolo::useUtf8Characters();
   QApplication app(argc, argv);
   tarvolo::releaseProbedDisplay();  // Qt is connected now
@@ -80,13 +123,15 @@ int main(int argc, char** argv) {
   // Wayland desktops match the window to its menu entry and icon by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(TARVOLO_APP_ID));
   QApplication::setWindowIcon(tarvolo::programIcon());
-  return tarvolo::runProgram([&options] {
+  return tarvolo::runProgram([&options, &flightLog, &replay] {
     tarvolo::frmMain::Options formOptions;
     formOptions.program = options;
     if (!options.noSettings) {
       formOptions.settingsPath =
           tarvolo::settingsPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     }
+    formOptions.flightLog = &flightLog;
+    formOptions.replay = replay ? &*replay : nullptr;
     tarvolo::frmMain form(formOptions);
     form.Form_Load();
   });

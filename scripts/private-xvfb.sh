@@ -4,8 +4,9 @@
 # OpenGL away) on a free display, with Mesa's software OpenGL, so that
 # nothing touches the user's display. It sets xvfb_pid (the caller's cleanup kills it) and
 # exports DISPLAY, QT_QPA_PLATFORM=xcb and LIBGL_ALWAYS_SOFTWARE=1, and for the programs
-# started on it a private runtime directory (XDG_RUNTIME_DIR=DIR/xdg-runtime, mode 0700) and
-# the locale C.UTF-8; the server's display number and messages go to DIR/xvfb.display and
+# started on it a private runtime directory (XDG_RUNTIME_DIR=DIR/xdg-runtime, mode 0700), a
+# private state folder, so that their flights never replace the user's last flight
+# (XDG_STATE_HOME=DIR/xdg-state), and the locale C.UTF-8; the server's display number and messages go to DIR/xvfb.display and
 # DIR/xvfb.log. Fails when Xvfb does not start.
 # wait_for_window NAME prints the id of the first visible window whose name matches NAME.
 start_private_xvfb() {
@@ -25,8 +26,8 @@ start_private_xvfb() {
   fi
   export DISPLAY=":$(head -n1 "$dir/xvfb.display")" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
   unset WAYLAND_DISPLAY
-  mkdir -p -m 700 "$dir/xdg-runtime"
-  export XDG_RUNTIME_DIR="$dir/xdg-runtime" LC_ALL=C.UTF-8
+  mkdir -p -m 700 "$dir/xdg-runtime" "$dir/xdg-state"
+  export XDG_RUNTIME_DIR="$dir/xdg-runtime" XDG_STATE_HOME="$dir/xdg-state" LC_ALL=C.UTF-8
 }
 
 # The first visible window whose name matches $1, waiting up to 20 s. (xdotool's own

@@ -51,6 +51,8 @@ void FlightMessage::show(bool paused, std::uint64_t tick) {
   QString wanted;
   if (paused) {
     wanted = QString::fromUtf8(kPausedText);
+  } else if (lasting_) {
+    wanted = QString::fromStdString(*lasting_);
   } else if (touchdown_ && tick < touchdown_->tick + kTouchdownShownTicks) {
     wanted = QString::fromStdString(touchdownText_);
   }

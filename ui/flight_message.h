@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tarvolo {
 
@@ -22,9 +23,11 @@ class FlightMessage : public QLabel {
   FlightMessage(QWidget& parent, const QWidget& view);
 
   /// Shows what the flight calls for at tick `tick` (FlightStep::ticks()): "Paused" while
-  /// `paused`; else the last touchdown until kTouchdownShownTicks ticks after it; else
-  /// nothing.
+  /// `paused`; else the lasting text, while there is one; else the last touchdown until
+  /// kTouchdownShownTicks ticks after it; else nothing.
   void show(bool paused, std::uint64_t tick);
+  /// A text that stays until cleared (how a replay ended); none clears it.
+  void lasting(std::optional<std::string> text) { lasting_ = std::move(text); }
   /// A touchdown to tell, in the locale's `decimalSeparator`.
   void touchdown(const Touchdown& touchdown, const std::string& decimalSeparator);
   /// Forgets the touchdown (a restart).
@@ -40,6 +43,7 @@ class FlightMessage : public QLabel {
   const QWidget& view_;
   std::optional<Touchdown> touchdown_;
   std::string touchdownText_;
+  std::optional<std::string> lasting_;
 };
 
 }  // namespace tarvolo

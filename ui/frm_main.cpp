@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "base/error.h"
 #include "base/program_line.h"
 #include "canvas/x11_window_watch.h"
 #include "design/twips.h"
 #include "design/window_size.h"
 #include "flight/airfield.h"
 #include "flight/flight_controls.h"
+#include "flight/flight_messages.h"
 #include "flight/flight_model.h"
 #include "flight/flight_step.h"
 #include "flight/instruments.h"
@@ -302,7 +304,16 @@ frmMain::frmMain(Options options)
   placed_ = settings_->placeWindow();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  // Not ended by a close: the flight failed, and its recordings keep the events they have.
+  if (session_ && !ended_) {
+    try {
+      session_->abandon();
+    } catch (const std::exception& failure) {
+      std::cerr << programLine(failure.what()) << std::flush;
+    }
+  }
+}
 
 void frmMain::Form_Load() {
   if (!startUp()) {
@@ -342,6 +353,9 @@ bool frmMain::startUp() {
   drmMain->StartCanvas();
   flight_ = std::make_unique<FlightStep>(drmMain->Factory(), drmMain->CameraFrame());
   flight_->state().turnInput = 0;
+  session_ =
+      std::make_unique<FlightSession>(*flight_, drmMain->CameraFrame(), options_.flightLog,
+                                      options_.replay, options_.program.replayFile.value_or(""));
   // Only now: a program that could not start has no sound output to open (and none of the
   // sound libraries' complaints to print), and the engine is silent until the window shows.
   sound_->start();
@@ -359,6 +373,7 @@ bool frmMain::startUp() {
   }
 
   flight_->placeAtStart();
+  flying_ = true;
   return true;
 }
 
@@ -366,16 +381,19 @@ bool frmMain::tick() {
   if (!flight_) {
     throw Error("tick: the program has not been started (startUp)");
   }
-  if (!doEvents(flight_->paused() && !drawWhilePaused_)) {
+  if (!doEvents(standsStill() && !drawWhilePaused_)) {
     return false;
   }
   sound_->setThrust(valueOrZero(state().thrust));
-  if (flight_->paused()) {
+  if (!standsStill() && !session_->beforeStep()) {
+    showReplayEnd();
+  }
+  if (standsStill()) {
     sound_->setSeen(false);  // the engine is silent while paused
     if (std::exchange(drawWhilePaused_, false)) {
       drmMain->Render();
     }
-    message_->show(true, flight_->ticks());
+    message_->show(flight_->paused(), flight_->ticks());
     pacer_->poll();
     return true;
   }
@@ -431,9 +449,24 @@ void frmMain::layoutStrip() {
 }
 
 void frmMain::flightEvent(const FlightEvent& event) {
-  if (flight_) {
-    flight_->handle(event);
+  if (session_) {
+    session_->player(event);
   }
+  if (session_ && !session_->verdict() && replayEndShown_) {
+    replayEndShown_ = false;  // a replay started over
+    message_->lasting(std::nullopt);
+  }
+}
+
+bool frmMain::standsStill() const { return flight_->paused() || session_->verdict().has_value(); }
+
+void frmMain::showReplayEnd() {
+  if (std::exchange(replayEndShown_, true)) {
+    return;
+  }
+  drawWhilePaused_ = true;  // the last frame stays, with how the replay ended over it
+  message_->lasting(replayEndText(session_->endedAsRecorded(), options_.replay->final.has_value()));
+  std::cout << *session_->verdict() << std::endl;
 }
 
 void frmMain::programKey(std::int16_t keyCode, std::int16_t shift) {
@@ -454,6 +487,11 @@ void frmMain::programAction(Action action) {
       break;
     case Action::Pause: togglePause(); break;
     case Action::Restart:
+      // While the airfield is built the aircraft is still to be placed at the start: a
+      // restart then would place it twice.
+      if (!flying_) {
+        break;
+      }
       flightEvent({FlightEvent::Kind::Restart});
       message_->clearTouchdown();
       drawWhilePaused_ = true;  // a paused flight shows the start
@@ -573,6 +611,11 @@ void frmMain::closeHelp() {
 void frmMain::Form_Unload() {
   ended_ = true;
   settings_->ending();
+  if (session_ && flying_) {
+    session_->end();
+  } else if (session_) {
+    session_->abandon();  // closed before the flight began
+  }
   sound_->fadeOut();  // no click as the process ends
   options_.endProgram(0);
 }

@@ -7,6 +7,9 @@
 #include "base/program_options.h"
 #include "canvas/rm_canvas.h"
 #include "flight/aircraft_state.h"
+#include "flight/flight_record.h"
+#include "flight/flight_recorder.h"
+#include "flight/flight_session.h"
 #include "flight/flight_step.h"
 #include "flight/readout_list.h"
 #include "flight/scenery.h"
@@ -68,6 +71,12 @@ class frmMain : public QMainWindow {
     /// Says the one line about a settings file that could not be read or written; standard
     /// error's "tarvolo: " line when not given.
     std::function<void(const std::string&)> sayOneLine;
+    /// Hears every event the flight receives, and its end (--record, the last flight);
+    /// none: nothing is recorded.
+    FlightLog* flightLog = nullptr;
+    /// The recording --replay flies in place of the player (read from
+    /// program.replayFile); none: the player flies.
+    const Recording* replay = nullptr;
   };
 
   /// The main window with the real start-up message and the real end of the process.
@@ -92,6 +101,9 @@ class frmMain : public QMainWindow {
   AircraftState& state() { return flight_->state(); }
   /// The flight's step; after startUp has started the canvas.
   FlightStep& flight() { return *flight_; }
+  /// Between the player and the step: the recording, or the replay; after startUp has
+  /// started the canvas.
+  const FlightSession& session() const { return *session_; }
   const Scenery& scenery() const { return scenery_; }
   canvas::RMCanvas& canvasControl() { return *drmMain; }
   QWidget& clientArea() { return *client_; }
@@ -124,6 +136,10 @@ class frmMain : public QMainWindow {
   void programKey(std::int16_t keyCode, std::int16_t shift);
   /// Pauses the flight or goes on.
   void togglePause();
+  /// Whether the view stands still: paused, or a replay ended.
+  bool standsStill() const;
+  /// A replay ended: says how, in the caption and on standard output, once.
+  void showReplayEnd();
   /// Runs an event handler inside Qt's event dispatch; keeps its failure for doEvents to
   /// rethrow, so that no exception crosses the dispatch. Every handler runs through it; once
   /// one has failed, the rest of the dispatch's handlers are skipped.
@@ -151,6 +167,10 @@ class frmMain : public QMainWindow {
 
   Options options_;
   std::unique_ptr<FlightStep> flight_;
+  std::unique_ptr<FlightSession> session_;
+  // The flight began (the aircraft placed at the start): its end is recorded.
+  bool flying_ = false;
+  bool replayEndShown_ = false;
   Scenery scenery_;
   std::string decimalSeparator_;
   QSize designSize_;  // the window with the design's client area, pixels

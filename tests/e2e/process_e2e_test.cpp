@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the real program does as a process: a signal ends it at once, and it leaves no file
-// of its own behind.
+// of its own behind but the last flight.
 #include "tests/e2e/running_program.h"
 #include "tests/support/private_display.h"
 #include "tests/support/shell_commands.h"
@@ -14,6 +14,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -45,6 +46,12 @@ TEST(ProcessEndToEnd, ATerminatingSignalEndsTheProgramAtOnce) {
 // Mesa's shader cache, which the OpenGL driver keeps under ~/.cache whatever the program
 // does: mesa_shader_cache_db (Mesa 25) and mesa_shader_cache (Mesa 22, after a longer
 // flight). It is the driver's, not the program's.
+// The session bus's address, which dbus-launch (Debian's dbus-x11) writes under ~/.dbus when
+// Qt asks for a session bus on an X display that has none: D-Bus's, not the program's.
+bool isDBusAutolaunch(const std::string& path) {
+  return path == ".dbus" || path.starts_with(".dbus/");
+}
+
 bool isMesasCache(const std::string& path) {
   for (const std::string_view cache : {".cache/mesa_shader_cache", ".cache/mesa_shader_cache_db"}) {
     if (path == cache || path.starts_with(std::string(cache) + "/")) {
@@ -54,8 +61,8 @@ bool isMesasCache(const std::string& path) {
   return false;
 }
 
-/// The files and directories under `directory`, as paths relative to it; ".cache" and
-/// Mesa's cache in it are left out.
+/// The files and directories under `directory`, as paths relative to it, sorted; ".cache"
+/// and Mesa's cache in it, and D-Bus's autolaunch files, are left out.
 std::vector<std::string> filesUnder(const QString& directory) {
   std::vector<std::string> files;
   const QDir top(directory);
@@ -63,14 +70,15 @@ std::vector<std::string> filesUnder(const QString& directory) {
                   QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const std::string path = top.relativeFilePath(it.next()).toStdString();
-    if (path != ".cache" && !isMesasCache(path)) {
+    if (path != ".cache" && !isMesasCache(path) && !isDBusAutolaunch(path)) {
       files.push_back(path);
     }
   }
+  std::ranges::sort(files);
   return files;
 }
 
-TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
+TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwnButTheLastFlight) {
   QTemporaryDir home;
   QTemporaryDir work;
   ASSERT_TRUE(home.isValid() && work.isValid());
@@ -88,7 +96,10 @@ TEST(ProcessEndToEnd, AFlightWritesNoFileOfItsOwn) {
     ASSERT_TRUE(program.process.waitForFinished(kEndWaitMs));
     EXPECT_EQ(program.process.exitCode(), 0);
   }
-  EXPECT_EQ(filesUnder(home.path()), std::vector<std::string>());
+  // The last flight, and nothing else.
+  EXPECT_EQ(filesUnder(home.path()),
+            (std::vector<std::string>{".local", ".local/state", ".local/state/tarvolo",
+                                      ".local/state/tarvolo/last-flight.tvf"}));
   EXPECT_EQ(filesUnder(work.path()), std::vector<std::string>());
 }
 

@@ -28,11 +28,13 @@ class RunningProgram {
   /// window's X id (empty when it never showed).
   /// `channels` says which of the program's outputs pass into the test's own and which
   /// are kept for process.readAllStandardOutput() and readAllStandardError(); `inChild`,
-  /// when given, runs in the program's process before it starts (to hand it other files).
+  /// when given, runs in the program's process before it starts (to hand it other files);
+  /// `arguments` go to the program.
   explicit RunningProgram(const QProcessEnvironment& environment = programEnvironment(),
                           const QString& directory = {},
                           QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels,
-                          const std::function<void()>& inChild = {}) {
+                          const std::function<void()>& inChild = {},
+                          const QStringList& arguments = {}) {
     process.setProcessChannelMode(channels);
     if (inChild) {
       process.setChildProcessModifier(inChild);
@@ -41,7 +43,7 @@ class RunningProgram {
     if (!directory.isEmpty()) {
       process.setWorkingDirectory(directory);
     }
-    process.start(QStringLiteral(TARVOLO_BINARY), {});
+    process.start(QStringLiteral(TARVOLO_BINARY), arguments);
     started_ = process.waitForStarted();
     if (!started_) {
       return;

@@ -28,6 +28,12 @@ TEST(FlightMessages, ATouchdownIsToldWhereHowFastAndHowWell) {
   EXPECT_STREQ(kPausedText, "Paused");
 }
 
+TEST(ReplayEndText, SaysHowTheReplayEnded) {
+  EXPECT_STREQ(replayEndText(true, true), "Replay ended as recorded\nto the bit");
+  EXPECT_STREQ(replayEndText(false, true), "Replay ended elsewhere\nthan recorded");
+  EXPECT_STREQ(replayEndText(false, false), "Replay ended where\nthe recording was cut off");
+}
+
 }  // namespace
 
 }  // namespace tarvolo

@@ -118,7 +118,7 @@ start_private_xvfb 1280x1024x24 "$scratch" || fail "no X server"
 # the display named by Qt's own option instead of DISPLAY.
 mkdir "$scratch/home"
 display="$DISPLAY"
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_DIRS="$scratch/root/usr/share" \
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_STATE_HOME="$scratch/home/.local/state" XDG_DATA_DIRS="$scratch/root/usr/share" \
   XDG_DATA_HOME="$scratch/home/.local/share" "$binary" -display "$display" -platform xcb &
 program_pid=$!
 box="$(wait_for_window '^Tarvolo$')" ||

@@ -56,7 +56,7 @@ man_page="$prefix/share/man/man6/tarvolo.6.gz"
 warnings="$(zcat "$man_page" | groff -man -ww -z 2>&1)"
 [ -z "$warnings" ] || fail "groff warns about the manual page: $warnings"
 text="$(zcat "$man_page" | groff -man -Tutf8 -P-cbou 2>/dev/null)"
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS 'EXIT STATUS'; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS RECORDINGS FILES 'EXIT STATUS'; do
   grep -qx "$section" <<<"$text" || fail "the manual page has no $section section"
 done
 grep -q '^TARVOLO(6)' <<<"$text" || fail "the manual page is not in section 6"
@@ -65,7 +65,8 @@ zcat "$man_page" | grep -q "^\.TH TARVOLO 6 [0-9-]* \"Tarvolo $version\"" ||
 lint="$(zcat "$man_page" | mandoc -Tlint -W style 2>&1)" || true
 [ -z "$lint" ] || fail "mandoc -Tlint reports: $lint"
 options="$(sed -n '/^OPTIONS$/,/^KEYS$/p' <<<"$text")"
-for option in '-h, --help' '-v, --version' '-platform' '-display'; do
+for option in '-h, --help' '-v, --version' '--record file' '--replay file' '--check file' \
+  '--track file' '--plot file picture.svg' '-platform' '-display'; do
   grep -qF -- "$option" <<<"$options" || fail "the manual page's OPTIONS do not list $option"
 done
 echo "installed tree, menu entry, metainfo, icons and manual page are as expected"

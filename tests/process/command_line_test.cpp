@@ -108,6 +108,21 @@ const BadRow kBadRows[] = {
     {"AnEscapeSequenceInAValue",
      {"-style", "\x1b[31mred"},
      "tarvolo: no style '\\x1b[31mred': Qt has Windows, Fusion (see tarvolo --help)\n"},
+    {"RecordWithoutAFile",
+     {"--record"},
+     "tarvolo: option '--record' needs a value (FILE) (see tarvolo --help)\n"},
+    {"PlotWithOneValue",
+     {"--plot", "flight.tvf"},
+     "tarvolo: option '--plot' needs 2 values (FILE OUT.svg) (see tarvolo --help)\n"},
+    {"RecordAndReplay",
+     {"--record", "a.tvf", "--replay", "b.tvf"},
+     "tarvolo: options '--record' and '--replay' cannot go together (see tarvolo --help)\n"},
+    {"CheckTwice",
+     {"--check", "a.tvf", "--check", "b.tvf"},
+     "tarvolo: options '--check' and '--check' cannot go together (see tarvolo --help)\n"},
+    {"TrackWithAJoinedValue",
+     {"--track=a.tvf"},
+     "tarvolo: unknown option '--track=a.tvf' (see tarvolo --help)\n"},
 };
 
 class BadArgumentTest : public ::testing::TestWithParam<BadRow> {};
@@ -370,6 +385,65 @@ INSTANTIATE_TEST_SUITE_P(, QtVariablesTest, ::testing::ValuesIn(kVariableRows),
                          [](const ::testing::TestParamInfo<VariableRow>& row) {
                            return std::string(row.param.name);
                          });
+
+struct FlightRow {
+  const char* name;
+  std::vector<const char*> arguments;
+  std::optional<std::string> recordFile;
+  std::optional<std::string> replayFile;
+  std::optional<FlightCommand::Kind> command;
+  std::string file;
+  std::string picture;
+};
+
+void PrintTo(const FlightRow& row, std::ostream* out) { *out << row.name; }
+
+const FlightRow kFlightRows[] = {
+    {"Nothing", {}, {}, {}, {}, "", ""},
+    {"Record", {"--record", "my.tvf"}, "my.tvf", {}, {}, "", ""},
+    {"Replay", {"--mute", "--replay", "my.tvf"}, {}, "my.tvf", {}, "", ""},
+    {"Check", {"--check", "my.tvf"}, {}, {}, FlightCommand::Kind::Check, "my.tvf", ""},
+    {"Track", {"--track", "my.tvf"}, {}, {}, FlightCommand::Kind::Track, "my.tvf", ""},
+    {"Plot", {"--plot", "my.tvf", "my.svg"}, {}, {}, FlightCommand::Kind::Plot, "my.tvf", "my.svg"},
+    // A value is taken as it stands, even when it looks like an option.
+    {"FileLikeAnOption", {"--check", "--help"}, {}, {}, FlightCommand::Kind::Check, "--help", ""},
+    {"AsAQtOptionsValue", {"-qwindowtitle", "--record"}, {}, {}, {}, "", ""},
+};
+
+class FlightOptionTest : public ::testing::TestWithParam<FlightRow> {};
+
+TEST_P(FlightOptionTest, SaysWhatBecomesOfTheFlight) {
+  const FlightRow& row = GetParam();
+  std::vector<const char*> argv{"tarvolo"};
+  argv.insert(argv.end(), row.arguments.begin(), row.arguments.end());
+  std::ostringstream out, err;
+  ProgramOptions options;
+  EXPECT_EQ(commandLineStatus(static_cast<int>(argv.size()), argv.data(), out, err, &options),
+            std::nullopt);
+  EXPECT_EQ(err.str(), "");
+  EXPECT_EQ(options.recordFile, row.recordFile);
+  EXPECT_EQ(options.replayFile, row.replayFile);
+  ASSERT_EQ(options.flightCommand.has_value(), row.command.has_value());
+  if (row.command) {
+    EXPECT_EQ(options.flightCommand->kind, *row.command);
+    EXPECT_EQ(options.flightCommand->file, row.file);
+    EXPECT_EQ(options.flightCommand->picture, row.picture);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(, FlightOptionTest, ::testing::ValuesIn(kFlightRows),
+                         [](const ::testing::TestParamInfo<FlightRow>& row) {
+                           return std::string(row.param.name);
+                         });
+
+TEST(CommandLineHelpText, ListsTheFlightOptionsAndWhereTheLastFlightIsKept) {
+  const std::string help = commandLineHelpText();
+  for (const char* line : {"      --record FILE ", "      --replay FILE ", "      --check FILE ",
+                           "      --track FILE ", "      --plot FILE OUT.svg "}) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+  EXPECT_NE(help.find("$XDG_STATE_HOME/tarvolo/last-flight.tvf"), std::string::npos);
+}
 
 TEST(VersionText, NamesTheCopyrightAndTheLicence) {
   const std::string version = versionText();

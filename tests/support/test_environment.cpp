@@ -51,9 +51,15 @@ const std::string& privateConfigDirectory() {
   return directory.path();
 }
 
+const std::string& privateStateHome() {
+  static const RuntimeDirectory directory("state");
+  return directory.path();
+}
+
 void setTestEnvironment() {
   setenv("XDG_RUNTIME_DIR", privateRuntimeDirectory().c_str(), 1);
   setenv("XDG_CONFIG_HOME", privateConfigDirectory().c_str(), 1);
+  setenv("XDG_STATE_HOME", privateStateHome().c_str(), 1);
   if (!inChildProcess()) {
     setenv("LC_ALL", kTestLocale, 1);
   }
@@ -74,6 +80,8 @@ QProcessEnvironment programEnvironment() {
   // Never the user's settings, whatever started the tests.
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                      QString::fromStdString(privateConfigDirectory()));
+  // Whatever this process was given: the program's flights never replace the user's.
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), QString::fromStdString(privateStateHome()));
   return environment;
 }
 

@@ -15,17 +15,20 @@
 /// environment whatever ran the tests (scripts/test.sh, `ctest` in the build directory,
 /// `xvfb-run ctest`): a private runtime directory (XDG_RUNTIME_DIR, mode 0700, removed when
 /// the process ends), a private settings directory (XDG_CONFIG_HOME, the same, so that no
-/// test reads or writes the user's settings), the UTF-8 locale C.UTF-8 (kept as it is in a child of
-/// runInChildProcess, which sets its own), Mesa's software OpenGL and no Wayland display.
-/// Call in main, before the QApplication; the display is the caller's to set.
+/// test reads or writes the user's settings), a private state folder (XDG_STATE_HOME, likewise,
+/// so that no flight of a test replaces the user's last flight), the UTF-8 locale C.UTF-8 (kept as
+/// it is in a child of runInChildProcess, which sets its own), Mesa's software OpenGL and no
+/// Wayland display. Call in main, before the QApplication; the display is the caller's to set.
 void setTestEnvironment();
 /// This test process's private runtime directory (mode 0700), made on first use.
 const std::string& privateRuntimeDirectory();
 /// This test process's private settings directory (XDG_CONFIG_HOME), made on first use.
 const std::string& privateConfigDirectory();
+/// This test process's private state folder (XDG_STATE_HOME), made on first use.
+const std::string& privateStateHome();
 /// The environment a test starts the program in: this process's, with the private runtime
-/// directory and the test locale where it names none, the private settings directory, and
-/// Mesa's software OpenGL.
+/// directory and the test locale where it names none, the private settings directory and
+/// state folder, and Mesa's software OpenGL.
 QProcessEnvironment programEnvironment();
 
 /// Standard error without the lines that Qt writes, not the program, when the environment

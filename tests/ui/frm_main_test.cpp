@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/frm_main.h"
 
+#include "flight/flight_record.h"
+#include "flight/flight_recorder.h"
+#include "flight/flight_replay.h"
 #include "flight/readout_list.h"
+#include "input/key_table.h"
 #include "scene/scene.h"
 #include "sound/engine_sound.h"
 #include "tests/support/named_child.h"
@@ -25,6 +29,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +46,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -48,6 +56,7 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace tarvolo {
@@ -346,6 +355,18 @@ TEST_F(FrmMainTest, ResizeRuleFillsTheClientAreaRightOfTheInstruments) {
     EXPECT_EQ(canvasRect(), c.canvas);
     EXPECT_TRUE(form->tick());
   }
+}
+
+// A restart while the airfield is built has nothing to put back: the aircraft is placed at
+// the start once, and a recording of it replays so.
+TEST_F(FrmMainTest, RDuringTheBuildLeavesTheAircraftToBePlacedOnce) {
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier));
+  QCoreApplication::postEvent(&form->canvasControl(),
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier));
+  ASSERT_TRUE(form->startUp());
+  EXPECT_EQ(form->canvasControl().CameraFrame().GetPosition(nullptr),
+            scene::Vector3(-17.5f, -59.5f, -80));
 }
 
 TEST_F(FrmMainTest, KeyQueuedBeforeStartUpActsDuringTheBuild) {
@@ -809,6 +830,155 @@ TEST_F(FrmMainTest, CtrlQEndsTheProgramWithStatusZeroAsACloseDoes) {
   EXPECT_FALSE(form->tick());
   EXPECT_EQ(endStatus, 0);
   EXPECT_EQ(canvas.framesRendered(), frames);
+}
+
+/// A file of the test's own, removed with it.
+class RecordingFile {
+ public:
+  RecordingFile() {
+    std::string pattern = QDir::tempPath().toStdString() + "/frm-main-flight-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    close(fd);
+    path_ = pattern;
+  }
+  ~RecordingFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(FrmMainRecording, EveryEventTheFlightReceivesIsRecordedAndTheCloseEndsIt) {
+  const RecordingFile file;
+  FlightLog log;
+  log.keep(std::make_unique<RecordingWriter>(file.path(), RecordingWriter::Place::Directly));
+  std::optional<int> endStatus;
+  frmMain::Options options = testWindowOptions([&](int status) { endStatus = status; });
+  options.flightLog = &log;
+  frmMain form(options);
+  ASSERT_TRUE(form.startUp());
+  canvas::RMCanvas& canvas = form.canvasControl();
+  QTest::keyClick(&canvas, Qt::Key_Home);
+  ASSERT_TRUE(form.tick());
+  ASSERT_TRUE(form.tick());
+  QTest::keyClick(&canvas, Qt::Key_P);
+  ASSERT_TRUE(form.tick());
+  QTest::keyClick(&canvas, Qt::Key_P);
+  QTest::keyPress(&canvas, Qt::Key_Left);
+  ASSERT_TRUE(form.tick());
+  QTest::keyClick(&canvas, Qt::Key_R);
+  ASSERT_TRUE(form.tick());
+  form.close();
+  ASSERT_EQ(endStatus, 0);
+  const Recording recording = readRecording(file.path());
+  using Kind = FlightEvent::Kind;
+  std::vector<std::pair<std::uint64_t, Kind>> kinds;
+  for (const RecordedEvent& event : recording.events) {
+    kinds.emplace_back(event.tick, event.event.kind);
+  }
+  // Home before the first tick; P's press and release paused at tick 2 (every release
+  // reaches the flight), P again to go on, Left, and R at tick 3 with its release.
+  const std::vector<std::pair<std::uint64_t, Kind>> expected{
+      {0, Kind::KeyDown}, {0, Kind::KeyUp},   {2, Kind::Pause},   {2, Kind::KeyDown},
+      {2, Kind::KeyUp},   {2, Kind::Resume},  {2, Kind::KeyDown}, {2, Kind::KeyUp},
+      {2, Kind::KeyDown}, {3, Kind::Restart}, {3, Kind::KeyDown}, {3, Kind::KeyUp}};
+  EXPECT_EQ(kinds, expected);
+  ASSERT_TRUE(recording.final.has_value());
+  EXPECT_EQ(recording.final->ticks, 4u);
+  EXPECT_TRUE(sameBits(replayWithoutWindow(recording), *recording.final));
+}
+
+TEST(FrmMainRecording, AFlightThatFailsKeepsItsEventsWithoutAFinalState) {
+  const RecordingFile file;
+  FlightLog log;
+  // As the last flight is kept: written beside the file, put in its place at the end.
+  auto writer = std::make_unique<RecordingWriter>(file.path(), RecordingWriter::Place::Replacing);
+  const std::string part = writer->partPath();
+  log.keepQuietly(std::move(writer));
+  frmMain::Options options = testWindowOptions();
+  options.flightLog = &log;
+  {
+    frmMain form(options);
+    ASSERT_TRUE(form.startUp());
+    QTest::keyClick(&form.canvasControl(), Qt::Key_Home);
+    ASSERT_TRUE(form.tick());
+  }  // gone without a close, as when the flight throws
+  const Recording recording = readRecording(file.path());
+  EXPECT_EQ(recording.events.size(), 2u);
+  EXPECT_FALSE(recording.final.has_value());
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(part)));
+}
+
+/// A short recorded flight: Home at the start, Left from tick 10 to 20, 40 ticks.
+Recording shortFlight() {
+  using Kind = FlightEvent::Kind;
+  Recording recording;
+  recording.events = {{0, {Kind::KeyDown, keys::kHome, 0}},
+                      {0, {Kind::KeyUp, keys::kHome, 0}},
+                      {10, {Kind::KeyDown, keys::kLeft, 0}},
+                      {20, {Kind::KeyUp, keys::kLeft, 0}}};
+  recording.final = FinalState{};
+  recording.final->ticks = 40;
+  recording.final = replayWithoutWindow(recording);
+  return recording;
+}
+
+TEST(FrmMainReplay, FliesTheRecordingWhateverThePlayerPressesAndStandsAtItsEnd) {
+  const Recording recording = shortFlight();
+  frmMain::Options options = testWindowOptions();
+  options.replay = &recording;
+  options.program.replayFile = "short.tvf";
+  frmMain form(options);
+  ASSERT_TRUE(form.startUp());
+  canvas::RMCanvas& canvas = form.canvasControl();
+  QTest::keyPress(&canvas, Qt::Key_Right);
+  QTest::keyClick(&canvas, Qt::Key_End);
+  for (int tick = 0; tick < 15; ++tick) {
+    ASSERT_TRUE(form.tick());
+  }
+  // P pauses the replay where it is.
+  QTest::keyClick(&canvas, Qt::Key_P);
+  for (int tick = 0; tick < 5; ++tick) {
+    QTimer::singleShot(0, [] {});
+    ASSERT_TRUE(form.tick());
+  }
+  EXPECT_EQ(form.flight().ticks(), 15u);
+  QTest::keyClick(&canvas, Qt::Key_P);
+  QTest::keyRelease(&canvas, Qt::Key_Right);
+  // 25 ticks more fly it to its 40th; the next one, finding no more, ends it.
+  for (int tick = 0; tick < 26; ++tick) {
+    ASSERT_TRUE(form.tick());
+  }
+  ASSERT_TRUE(form.session().verdict().has_value());
+  EXPECT_TRUE(form.session().endedAsRecorded()) << *form.session().verdict();
+  // Over the view, and to assistive technology.
+  const QLabel& message = namedChild<QLabel>(form, "flightMessage");
+  ASSERT_TRUE(form.tick());
+  EXPECT_TRUE(message.isVisible());
+  EXPECT_EQ(message.text(), QStringLiteral("Replay ended as recorded\nto the bit"));
+  EXPECT_EQ(message.accessibleName(), QStringLiteral("Replay ended as recorded. to the bit"));
+  EXPECT_TRUE(sameBits(finalStateOf(form.state(), canvas.CameraFrame(), 40), *recording.final));
+  // The last frame stays: drawn once more, then nothing moves.
+  const glm::mat4 camera = canvas.CameraFrame().parentFromLocal();
+  ASSERT_TRUE(form.tick());
+  const std::uint64_t frames = canvas.framesRendered();
+  for (int tick = 0; tick < 3; ++tick) {
+    QTimer::singleShot(0, [] {});
+    ASSERT_TRUE(form.tick());
+  }
+  EXPECT_EQ(canvas.framesRendered(), frames);
+  EXPECT_EQ(canvas.CameraFrame().parentFromLocal(), camera);
+  EXPECT_EQ(form.flight().ticks(), 40u);
+  // R starts it over, and it ends as recorded again.
+  QTest::keyClick(&canvas, Qt::Key_R);
+  EXPECT_FALSE(form.session().verdict().has_value());
+  ASSERT_TRUE(form.tick());
+  EXPECT_FALSE(message.isVisible());
+  for (int tick = 0; tick < 40; ++tick) {
+    ASSERT_TRUE(form.tick());
+  }
+  EXPECT_EQ(form.flight().ticks(), 80u);
+  EXPECT_TRUE(form.session().endedAsRecorded());
 }
 
 // "Paused" lies over the view as the screen shows it (the X server's pixels, not the

@@ -1,0 +1,22 @@
+# SPDX-License-Identifier: MIT
+# Every source of the scene and the flight is compiled with -ffp-contract=off, as the
+# compile commands of the build directory (BINARY_DIR) say.
+file(READ "${BINARY_DIR}/compile_commands.json" commands)
+string(JSON count LENGTH "${commands}")
+math(EXPR last "${count} - 1")
+set(checked 0)
+foreach(index RANGE ${last})
+  string(JSON file GET "${commands}" ${index} file)
+  if(NOT file MATCHES "/(scene|flight)/[^/]+\\.cpp$" OR file MATCHES "/tests/")
+    continue()
+  endif()
+  string(JSON command GET "${commands}" ${index} command)
+  if(NOT command MATCHES " -ffp-contract=off( |$)")
+    message(FATAL_ERROR "${file} is compiled without -ffp-contract=off: ${command}")
+  endif()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no source of scene/ or flight/ among the compile commands")
+endif()
+message(STATUS "${checked} sources of scene/ and flight/ compiled with -ffp-contract=off")
