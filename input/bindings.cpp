@@ -94,7 +94,8 @@ struct Modifier {
   std::int16_t bit;
   std::string_view name;
 };
-constexpr Modifier kModifiers[] = {{2, "Ctrl"}, {4, "Alt"}, {1, "Shift"}};
+constexpr Modifier kModifiers[] = {
+    {keys::kCtrlBit, "Ctrl"}, {keys::kAltBit, "Alt"}, {keys::kShiftBit, "Shift"}};
 
 constexpr std::int16_t kFirstKeypadDigit = 96;
 constexpr std::int16_t kFirstFunctionKey = 112;
