@@ -258,22 +258,23 @@ check_rate() {
   [ "${rate%.*}" -le "$max_fps" ] || fail "$1: $text, more than one frame a 60 Hz refresh"
 }
 
+# The first window whose title matches the pattern $1, asked for 10 s; nothing if none came.
+await_window() {
+  local found=""
+  for _ in $(seq 200); do
+    found="$(find_window "$1")"
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  echo "$found"
+}
+
 # --- The flight -------------------------------------------------------------------------
 run_program
-box=""
-for _ in $(seq 200); do
-  box="$(find_window '^Tarvolo$')"
-  [ -n "$box" ] && break
-  sleep 0.05
-done
+box="$(await_window '^Tarvolo$')"
 [ -n "$box" ] || fail "no start-up box (the program: $(kill -0 $program_pid 2>/dev/null && echo running || echo ended); windows: $(for w in $(xdotool search --name . 2>/dev/null); do echo "$(xdotool getwindowname $w) $(xwininfo -id $w | grep -E "Map State|geometry" | tr -s " " | tr "\n" " ")"; done))"
 press "$box" Return
-main_window=""
-for _ in $(seq 200); do
-  main_window="$(find_window ' fps$')"
-  [ -n "$main_window" ] && break
-  sleep 0.05
-done
+main_window="$(await_window ' fps$')"
 [ -n "$main_window" ] || fail "no main window with a frame rate in its caption"
 [ "$kind" = x11 ] || main_window="focused"
 # Standing on the runway, untouched: nothing but the program asks the display server for
