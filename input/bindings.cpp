@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "input/bindings.h"
 
+#include "base/read_number.h"
+
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <iterator>
 
 namespace tarvolo {
@@ -94,7 +95,8 @@ struct Modifier {
   std::int16_t bit;
   std::string_view name;
 };
-constexpr Modifier kModifiers[] = {{2, "Ctrl"}, {4, "Alt"}, {1, "Shift"}};
+constexpr Modifier kModifiers[] = {
+    {keys::kCtrlBit, "Ctrl"}, {keys::kAltBit, "Alt"}, {keys::kShiftBit, "Shift"}};
 
 constexpr std::int16_t kFirstKeypadDigit = 96;
 constexpr std::int16_t kFirstFunctionKey = 112;
@@ -134,16 +136,6 @@ std::string keyCodeName(std::int16_t code) {
   return "Key" + std::to_string(code);
 }
 
-/// A whole decimal number in [low, high], as the text is; none for anything else.
-std::optional<int> number(std::string_view text, int low, int high) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 std::optional<std::int16_t> parseKeyCode(std::string_view text) {
   if (text.size() == 1) {
     const auto c = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -153,7 +145,7 @@ std::optional<std::int16_t> parseKeyCode(std::string_view text) {
   }
   const auto numbered = [&](std::string_view prefix, int low, int high) -> std::optional<int> {
     if (text.size() > prefix.size() && sameText(text.substr(0, prefix.size()), prefix)) {
-      return number(text.substr(prefix.size()), low, high);
+      return readNumber(text.substr(prefix.size()), low, high);
     }
     return std::nullopt;
   };

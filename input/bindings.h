@@ -29,8 +29,9 @@ struct Chord {
   bool operator==(const Chord&) const = default;
 };
 
-/// A person's name for a key: "Left", "F11", "Q" with its shift state before it ("Ctrl+Q",
-/// "Shift+Alt+X"); a code without a name is "Key 186". Reads back with parseChord.
+/// A person's name for a key, the one spelling of the settings file, the controls dialog and
+/// the help text: "Left", "F11", "Q" with its shift state before it ("Ctrl+Q",
+/// "Ctrl+Alt+Shift+X"); a code without a name is "Key250". Reads back with parseChord.
 std::string chordName(Chord chord);
 /// The key `text` names, as chordName writes it (the case of letters and names does not
 /// matter); none for a text that names no key.

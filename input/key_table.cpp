@@ -49,38 +49,6 @@ const ActionInfo& info(Action action) {
   return *std::ranges::find(kActions, action, &ActionInfo::action);
 }
 
-struct KeyText {
-  std::int16_t code;
-  const char* name;
-};
-
-constexpr std::array kKeyNames{
-    KeyText{kEnd, "End"},     KeyText{kHome, "Home"},   KeyText{kLeft, "Left"},
-    KeyText{kUp, "Up"},       KeyText{kRight, "Right"}, KeyText{kDown, "Down"},
-    KeyText{kPause, "Pause"}, KeyText{8, "Backspace"},  KeyText{9, "Tab"},
-    KeyText{13, "Return"},    KeyText{27, "Escape"},    KeyText{32, "Space"},
-    KeyText{33, "Page Up"},   KeyText{34, "Page Down"}, KeyText{45, "Insert"},
-    KeyText{46, "Delete"},
-};
-
-/// The first function key's code (F1); F1 to F24 follow one another.
-constexpr std::int16_t kF1 = 112;
-constexpr std::int16_t kFunctionKeys = 24;
-
-std::string plainKeyName(std::int16_t code) {
-  if (const auto* named = std::ranges::find(kKeyNames, code, &KeyText::code);
-      named != kKeyNames.end()) {
-    return named->name;
-  }
-  if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) {
-    return std::string(1, static_cast<char>(code));
-  }
-  if (code >= kF1 && code < kF1 + kFunctionKeys) {
-    return "F" + std::to_string(code - kF1 + 1);
-  }
-  return "key " + std::to_string(code);
-}
-
 }  // namespace
 
 std::span<const KeyBinding> defaultKeyTable() { return kDefaultTable; }
@@ -113,19 +81,5 @@ std::int16_t flightKeyCode(std::span<const KeyBinding> table, std::int16_t keyCo
 }
 
 const char* actionName(Action action) { return info(action).name; }
-
-std::string keyName(const KeyBinding& binding) {
-  std::string name;
-  if ((binding.shift & kCtrlBit) != 0) {
-    name += "Ctrl+";
-  }
-  if ((binding.shift & kAltBit) != 0) {
-    name += "Alt+";
-  }
-  if ((binding.shift & kShiftBit) != 0) {
-    name += "Shift+";
-  }
-  return name + plainKeyName(binding.keyCode);
-}
 
 }  // namespace tarvolo

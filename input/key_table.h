@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 namespace tarvolo {
 
@@ -89,8 +88,5 @@ std::int16_t flightKeyCode(std::span<const KeyBinding> table, std::int16_t keyCo
 
 /// A person's name for the action ("Bank and turn left", "Pause" ...).
 const char* actionName(Action action);
-
-/// A person's name for the key of a row, with the shift it needs ("Home", "Ctrl+Q", "F11").
-std::string keyName(const KeyBinding& binding);
 
 }  // namespace tarvolo

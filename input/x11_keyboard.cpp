@@ -23,15 +23,15 @@ namespace tarvolo {
 
 namespace {
 
-/// Qt's X connection, when it has one with XKB.
-xcb_connection_t* xkbConnection() {
+/// Qt's X connection, when it has one with `extension` (XKB, XInput).
+xcb_connection_t* connectionWith(xcb_extension_t* extension) {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr || x11->connection() == nullptr) {
     return nullptr;
   }
   xcb_connection_t* connection = x11->connection();
-  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
-  return xkb != nullptr && xkb->present != 0 ? connection : nullptr;
+  const xcb_query_extension_reply_t* data = xcb_get_extension_data(connection, extension);
+  return data != nullptr && data->present != 0 ? connection : nullptr;
 }
 
 /// A reply of the X server, freed with it.
@@ -58,21 +58,10 @@ ReplyPointer<Reply> checkedReply(Reply* reply, xcb_generic_error_t* error, const
   return kept;
 }
 
-/// Qt's X connection, when it has one with XInput.
-xcb_connection_t* xinputConnection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (x11 == nullptr || x11->connection() == nullptr) {
-    return nullptr;
-  }
-  xcb_connection_t* connection = x11->connection();
-  const xcb_query_extension_reply_t* xinput = xcb_get_extension_data(connection, &xcb_input_id);
-  return xinput != nullptr && xinput->present != 0 ? connection : nullptr;
-}
-
 }  // namespace
 
 bool askRawKeyPresses() {
-  xcb_connection_t* connection = xinputConnection();
+  xcb_connection_t* connection = connectionWith(&xcb_input_id);
   if (connection == nullptr) {
     return false;
   }
@@ -126,7 +115,7 @@ bool askRawKeyPresses() {
 }
 
 X11KeyPresses::X11KeyPresses() {
-  if (xcb_connection_t* connection = xinputConnection()) {
+  if (xcb_connection_t* connection = connectionWith(&xcb_input_id)) {
     xinputOpcode_ = xcb_get_extension_data(connection, &xcb_input_id)->major_opcode;
   }
 }
@@ -170,7 +159,7 @@ bool X11KeyPresses::takePress(std::uint32_t keyCode, std::uint32_t timeMs) {
 }
 
 bool askDetectableAutoRepeat() {
-  xcb_connection_t* connection = xkbConnection();
+  xcb_connection_t* connection = connectionWith(&xcb_xkb_id);
   if (connection == nullptr) {
     return false;
   }
@@ -184,7 +173,7 @@ bool askDetectableAutoRepeat() {
 }
 
 std::optional<X11KeyRepeat> askKeyRepeat() {
-  xcb_connection_t* connection = xkbConnection();
+  xcb_connection_t* connection = connectionWith(&xcb_xkb_id);
   if (connection == nullptr) {
     return std::nullopt;
   }

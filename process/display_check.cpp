@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "process/display_check.h"
 
+#include "base/read_number.h"
+
 #include <wayland-client.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ranges>
@@ -96,10 +97,7 @@ std::optional<std::string> scaleFactorProblem(const std::optional<std::string>& 
   if (text.starts_with('+')) {
     text.remove_prefix(1);
   }
-  double factor = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), factor);
-  if (error == std::errc{} && end == text.data() + text.size() && factor >= kSmallestScaleFactor &&
-      factor <= kLargestScaleFactor) {
+  if (readNumber(text, kSmallestScaleFactor, kLargestScaleFactor)) {
     return std::nullopt;
   }
   return "QT_SCALE_FACTOR " + quoted(*scaleFactor) +

@@ -9,6 +9,8 @@
 # program is sway's. BUILD_DIR chooses the build (default build/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/private-sway.sh
+source scripts/private-sway.sh
 program="$(pwd)/${1:-${BUILD_DIR:-build}/bench/bare_gl_window}"
 storm="${2:-5}"
 [ -x "$program" ] || { echo "no $program: run scripts/build.sh first"; exit 1; }
@@ -42,13 +44,7 @@ chmod 644 "$scratch/sway.conf"
 as_user sh -c 'echo $$ >"$0"; exec "$@"' "$runtime/sway.pid" env -i PATH="$PATH" \
   XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
   sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1 &
-socket="" ipc=""
-for _ in $(seq 100); do
-  socket="$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1)" || socket=""
-  ipc="$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n1)" || ipc=""
-  [ -n "$socket" ] && [ -n "$ipc" ] && break
-  sleep 0.1
-done
+wait_for_sway "$runtime"
 [ -n "$socket" ] && [ -n "$ipc" ] || { echo "sway did not start:"; cat "$scratch/sway.log"; exit 1; }
 on_sway() { as_user env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" "$@"; }
 as_user sh -c 'echo $$ >"$0"; exec "$@"' "$runtime/program.pid" env -i PATH="$PATH" HOME="$runtime" \
@@ -56,18 +52,7 @@ as_user sh -c 'echo $$ >"$0"; exec "$@"' "$runtime/program.pid" env -i PATH="$PA
   LIBGL_ALWAYS_SOFTWARE=1 LC_ALL=C.UTF-8 "$scratch/program" >"$runtime/program.log" 2>&1 &
 # The focused window: "NAME|WIDTHxHEIGHT".
 focused() {
-  on_sway swaymsg -t get_tree | python3 -c '
-import json, sys
-def focused(node):
-    if node.get("focused"):
-        return node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        found = focused(child)
-        if found:
-            return found
-window = focused(json.load(sys.stdin)) or {}
-rect = window.get("rect", {})
-print("%s|%sx%s" % (window.get("name"), rect.get("width"), rect.get("height")))'
+  focused_window '"%s|%sx%s" % (window.get("name"), window.get("rect", {}).get("width"), window.get("rect", {}).get("height"))'
 }
 window=""
 for _ in $(seq 200); do

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/settings.h"
 
+#include "base/read_number.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <iterator>
 #include <map>
 #include <set>
-#include <system_error>
 #include <utility>
 
 namespace tarvolo {
@@ -74,24 +75,8 @@ std::optional<bool> parseBool(std::string_view value) {
   return std::nullopt;
 }
 
-std::optional<int> parseInt(std::string_view value, int low, int high) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc{} || end != value.data() + value.size() || number < low || number > high) {
-    return std::nullopt;
-  }
-  return number;
-}
-
 std::optional<double> parseDeadZone(std::string_view value) {
-  double number = 0;
-  const auto [end, error] =
-      std::from_chars(value.data(), value.data() + value.size(), number, std::chars_format::fixed);
-  if (error != std::errc{} || end != value.data() + value.size() ||
-      !(number >= kMinDeadZone && number <= kMaxDeadZone)) {
-    return std::nullopt;
-  }
-  return number;
+  return readNumber(value, kMinDeadZone, kMaxDeadZone, std::chars_format::fixed);
 }
 
 std::string numberText(double value) {
@@ -240,7 +225,7 @@ void readWindow(const Section& section, Settings& settings, Problems& problems) 
       continue;
     }
     ++present;
-    if (const auto value = parseInt(found->second, field.low, field.high)) {
+    if (const auto value = readNumber(found->second, field.low, field.high)) {
       place.*field.member = *value;
       ++read;
     } else {

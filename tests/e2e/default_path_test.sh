@@ -137,12 +137,9 @@ elif [ "$kind" = sway ]; then
   spawn_as_user "$runtime/sway.pid" env -i PATH="$PATH" XDG_RUNTIME_DIR="$runtime" \
     WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
     sway -c "$scratch/sway.conf" >"$scratch/sway.log" 2>&1
-  for _ in $(seq 100); do
-    socket="$(cd "$runtime" && ls wayland-* 2>/dev/null | grep -v lock | head -n1)" || socket=""
-    ipc="$(ls "$runtime"/sway-ipc.* 2>/dev/null | head -n1)" || ipc=""
-    [ -n "$socket" ] && [ -n "$ipc" ] && break
-    sleep 0.1
-  done
+  # shellcheck source=scripts/private-sway.sh
+  source "$(dirname "$0")/../../scripts/private-sway.sh"
+  wait_for_sway "$runtime"
   [ -n "$socket" ] && [ -n "$ipc" ] || { echo "SKIP: sway did not start as $user:"; cat "$scratch/sway.log"; exit 77; }
   on_sway() { as_user env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" SWAYSOCK="$ipc" "$@"; }
   run_program() {
@@ -163,20 +160,6 @@ elif [ "$kind" = sway ]; then
   # keymap and sees the release.
   press() { on_sway wtype -s 400 -k "$2" -s 200; }
   hold() { on_sway wtype -s 400 -P "$1" -s "$(( ${2%.*} * 1000 ))" -p "$1" -s 200; }
-  # Prints the Python expression $1 of `window`, the focused node of sway's tree.
-  focused_window() {
-    on_sway swaymsg -t get_tree | python3 -c '
-import json, sys
-def focused(node):
-    if node.get("focused"):
-        return node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        found = focused(child)
-        if found:
-            return found
-window = focused(json.load(sys.stdin)) or {}
-print(eval(sys.argv[1]))' "$1"
-  }
   # The focused window's rect as sway has it, "X Y WIDTH HEIGHT".
   window_state() {
     focused_window '" ".join(str(window.get("rect", {}).get(k, 0)) for k in ("x", "y", "width", "height"))'
@@ -275,22 +258,23 @@ check_rate() {
   [ "${rate%.*}" -le "$max_fps" ] || fail "$1: $text, more than one frame a 60 Hz refresh"
 }
 
+# The first window whose title matches the pattern $1, asked for 10 s; nothing if none came.
+await_window() {
+  local found=""
+  for _ in $(seq 200); do
+    found="$(find_window "$1")"
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  echo "$found"
+}
+
 # --- The flight -------------------------------------------------------------------------
 run_program
-box=""
-for _ in $(seq 200); do
-  box="$(find_window '^Tarvolo$')"
-  [ -n "$box" ] && break
-  sleep 0.05
-done
+box="$(await_window '^Tarvolo$')"
 [ -n "$box" ] || fail "no start-up box (the program: $(kill -0 $program_pid 2>/dev/null && echo running || echo ended); windows: $(for w in $(xdotool search --name . 2>/dev/null); do echo "$(xdotool getwindowname $w) $(xwininfo -id $w | grep -E "Map State|geometry" | tr -s " " | tr "\n" " ")"; done))"
 press "$box" Return
-main_window=""
-for _ in $(seq 200); do
-  main_window="$(find_window ' fps$')"
-  [ -n "$main_window" ] && break
-  sleep 0.05
-done
+main_window="$(await_window ' fps$')"
 [ -n "$main_window" ] || fail "no main window with a frame rate in its caption"
 [ "$kind" = x11 ] || main_window="focused"
 # Standing on the runway, untouched: nothing but the program asks the display server for

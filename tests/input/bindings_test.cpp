@@ -17,13 +17,26 @@ TEST(KeyChord, NamesReadBack) {
     const char* name;
   };
   const Row rows[] = {
-      {{37, 0}, "Left"},         {{81, 2}, "Ctrl+Q"},
-      {{122, 0}, "F11"},         {{112, 0}, "F1"},
-      {{135, 0}, "F24"},         {{96, 0}, "Keypad0"},
-      {{105, 4}, "Alt+Keypad9"}, {{186, 0}, "Semicolon"},
-      {{250, 0}, "Key250"},      {{'A', 7}, "Ctrl+Alt+Shift+A"},
-      {{'0', 1}, "Shift+0"},     {{19, 0}, "Pause"},
+      {{37, 0}, "Left"},
+      {{81, 2}, "Ctrl+Q"},
+      {{122, 0}, "F11"},
+      {{112, 0}, "F1"},
+      {{135, 0}, "F24"},
+      {{96, 0}, "Keypad0"},
+      {{105, 4}, "Alt+Keypad9"},
+      {{186, 0}, "Semicolon"},
+      {{250, 0}, "Key250"},
+      {{'A', 7}, "Ctrl+Alt+Shift+A"},
+      {{'0', 1}, "Shift+0"},
+      {{19, 0}, "Pause"},
       {{32, 0}, "Space"},
+      {{36, 0}, "Home"},
+      {{35, 0}, "End"},
+      {{80, 0}, "P"},
+      {{48, 0}, "0"},
+      {{33, 0}, "PageUp"},
+      {{1, 0}, "Key1"},
+      {{34, 0}, "PageDown"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

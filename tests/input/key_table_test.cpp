@@ -92,7 +92,7 @@ TEST(KeyTable, EveryActionHasAKeyAndEveryKeyOneRow) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     for (std::size_t j = i + 1; j < table.size(); ++j) {
       EXPECT_FALSE(table[i].keyCode == table[j].keyCode && table[i].shift == table[j].shift)
-          << keyName(table[i]) << " has two rows";
+          << "key " << table[i].keyCode << " with shift " << table[i].shift << " has two rows";
     }
   }
 }
@@ -106,28 +106,6 @@ TEST(KeyTable, ADesignKeyBoundToAnotherActionOrToNoneNoLongerFlies) {
   EXPECT_EQ(flightKeyCode(table, 39, kNoShift), 0);  // Right is in no row
   EXPECT_EQ(flightKeyCode(table, 77, kNoShift), 77);
   EXPECT_EQ(actionFor(table, 37, kNoShift), Action::Pause);
-}
-
-TEST(KeyTable, KeyNamesAsAPersonReadsThem) {
-  struct Case {
-    KeyBinding binding;
-    const char* name;
-  };
-  const Case cases[] = {
-      {{Action::MoreThrust, 36}, "Home"},
-      {{Action::LessThrust, 35}, "End"},
-      {{Action::BankTurnLeft, 37}, "Left"},
-      {{Action::Pause, 19}, "Pause"},
-      {{Action::Pause, 80}, "P"},
-      {{Action::FullScreen, 122}, "F11"},
-      {{Action::Quit, 81, kCtrl}, "Ctrl+Q"},
-      {{Action::Quit, 81, kCtrl + kAlt + kShift}, "Ctrl+Alt+Shift+Q"},
-      {{Action::Mute, 48}, "0"},
-      {{Action::Mute, 186}, "key 186"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(keyName(c.binding), c.name);
-  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // line with status 2 for everything else.
 #include "process/command_line.h"
 
+#include "input/bindings.h"
 #include "input/key_table.h"
 
 #include <gtest/gtest.h>
@@ -238,7 +239,8 @@ TEST(CommandLineHelpText, ListsMuteAndTheMKey) {
 TEST(CommandLineHelpText, ListsEveryKeyOfTheKeyTable) {
   const std::string help = commandLineHelpText();
   for (const KeyBinding& row : defaultKeyTable()) {
-    EXPECT_NE(help.find(keyName(row)), std::string::npos) << keyName(row);
+    const std::string name = chordName({row.keyCode, row.shift});
+    EXPECT_NE(help.find(name), std::string::npos) << name;
   }
   EXPECT_NE(help.find("Escape closes them"), std::string::npos);
 }
