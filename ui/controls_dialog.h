@@ -76,6 +76,8 @@ class ControlsDialog : public QDialog {
 
 /// A stick's live position inside a square, with its dead zone drawn round the centre.
 class StickView : public QWidget {
+  Q_OBJECT
+
  public:
   explicit StickView(QWidget* parent = nullptr);
   /// The stick at `x`, `y` (-1 to 1), the dead zone `zone` (fraction of the travel).
