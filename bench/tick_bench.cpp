@@ -26,6 +26,7 @@
 // file, which chooses among the three by the arguments.
 #include "bench/loop_run.h"
 #include "bench/measuring.h"
+#include "bench/quality_run.h"
 #include "bench/report.h"
 #include "bench/sound_run.h"
 #include "bench/start_up_run.h"
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty() && args[0] == QStringLiteral("--loop") && args.size() == 4) {
       bench::loopRun(bench::parseSize(args[1]), args[2].toInt(), args[3].toInt());
+      return 0;
+    }
+    if (!args.isEmpty() && args[0] == QStringLiteral("--quality") && args.size() == 1) {
+      bench::qualityRun();  // the smoothing's quality against 16 samples
       return 0;
     }
     if (!args.isEmpty() && args[0] == QStringLiteral("--sound") && args.size() == 1) {

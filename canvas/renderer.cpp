@@ -140,6 +140,11 @@ struct Renderer::Impl {
   // The view's own multisample picture, resolved into the window at each frame; only while
   // the view is drawn with more than one sample.
   std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+  // The view's own picture of one sample, which the edge filter draws into the window;
+  // only while the view is drawn with one sample.
+  std::unique_ptr<QOpenGLFramebufferObject> single;
+  std::unique_ptr<QOpenGLShaderProgram> edgeFilter;
+  std::unique_ptr<QOpenGLVertexArrayObject> emptyArray;  // the filter's triangle needs none
   int drawnSamples = 0;  // read back from the framebuffer the last frame was drawn into
 
   void makeCurrent(QSurface& surface, const char* purpose) {
@@ -205,6 +210,95 @@ struct Renderer::Impl {
     }
     check(std::string("building the ") + name);
     return built;
+  }
+
+  void buildEdgeFilter() {
+    edgeFilter = std::make_unique<QOpenGLShaderProgram>();
+    for (const auto& [type, file] : {std::pair{QOpenGLShader::Vertex, "edge_filter.vert.glsl"},
+                                     std::pair{QOpenGLShader::Fragment, "edge_filter.frag.glsl"}}) {
+      if (!edgeFilter->addShaderFromSourceCode(type, shaderSource(file, false))) {
+        throw Error(std::string("OpenGL: the edge filter's shader ") + file +
+                    " did not compile: " + edgeFilter->log().toStdString());
+      }
+    }
+    if (!edgeFilter->link()) {
+      throw Error("OpenGL: the edge filter did not link: " + edgeFilter->log().toStdString());
+    }
+    emptyArray = std::make_unique<QOpenGLVertexArrayObject>();
+    if (!emptyArray->create()) {
+      throw Error("OpenGL: could not make a vertex array object (" + driver.toStdString() + ")");
+    }
+    if (!edgeFilter->bind()) {
+      throw Error("OpenGL: the edge filter could not be bound");
+    }
+    edgeFilter->setUniformValue("uPicture", 0);
+    check("building the edge filter");
+  }
+
+  /// `buffer` made anew when it is not `devicePixels` big with `samples` samples (1: a
+  /// picture the edge filter can read, linearly filtered). Throws Error when the driver
+  /// cannot make it.
+  void fit(std::unique_ptr<QOpenGLFramebufferObject>& buffer, QSize devicePixels, int samples) {
+    if (buffer && buffer->size() == devicePixels &&
+        std::max(1, buffer->format().samples()) == samples) {
+      return;
+    }
+    buffer.reset();  // the old buffers go before the new ones are made
+    buffer = std::make_unique<QOpenGLFramebufferObject>(devicePixels, framebufferFormat(samples));
+    if (!buffer->isValid()) {
+      buffer.reset();
+      check("making the view's framebuffer");
+      throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
+                  " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
+                  std::to_string(samples) + " samples (" + driver.toStdString() + ")");
+    }
+    if (samples == 1) {
+      gl->glBindTexture(GL_TEXTURE_2D, buffer->texture());
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+  }
+
+  /// Draws `view` into the framebuffer `target` at `devicePixels`: with more than one
+  /// sample into `multisample`, resolved; with one into `picture`, then through the edge
+  /// filter; with `plain` (one sample, no filter) straight into `target`.
+  void drawInto(GLuint target, const SceneView& view, QSize devicePixels, int samples,
+                std::unique_ptr<QOpenGLFramebufferObject>& multisample,
+                std::unique_ptr<QOpenGLFramebufferObject>& picture, bool plain = false) {
+    if (plain) {
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+      draw(view, devicePixels);
+      return;
+    }
+    std::unique_ptr<QOpenGLFramebufferObject>& own = samples > 1 ? multisample : picture;
+    fit(own, devicePixels, samples);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, own->handle());
+    draw(view, devicePixels);
+    check("drawing the scene");
+    if (samples > 1) {
+      gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, own->handle());
+      gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
+                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+      check("resolving the view's samples");
+      return;
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    gl->glViewport(0, 0, devicePixels.width(), devicePixels.height());
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_CULL_FACE);
+    edgeFilter->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, own->texture());
+    emptyArray->bind();
+    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    check("filtering the view's edges");
   }
 
   void loadBox() {
@@ -274,6 +368,12 @@ struct Renderer::Impl {
       return;  // the context takes its objects with it
     }
     multisampled.reset();
+    single.reset();
+    edgeFilter.reset();
+    if (emptyArray) {
+      emptyArray->destroy();
+      emptyArray.reset();
+    }
     sunOnly.program.reset();
     pointLit.program.reset();
     if (vertexArray) {
@@ -385,7 +485,6 @@ struct Renderer::Impl {
     makeCurrent(offscreen, "off-screen surface");
     // Into the surface's own framebuffer, of the window's format, so that the driver
     // compiles what the window's frames need.
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     // Two boxes, the lamp's range reaching one of them: both programs draw.
     scene::Root root;
     scene::Mesh& box = root.CreateBox(1, 1, 1);
@@ -400,8 +499,14 @@ struct Renderer::Impl {
     light.SetRange(1);
     lamp.AddLight(light);
     scene::Frame& camera = root.CreateFrame(root.SceneFrame());
-    draw(SceneView{root, camera, scene::Viewport{}}, QSize(16, 16));
+    // Both ways a frame is drawn: four samples resolved, one through the edge filter.
+    for (const int samples : {4, 1}) {
+      drawInto(context.defaultFramebufferObject(), SceneView{root, camera, scene::Viewport{}},
+               QSize(16, 16), samples, multisampled, single);
+    }
     gl->glFinish();
+    multisampled.reset();
+    single.reset();
     kept.clear();  // the scene above is gone
     check("drawing a first frame off screen");
   }
@@ -487,6 +592,7 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
       QSize(std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]));
   r.sunOnly = r.buildProgram(false);
   r.pointLit = r.buildProgram(true);
+  r.buildEdgeFilter();
   r.loadBox();
 }
 
@@ -505,6 +611,8 @@ void Renderer::moveToThread(QThread* thread) {
     p->program->moveToThread(thread);
   }
   r.vertexArray->moveToThread(thread);
+  r.edgeFilter->moveToThread(thread);
+  r.emptyArray->moveToThread(thread);
   // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
@@ -514,43 +622,20 @@ void Renderer::render(QWindow& window, const SceneView& view, QSize devicePixels
     throw Error("OpenGL: the canvas window has not been made by the window system");
   }
   r.makeCurrent(window, "canvas window");
-  const GLuint windowFramebuffer = r.context.defaultFramebufferObject();
+  // The picture lives in a framebuffer of the view's own, so a change of count never needs
+  // a new native window, and the window system need not offer a multisample format at all.
+  (samples > 1 ? r.single : r.multisampled).reset();
+  r.drawInto(r.context.defaultFramebufferObject(), view, devicePixels, samples, r.multisampled,
+             r.single);
+  r.drawnSamples = 1;
   if (samples > 1) {
-    // The samples live in a framebuffer of the view's own, so a change of count never
-    // needs a new native window, and the window system need not offer a multisample
-    // format at all.
-    if (!r.multisampled || r.multisampled->size() != devicePixels ||
-        r.multisampled->format().samples() != samples) {
-      r.multisampled.reset();  // the old buffers go before the new ones are made
-      r.multisampled = std::make_unique<QOpenGLFramebufferObject>(devicePixels,
-                                                                  Impl::framebufferFormat(samples));
-      if (!r.multisampled->isValid()) {
-        r.multisampled.reset();
-        r.check("making the view's framebuffer");
-        throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
-                    " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
-                    std::to_string(samples) + " samples (" + r.driver.toStdString() + ")");
-      }
-    }
+    GLint drawn = 0;
     r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.multisampled->handle());
-  } else {
-    r.multisampled.reset();
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    r.gl->glGetIntegerv(GL_SAMPLES, &drawn);
+    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.context.defaultFramebufferObject());
+    r.drawnSamples = std::max(1, static_cast<int>(drawn));
   }
-  GLint drawn = 0;
-  r.gl->glGetIntegerv(GL_SAMPLES, &drawn);
-  r.drawnSamples = std::max(1, static_cast<int>(drawn));
-  r.draw(view, devicePixels);
   r.check("drawing the scene");
-  if (r.multisampled) {
-    r.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, r.multisampled->handle());
-    r.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    r.gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
-                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
-    r.check("resolving the view's samples into the window");
-  }
   // The frame's work is done when the driver has drawn it, not when it was asked to: what
   // the present then takes is the window system's (a copy, or the wait for the display).
   r.gl->glFinish();
@@ -564,27 +649,26 @@ void Renderer::present(QWindow& window) {
 
 int Renderer::drawnSamples() const { return impl_->drawnSamples; }
 
-QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
+QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bool edgeFilter) {
   Impl& r = *impl_;
   r.makeCurrent(r.offscreen, "off-screen surface");
   const std::string size =
       std::to_string(devicePixels.width()) + " x " + std::to_string(devicePixels.height());
-  // Drawn like the window (the same samples and depth), then resolved into a plain one.
-  QOpenGLFramebufferObject drawn(devicePixels, Impl::framebufferFormat(samples));
+  // Drawn like the window (the same samples, depth and filter) into a plain picture.
   QOpenGLFramebufferObject resolved(devicePixels, Impl::framebufferFormat(1));
-  if (!drawn.isValid() || !resolved.isValid()) {
-    r.check("making the " + size + " framebuffers for the frame grab");
-    throw Error("OpenGL: could not make the " + size + " framebuffers for the frame grab (" +
+  if (!resolved.isValid()) {
+    r.check("making the " + size + " framebuffer for the frame grab");
+    throw Error("OpenGL: could not make the " + size + " framebuffer for the frame grab (" +
                 r.driver.toStdString() + ")");
   }
-  if (!drawn.bind()) {
-    throw Error("OpenGL: could not bind the frame grab's framebuffer");
-  }
-  r.draw(view, devicePixels);
+  std::unique_ptr<QOpenGLFramebufferObject> multisample;
+  std::unique_ptr<QOpenGLFramebufferObject> picture;
+  r.drawInto(resolved.handle(), view, devicePixels, samples, multisample, picture,
+             samples == 1 && !edgeFilter);
   r.check("drawing the scene for the frame grab");
-  QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  r.check("resolving the frame grab");
   const QImage image = resolved.toImage();
+  multisample.reset();
+  picture.reset();
   QOpenGLFramebufferObject::bindDefault();
   r.check("reading back the frame grab");
   if (image.isNull()) {
