@@ -82,6 +82,13 @@ struct Picture {
   std::vector<bool> edge;
 };
 
+/// Saves `image` as NAME.png in the directory TARVOLO_QUALITY_PICTURES names, if it is set.
+void keep(const QImage& image, const std::string& name) {
+  if (const char* dir = std::getenv("TARVOLO_QUALITY_PICTURES")) {
+    image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+  }
+}
+
 Picture fromImage(const QImage& image) {
   Picture p{image.size(), {}, {}};
   p.rgb.reserve(static_cast<std::size_t>(image.width() * image.height() * 3));
@@ -129,13 +136,13 @@ Picture supersampled(canvas::Renderer& renderer, const canvas::SceneView& view, 
 
 /// The ways the canvas can draw a view, and the one candidate drawn here only: four samples
 /// at half the size a side, scaled up linearly.
-enum class Way { OneSample, EdgeFilter, FourSamples, FourSamplesHalfScale };
-constexpr std::array<Way, 4> kWays{Way::OneSample, Way::EdgeFilter, Way::FourSamples,
+enum class Way { OneSample, EdgePass, FourSamples, FourSamplesHalfScale };
+constexpr std::array<Way, 4> kWays{Way::OneSample, Way::EdgePass, Way::FourSamples,
                                    Way::FourSamplesHalfScale};
 const char* wayName(Way w) {
   switch (w) {
     case Way::OneSample: return "1 sample";
-    case Way::EdgeFilter: return "1 sample + edge filter";
+    case Way::EdgePass: return "1 sample + edge pass";
     case Way::FourSamples: return "4 samples";
     case Way::FourSamplesHalfScale: return "4 samples at half scale";
   }
@@ -145,7 +152,7 @@ const char* wayName(Way w) {
 Picture drawn(canvas::Renderer& renderer, const canvas::SceneView& view, QSize size, Way way) {
   switch (way) {
     case Way::OneSample: return fromImage(renderer.grab(view, size, 1, false));
-    case Way::EdgeFilter: return fromImage(renderer.grab(view, size, 1, true));
+    case Way::EdgePass: return fromImage(renderer.grab(view, size, 1, true));
     case Way::FourSamples: return fromImage(renderer.grab(view, size, 4));
     case Way::FourSamplesHalfScale:
       return fromImage(renderer.grab(view, size / 2, 4)
@@ -153,6 +160,20 @@ Picture drawn(canvas::Renderer& renderer, const canvas::SceneView& view, QSize s
                            .convertToFormat(QImage::Format_RGB32));
   }
   return {};
+}
+
+QImage toImage(const Picture& p) {
+  QImage image(p.size, QImage::Format_RGB32);
+  for (int y = 0; y < p.size.height(); ++y) {
+    for (int x = 0; x < p.size.width(); ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * p.size.width() + x) * 3;
+      image.setPixel(x, y,
+                     qRgb(static_cast<int>(std::lround(p.rgb[at])),
+                          static_cast<int>(std::lround(p.rgb[at + 1])),
+                          static_cast<int>(std::lround(p.rgb[at + 2]))));
+    }
+  }
+  return image;
 }
 
 /// Mean absolute error a channel of `p` against `reference` over the reference's edge
@@ -194,8 +215,11 @@ void qualityRun() {
     int edges = 0;
     edgeError(reference, reference, &edges);
     std::printf("| %s | %d |", v.name, edges);
+    keep(toImage(reference), std::string(v.name) + "-16");
     for (const Way w : kWays) {
-      std::printf(" %.2f |", edgeError(drawn(renderer, field->view(), v.pixels, w), reference));
+      const Picture picture = drawn(renderer, field->view(), v.pixels, w);
+      keep(toImage(picture), std::string(v.name) + "-" + std::to_string(static_cast<int>(w)));
+      std::printf(" %.2f |", edgeError(picture, reference));
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
     }
     bench::report(segments, ticks);
     bench::soundRun();
+    std::printf(
+        "\nSmoothing: each way against a 16-sample supersampled picture (tick_bench "
+        "--quality); mean error a channel over the edge pixels, 0 to 255\n\n");
+    bench::qualityRun();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tick_bench: %s\n", e.what());

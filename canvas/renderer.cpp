@@ -140,11 +140,11 @@ struct Renderer::Impl {
   // The view's own multisample picture, resolved into the window at each frame; only while
   // the view is drawn with more than one sample.
   std::unique_ptr<QOpenGLFramebufferObject> multisampled;
-  // The view's own picture of one sample, which the edge filter draws into the window;
-  // only while the view is drawn with one sample.
+  // A copy of the view drawn with one sample, which the edge pass reads; only while the
+  // view is drawn with one sample.
   std::unique_ptr<QOpenGLFramebufferObject> single;
-  std::unique_ptr<QOpenGLShaderProgram> edgeFilter;
-  std::unique_ptr<QOpenGLVertexArrayObject> emptyArray;  // the filter's triangle needs none
+  std::unique_ptr<QOpenGLShaderProgram> edgePass;
+  GLint edgePixels = -1;
   int drawnSamples = 0;  // read back from the framebuffer the last frame was drawn into
 
   void makeCurrent(QSurface& surface, const char* purpose) {
@@ -212,39 +212,44 @@ struct Renderer::Impl {
     return built;
   }
 
-  void buildEdgeFilter() {
-    edgeFilter = std::make_unique<QOpenGLShaderProgram>();
-    for (const auto& [type, file] : {std::pair{QOpenGLShader::Vertex, "edge_filter.vert.glsl"},
-                                     std::pair{QOpenGLShader::Fragment, "edge_filter.frag.glsl"}}) {
-      if (!edgeFilter->addShaderFromSourceCode(type, shaderSource(file, false))) {
-        throw Error(std::string("OpenGL: the edge filter's shader ") + file +
-                    " did not compile: " + edgeFilter->log().toStdString());
+  void buildEdgePass() {
+    edgePass = std::make_unique<QOpenGLShaderProgram>();
+    for (const auto& [type, file] : {std::pair{QOpenGLShader::Vertex, "edge.vert.glsl"},
+                                     std::pair{QOpenGLShader::Geometry, "edge.geom.glsl"},
+                                     std::pair{QOpenGLShader::Fragment, "edge.frag.glsl"}}) {
+      if (!edgePass->addShaderFromSourceCode(type, shaderSource(file, false))) {
+        throw Error(std::string("OpenGL: the edge pass's shader ") + file +
+                    " did not compile: " + edgePass->log().toStdString());
       }
     }
-    if (!edgeFilter->link()) {
-      throw Error("OpenGL: the edge filter did not link: " + edgeFilter->log().toStdString());
+    if (!edgePass->link()) {
+      throw Error("OpenGL: the edge pass did not link: " + edgePass->log().toStdString());
     }
-    emptyArray = std::make_unique<QOpenGLVertexArrayObject>();
-    if (!emptyArray->create()) {
-      throw Error("OpenGL: could not make a vertex array object (" + driver.toStdString() + ")");
+    if (!edgePass->bind()) {
+      throw Error("OpenGL: the edge pass could not be bound");
     }
-    if (!edgeFilter->bind()) {
-      throw Error("OpenGL: the edge filter could not be bound");
+    edgePixels = edgePass->uniformLocation("uPixels");
+    if (edgePixels < 0) {
+      throw Error("OpenGL: the edge pass has no uniform uPixels");
     }
-    edgeFilter->setUniformValue("uPicture", 0);
-    check("building the edge filter");
+    edgePass->setUniformValue("uPicture", 0);
+    check("building the edge pass");
   }
 
   /// `buffer` made anew when it is not `devicePixels` big with `samples` samples (1: a
-  /// picture the edge filter can read, linearly filtered). Throws Error when the driver
+  /// picture of colours the edge pass reads, linearly filtered). Throws Error when the driver
   /// cannot make it.
   void fit(std::unique_ptr<QOpenGLFramebufferObject>& buffer, QSize devicePixels, int samples) {
     if (buffer && buffer->size() == devicePixels &&
-        std::max(1, buffer->format().samples()) == samples) {
+        std::max(1, buffer->format().samples()) == std::max(1, samples)) {
       return;
     }
     buffer.reset();  // the old buffers go before the new ones are made
-    buffer = std::make_unique<QOpenGLFramebufferObject>(devicePixels, framebufferFormat(samples));
+    QOpenGLFramebufferObjectFormat format = framebufferFormat(samples);
+    if (samples == 1) {
+      format.setAttachment(QOpenGLFramebufferObject::NoAttachment);  // a copy of colours
+    }
+    buffer = std::make_unique<QOpenGLFramebufferObject>(devicePixels, format);
     if (!buffer->isValid()) {
       buffer.reset();
       check("making the view's framebuffer");
@@ -262,24 +267,18 @@ struct Renderer::Impl {
     }
   }
 
-  /// Draws `view` into the framebuffer `target` at `devicePixels`: with more than one
-  /// sample into `multisample`, resolved; with one into `picture`, then through the edge
-  /// filter; with `plain` (one sample, no filter) straight into `target`.
+  /// Draws `view` into the framebuffer `target` (with depth) at `devicePixels`: with more
+  /// than one sample into `multisample`, resolved; with one straight into `target`, then,
+  /// unless `plain`, the boxes' edges smoothed from a copy in `picture`.
   void drawInto(GLuint target, const SceneView& view, QSize devicePixels, int samples,
                 std::unique_ptr<QOpenGLFramebufferObject>& multisample,
                 std::unique_ptr<QOpenGLFramebufferObject>& picture, bool plain = false) {
-    if (plain) {
-      gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
-      draw(view, devicePixels);
-      return;
-    }
-    std::unique_ptr<QOpenGLFramebufferObject>& own = samples > 1 ? multisample : picture;
-    fit(own, devicePixels, samples);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, own->handle());
-    draw(view, devicePixels);
-    check("drawing the scene");
     if (samples > 1) {
-      gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, own->handle());
+      fit(multisample, devicePixels, samples);
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, multisample->handle());
+      draw(view, devicePixels);
+      check("drawing the scene");
+      gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample->handle());
       gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
       gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
                             devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
@@ -289,16 +288,34 @@ struct Renderer::Impl {
       return;
     }
     gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
-    gl->glViewport(0, 0, devicePixels.width(), devicePixels.height());
-    gl->glDisable(GL_DEPTH_TEST);
+    draw(view, devicePixels);
+    check("drawing the scene");
+    if (plain || kept.boxes().empty()) {
+      return;
+    }
+    fit(picture, devicePixels, 1);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture->handle());
+    gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
+                          devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    // Every box's edges from the clip transforms draw just loaded, each a line over the
+    // pixels it crosses; only those the depth test finds in sight change.
+    gl->glDepthFunc(GL_LEQUAL);
+    gl->glDepthMask(GL_FALSE);
     gl->glDisable(GL_CULL_FACE);
-    edgeFilter->bind();
+    edgePass->bind();
+    gl->glUniform2f(edgePixels, static_cast<float>(devicePixels.width()),
+                    static_cast<float>(devicePixels.height()));
     gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, own->texture());
-    emptyArray->bind();
-    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl->glBindTexture(GL_TEXTURE_2D, picture->texture());
+    pointInstancesAt(0);
+    gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount,
+                              static_cast<GLsizei>(kept.boxes().size()));
     gl->glBindTexture(GL_TEXTURE_2D, 0);
-    check("filtering the view's edges");
+    gl->glDepthMask(GL_TRUE);
+    check("smoothing the boxes' edges");
   }
 
   void loadBox() {
@@ -369,11 +386,7 @@ struct Renderer::Impl {
     }
     multisampled.reset();
     single.reset();
-    edgeFilter.reset();
-    if (emptyArray) {
-      emptyArray->destroy();
-      emptyArray.reset();
-    }
+    edgePass.reset();
     sunOnly.program.reset();
     pointLit.program.reset();
     if (vertexArray) {
@@ -499,7 +512,7 @@ struct Renderer::Impl {
     light.SetRange(1);
     lamp.AddLight(light);
     scene::Frame& camera = root.CreateFrame(root.SceneFrame());
-    // Both ways a frame is drawn: four samples resolved, one through the edge filter.
+    // Both ways a frame is drawn: four samples resolved, one with its edges smoothed.
     for (const int samples : {4, 1}) {
       drawInto(context.defaultFramebufferObject(), SceneView{root, camera, scene::Viewport{}},
                QSize(16, 16), samples, multisampled, single);
@@ -592,7 +605,7 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
       QSize(std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]));
   r.sunOnly = r.buildProgram(false);
   r.pointLit = r.buildProgram(true);
-  r.buildEdgeFilter();
+  r.buildEdgePass();
   r.loadBox();
 }
 
@@ -611,8 +624,7 @@ void Renderer::moveToThread(QThread* thread) {
     p->program->moveToThread(thread);
   }
   r.vertexArray->moveToThread(thread);
-  r.edgeFilter->moveToThread(thread);
-  r.emptyArray->moveToThread(thread);
+  r.edgePass->moveToThread(thread);
   // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
@@ -649,12 +661,12 @@ void Renderer::present(QWindow& window) {
 
 int Renderer::drawnSamples() const { return impl_->drawnSamples; }
 
-QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bool edgeFilter) {
+QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bool smoothed) {
   Impl& r = *impl_;
   r.makeCurrent(r.offscreen, "off-screen surface");
   const std::string size =
       std::to_string(devicePixels.width()) + " x " + std::to_string(devicePixels.height());
-  // Drawn like the window (the same samples, depth and filter) into a plain picture.
+  // Drawn like the window (the same samples, depth and edges) into a plain picture.
   QOpenGLFramebufferObject resolved(devicePixels, Impl::framebufferFormat(1));
   if (!resolved.isValid()) {
     r.check("making the " + size + " framebuffer for the frame grab");
@@ -664,7 +676,7 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bo
   std::unique_ptr<QOpenGLFramebufferObject> multisample;
   std::unique_ptr<QOpenGLFramebufferObject> picture;
   r.drawInto(resolved.handle(), view, devicePixels, samples, multisample, picture,
-             samples == 1 && !edgeFilter);
+             samples == 1 && !smoothed);
   r.check("drawing the scene for the frame grab");
   const QImage image = resolved.toImage();
   multisample.reset();

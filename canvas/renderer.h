@@ -48,8 +48,8 @@ class Renderer {
   /// Draws `view` for `window` (created, exposed, of the renderer's format) at
   /// `devicePixels` and waits until the driver has drawn it: with more than one sample
   /// `samples` a pixel into a multisample framebuffer of the renderer's, resolved into the
-  /// window's back buffer; with one into a picture of the renderer's, which the edge filter
-  /// (canvas/shaders/edge_filter.frag.glsl) draws into the window with its edges smoothed.
+  /// window's back buffer; with one into the back buffer, then the boxes' edges smoothed
+  /// there by the share of each edge pixel they cover (canvas/shaders/edge.*.glsl).
   /// The window keeps one format whatever the count. The scene is kept between frames
   /// (kept_scene.h), its boxes' lit colours on the driver's side: only boxes that moved or
   /// changed are loaded again. Throws Error on any OpenGL failure.
@@ -61,9 +61,9 @@ class Renderer {
   int drawnSamples() const;
 
   /// Draws `view` off screen at `devicePixels` exactly as render does with `samples`, and
-  /// returns the picture (top row first); with one sample and not `edgeFilter`, the
-  /// picture as drawn, unfiltered (for comparisons). Throws Error on any OpenGL failure.
-  QImage grab(const SceneView& view, QSize devicePixels, int samples, bool edgeFilter = true);
+  /// returns the picture (top row first); with one sample and not `smoothed`, the picture
+  /// without the edges smoothed (for comparisons). Throws Error on any OpenGL failure.
+  QImage grab(const SceneView& view, QSize devicePixels, int samples, bool smoothed = true);
 
   /// Draws a small frame off screen with each shader program, both ways render draws (four
   /// samples, one filtered), and waits for it, so that the driver has compiled what the

@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds kHiddenWait{16};
 /// The environment variable that fixes the sample count a pixel (4 or 1), instead of the
 /// canvas choosing it.
 constexpr const char* kSamplesVariable = "TARVOLO_SAMPLES";
+/// The environment variable with which Mesa's software rasteriser takes its number of
+/// threads; the canvas sets it, unless it is set, before the first context is made.
+constexpr const char* kRasterThreadsVariable = "LP_NUM_THREADS";
 /// The sample counts a pixel the canvas draws with, the most first.
 constexpr std::array<int, 2> kSampleCounts{4, 1};
 

@@ -1,0 +1,22 @@
+#version 330 core
+// SPDX-License-Identifier: MIT
+// The edge pass: a pixel an edge crosses takes, of the neighbour across the edge, the share
+// of its area that lies across it. The edge is straight through the pixel, so that share is
+// half a pixel less the distance from the pixel's centre to the edge along the column (or
+// row) it crosses; the picture's linear filtering blends the two pixels by it.
+uniform sampler2D uPicture;  // the view drawn with one sample
+flat in vec2 gFrom;
+flat in vec2 gAlong;
+out vec4 fragColor;
+void main() {
+  vec2 p = gl_FragCoord.xy;
+  bool alongX = abs(gAlong.x) >= abs(gAlong.y);
+  float off = alongX ? p.y - (gFrom.y + (p.x - gFrom.x) * gAlong.y / gAlong.x)
+                     : p.x - (gFrom.x + (p.y - gFrom.y) * gAlong.x / gAlong.y);
+  float share = 0.5 - abs(off);
+  if (share <= 0.0) {
+    discard;
+  }
+  vec2 across = (alongX ? vec2(0.0, 1.0) : vec2(1.0, 0.0)) * (off > 0.0 ? -share : share);
+  fragColor = vec4(textureLod(uPicture, (p + across) / vec2(textureSize(uPicture, 0)), 0.0).rgb, 1.0);
+}
