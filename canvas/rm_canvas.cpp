@@ -195,6 +195,10 @@ struct RMCanvas::Impl {
   /// The count the next frame is drawn with.
   int wantedSamples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
 
+  std::chrono::duration<double> processorTime() const {
+    return options.processorClock ? options.processorClock() : processTime();
+  }
+
   FrameRateMeter::Clock::time_point clock() const {
     return options.tickClock ? options.tickClock() : FrameRateMeter::Clock::now();
   }
@@ -358,7 +362,7 @@ void RMCanvas::Update() {
   std::chrono::duration<double> processorWork{};
   try {
     impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
-    processorWork = processTime() - impl_->presentedAt;
+    processorWork = impl_->processorTime() - impl_->presentedAt;
     // Where presenting waits for the display this rarely waits at all; elsewhere it waits as
     // such a present would.
     std::this_thread::sleep_until(impl_->times->drawn(impl_->clock()));
@@ -374,14 +378,13 @@ void RMCanvas::Update() {
   }
   ++impl_->frames;
   impl_->meter.frameRendered(FrameRateMeter::Clock::now());
-  const std::chrono::duration<double> presentedAt = processTime();
+  const std::chrono::duration<double> presentedAt = impl_->processorTime();
   const bool counted = impl_->presentedAt.count() > 0;
   impl_->presentedAt = presentedAt;
   if (const auto work = impl_->times->presented(impl_->clock())) {
     // The user's cost as well as the time: the processor time of all threads (with the
-    // rasteriser's), which many cores hide from the wall clock. Tests that hand in their
-    // own clock judge by it alone.
-    const bool ownClock = static_cast<bool>(impl_->options.tickClock);
+    // rasteriser's), which many cores hide from the wall clock.
+    const bool ownClock = impl_->options.tickClock && !impl_->options.processorClock;
     const SampleChoice::Seconds wall = *work;
     impl_->choice->frameWorked(ownClock || !counted ? wall : std::max(wall, processorWork));
   }

@@ -49,6 +49,11 @@ struct CanvasOptions {
   /// present to the frame drawn); unset: the steady clock. Tests hand in the work they
   /// need (the pacing wait then follows their clock).
   std::function<std::chrono::steady_clock::time_point()> tickClock;
+  /// Where the canvas reads the processor time the process has used (all its threads);
+  /// unset: getrusage. A frame's work counts as the longer of its time and the processor
+  /// time it took, so the count follows the user's cost too; a test that hands in its own
+  /// tickClock and not this judges by its clock alone.
+  std::function<std::chrono::duration<double>()> processorClock;
 };
 
 class RMCanvas : public QWidget {

@@ -311,6 +311,52 @@ TEST(RMCanvas, SlowWorkGivesTheViewOneSampleInTheSameWindowAndAResizeFourAgain) 
   EXPECT_EQ(view->winId(), native);
 }
 
+// Four samples that keep up on many cores but cost a core's worth of processor time a
+// frame (a clock of the process's processor time that says each frame took 20 ms, its wall
+// clock 1 ms) drop to one sample: the count follows the user's cost, not only the time.
+TEST(RMCanvas, FourSamplesThatCostTooMuchProcessorTimeDropToOne) {
+  auto tick = std::chrono::steady_clock::time_point{};
+  std::chrono::duration<double> used{};
+  CanvasOptions options;
+  options.tickClock = [&] { return tick += std::chrono::milliseconds(1); };
+  options.processorClock = [&] { return used += std::chrono::milliseconds(20); };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  QWindow* view = canvasWindow(canvas);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExposed(); }, kWaitMs));
+  canvas.Update();
+  ASSERT_EQ(canvas.samples(), 4);
+  const std::uint64_t before = canvas.framesRendered();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        canvas.Update();
+        return canvas.samples() == 1 || canvas.framesRendered() > before + 200;
+      },
+      kWaitMs));
+  EXPECT_EQ(canvas.samples(), 1);
+}
+
+// The same processor time while the wall clock alone is judged (a test's own tick clock)
+// keeps four samples: it is the processor time that made the difference above.
+TEST(RMCanvas, ATicksOwnClockAloneKeepsFourSamplesWhenItsFramesAreQuick) {
+  auto tick = std::chrono::steady_clock::time_point{};
+  CanvasOptions options;
+  options.tickClock = [&] { return tick += std::chrono::milliseconds(1); };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  for (int i = 0; i < 100; ++i) {
+    canvas.Update();
+  }
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
 // Debian 13's Xvfb offers no multisample format at all; the view's four samples come from
 // the canvas's own framebuffer, whatever the window system offers.
 TEST(RMCanvas, FourSamplesAreDrawnInAWindowOfOneSample) {
