@@ -612,6 +612,31 @@ TEST_F(SmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
   EXPECT_LE(smoothed, four) << "one sample " << one;
 }
 
+// A slab seen from just above it, as the runway is: its faces recede steeply in depth, and
+// its far edges must still pass the depth test from the pixels whose centres lie on it.
+class GrazingSmoothingTest : public SmoothingTest {
+ protected:
+  void SetUp() override {
+    root.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
+    camera = &root.CreateFrame(root.SceneFrame());
+    scene::Mesh& slab = root.CreateBox(6, 0.2f, 60);
+    slab.GetFace(4).SetColorRGB(0.9f, 0.9f, 0.9f);
+    scene::Frame& frame = root.CreateFrame(root.SceneFrame());
+    frame.SetPosition(nullptr, 0.5f, -1.5f, 35);
+    frame.AddRotation(scene::Combine::Before, 0, 1, 0, 0.15f);
+    frame.AddVisual(slab);
+  }
+};
+
+TEST_F(GrazingSmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const double one = edgeError(renderer.grab(view(), kSize, 1, false));
+  const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
+  EXPECT_GT(one, 20.0);
+  EXPECT_LT(smoothed, 0.25 * one) << "one sample " << one;
+}
+
 // Away from the edges the smoothing changes nothing: the faces keep their colours exactly.
 TEST_F(SmoothingTest, PixelsAwayFromTheEdgesKeepTheirColours) {
   Renderer renderer(Renderer::requestedFormat(false));
