@@ -91,7 +91,6 @@ void loopRun(QSize size, int segments, int ticks) {
   const Segment paced = measure(kPacedTicks, pacedFrame);
   const int pacedSamples = pacedForm->canvasControl().samples();
   const double pacedHertz = 1 / pacedForm->canvasControl().refreshInterval().count();
-  const double anonymousMb = residentAnonymousMb();
   // The floors paced the same way, from the program's camera, with the program idle.
   canvas::RMCanvas& pacedCanvas = pacedForm->canvasControl();
   auto pacedFloor = [&](Floor& floor) {
@@ -165,7 +164,7 @@ void loopRun(QSize size, int segments, int ticks) {
   put("pacedfourrate", "%.1f", pacedFour.frames / pacedFour.wallSeconds);
   put("pacedsmoothed", "%.3f", share(pacedSmoothed));
   put("pacedsmoothedrate", "%.1f", pacedSmoothed.frames / pacedSmoothed.wallSeconds);
-  put("anonymous", "%.1f", anonymousMb);
+
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
-#include <string>
 #include <utility>
 
 #include <sys/resource.h>
@@ -43,16 +41,6 @@ double cpuSeconds(int who) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
   };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double residentAnonymousMb() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("RssAnon:", 0) == 0) {
-      return std::stod(line.substr(8)) / 1024;
-    }
-  }
-  throw std::runtime_error("no RssAnon in /proc/self/status");
 }
 
 Segment measure(int frames, const std::function<void()>& frame) {

@@ -34,10 +34,6 @@ struct Segment {
   int frames = 0;
 };
 
-/// The anonymous resident memory of this process now, MB (RssAnon: the driver's buffers,
-/// the heap).
-double residentAnonymousMb();
-
 /// Runs `frame` `frames` times: the wall time and the processor time they took.
 Segment measure(int frames, const std::function<void()>& frame);
 

@@ -168,7 +168,11 @@ void report(int segments, int ticks) {
   const auto coldRuns = startUps(kSizes[0], cold, kStartUpRuns);
   startUps(kSizes[0], warm, 1);  // fills the cache
   const auto warmRuns = startUps(kSizes[0], warm, kStartUpRuns);
-  const auto largeRun = startUps(kSizes[1], warm, 1);
+  // Memory at each size, each in a fresh process (the loop runs hold the floors' buffers too).
+  std::vector<std::map<std::string, double>> memoryRuns{warmRuns.back()};
+  for (std::size_t i = 1; i < std::size(kSizes); ++i) {
+    memoryRuns.push_back(startUps(kSizes[i], warm, 1)[0]);
+  }
   QDir(cacheDir).removeRecursively();
 
   auto pick = [](const std::vector<std::map<std::string, double>>& runs, const char* key) {
@@ -181,7 +185,6 @@ void report(int segments, int ticks) {
   const Range box = pick(coldRuns, "box");
   const Range firstCold = pick(coldRuns, "first");
   const Range firstWarm = pick(warmRuns, "first");
-  const double peaks[] = {pick(warmRuns, "peak").high, largeRun[0].at("peak")};
 
   const char* const server = xServer.isEmpty() ? "" : " (and the X server)";
   for (std::size_t k = 0; k < loops.size(); ++k) {
@@ -240,7 +243,6 @@ void report(int segments, int ticks) {
     ratio("default path / floor of one sample, paced", "paced", "pacedone");
     ratio("edges smoothed / floor of one sample, paced", "pacedsmoothed", "pacedone");
     ratio("four samples / floor of one sample, paced", "pacedfour", "pacedone");
-    row("anonymous resident memory, default path, MB", "%.1f", "anonymous");
     row("program at 4 samples, unpaced: frames/s", "%.0f", "fps");
     row("floor, resolved, unpaced: frames/s", "%.0f", "rfps");
     row("floor, 4-sample window, unpaced: frames/s", "%.0f", "floorfps");
@@ -259,23 +261,29 @@ void report(int segments, int ticks) {
     row("program with the chosen samples, unpaced: frames/s", "%.0f", "chosenfps");
     row("program with the chosen samples, processor ms a frame, all threads", "%.2f", "chosencpu");
   }
-  std::printf("\n| memory | 651 x 291 | 1280 x 720 |\n|---|---|---|\n");
-  std::printf("| peak resident memory after %d ticks | %.1f MB | %.1f MB |\n", kFlightTicks,
-              peaks[0], peaks[1]);
-  std::printf("| resident after %d ticks: Mesa and LLVM libraries | %.1f MB | %.1f MB |\n",
-              kFlightTicks, warmRuns.back().at("mesa"), largeRun[0].at("mesa"));
-  const std::pair<const char*, const char*> kinds[] = {{"Qt libraries", "qt"},
+  std::printf("\n| memory, default path |");
+  for (QSize size : kSizes) {
+    std::printf(" %d x %d |", size.width(), size.height());
+  }
+  std::printf("\n|---|");
+  for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+    std::printf("---|");
+  }
+  std::printf("\n");
+  const std::pair<const char*, const char*> kinds[] = {{"peak resident memory", "peak"},
+                                                       {"Mesa and LLVM libraries", "mesa"},
+                                                       {"Qt libraries", "qt"},
                                                        {"other libraries", "libraries"},
                                                        {"font files", "fonts"},
                                                        {"shared memory", "shared"},
                                                        {"anonymous and heap", "anonymous"},
                                                        {"the program file", "program"}};
   for (const auto& [name, key] : kinds) {
-    auto value = [&](const std::map<std::string, double>& run) {
-      return run.count(key) != 0 ? run.at(key) : 0.0;
-    };
-    std::printf("| resident after %d ticks: %s | %.1f MB | %.1f MB |\n", kFlightTicks, name,
-                value(warmRuns.back()), value(largeRun[0]));
+    std::printf("| resident after %d ticks: %s |", kFlightTicks, name);
+    for (const auto& run : memoryRuns) {
+      std::printf(" %.1f MB |", run.count(key) != 0 ? run.at(key) : 0.0);
+    }
+    std::printf("\n");
   }
   std::printf("\n| start-up (651 x 291), median (min - max) of %d runs | ms |\n|---|---|\n",
               kStartUpRuns);
