@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -267,6 +269,66 @@ struct Renderer::Impl {
     }
   }
 
+  /// The pixels (OpenGL's, from the bottom row) within which the boxes' edges, as this
+  /// frame's clip transforms place them and cut at the near plane, and their neighbours lie.
+  QRect edgeReach(QSize devicePixels) const {
+    float left = std::numeric_limits<float>::max();
+    float bottom = left;
+    float right = std::numeric_limits<float>::lowest();
+    float top = right;
+    auto add = [&](const glm::vec4& clip) {
+      const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(devicePixels.width());
+      const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(devicePixels.height());
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::min(bottom, y);
+      top = std::max(top, y);
+    };
+    for (const glm::mat4& transform : clipFromBox) {
+      std::array<glm::vec4, 8> corners;
+      for (int c = 0; c < 8; ++c) {
+        corners[static_cast<std::size_t>(c)] =
+            transform * glm::vec4((c & 1) != 0 ? 0.5f : -0.5f, (c & 2) != 0 ? 0.5f : -0.5f,
+                                  (c & 4) != 0 ? 0.5f : -0.5f, 1.0f);
+      }
+      // The box's twelve edges: corners that differ in one axis.
+      for (int a = 0; a < 8; ++a) {
+        for (const int axis : {1, 2, 4}) {
+          if ((a & axis) != 0) {
+            continue;
+          }
+          glm::vec4 p = corners[static_cast<std::size_t>(a)];
+          glm::vec4 q = corners[static_cast<std::size_t>(a | axis)];
+          const float dp = p.z + p.w;
+          const float dq = q.z + q.w;
+          if (dp < 0 && dq < 0) {
+            continue;
+          }
+          if (dp < 0) {
+            p = glm::mix(p, q, dp / (dp - dq));
+          } else if (dq < 0) {
+            q = glm::mix(q, p, dq / (dq - dp));
+          }
+          if (p.w <= 0 || q.w <= 0) {
+            return QRect(QPoint(0, 0), devicePixels);  // on the eye: all of the view
+          }
+          add(p);
+          add(q);
+        }
+      }
+    }
+    if (left > right) {
+      return {};
+    }
+    // A pixel's margin and one of rounding.
+    const QRect all(QPoint(0, 0), devicePixels);
+    return QRect(
+               QPoint(static_cast<int>(std::floor(left)) - 2,
+                      static_cast<int>(std::floor(bottom)) - 2),
+               QPoint(static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(top)) + 2))
+        .intersected(all);
+  }
+
   /// Draws `view` into the framebuffer `target` (with depth) at `devicePixels`: with more
   /// than one sample into `multisample`, resolved; with one straight into `target`, then,
   /// unless `plain`, the boxes' edges smoothed from a copy in `picture`.
@@ -294,11 +356,17 @@ struct Renderer::Impl {
       return;
     }
     fit(picture, devicePixels, 1);
+    // The copy is a pass over every pixel it takes, as dear as the scene's own: only the
+    // part of the view the boxes' edges can reach is copied (the sky above them is not).
+    const QRect reach = edgeReach(devicePixels);
+    if (reach.isEmpty()) {
+      return;
+    }
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture->handle());
-    gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
-                          devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+    gl->glBlitFramebuffer(reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1,
+                          reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
     // Every box's edges from the clip transforms draw just loaded, each a line over the
     // pixels it crosses; only those the depth test finds in sight change.
