@@ -15,28 +15,21 @@ flat out vec2 gAlong;  // the edge's direction, pixels
 const float kSlopePixels = 1.5;
 const float kLeastDepth = 2.0e-6;
 
-vec3 window(vec4 clip) {
-  return vec3((clip.xy / clip.w * 0.5 + 0.5) * uPixels, clip.z / clip.w * 0.5 + 0.5);
-}
+vec2 window(vec4 clip) { return (clip.xy / clip.w * 0.5 + 0.5) * uPixels; }
 
 void main() {
   vec4 c[3] = vec4[](gl_in[0].gl_Position, gl_in[1].gl_Position, gl_in[2].gl_Position);
   // Facing from the homogeneous corners: right whichever side of the eye they lie on.
   // Front faces turn clockwise on the view.
-  if (determinant(mat3(c[0].xyw, c[1].xyw, c[2].xyw)) >= 0.0) {
+  mat3 corners = mat3(c[0].xyw, c[1].xyw, c[2].xyw);
+  if (determinant(corners) >= 0.0) {
     return;
   }
-  // The depth slope of the face, where all of it lies ahead of the eye.
-  float bias = kLeastDepth;
-  if (c[0].w > 0.0 && c[1].w > 0.0 && c[2].w > 0.0) {
-    vec3 a = window(c[0]);
-    vec3 b = window(c[1]);
-    vec3 d = window(c[2]);
-    vec3 n = cross(b - a, d - a);
-    if (abs(n.z) > 1.0e-12) {
-      bias += kSlopePixels * (abs(n.x) + abs(n.y)) / abs(n.z);
-    }
-  }
+  // The face's depth slope on the view, from the same homogeneous corners (valid for a face
+  // that reaches behind the eye, as the runway does): z = r . (x, y, w) on the face's
+  // plane, so its depth changes by r.x and r.y over the view's width and height.
+  vec3 r = vec3(c[0].z, c[1].z, c[2].z) * inverse(corners);
+  float bias = kLeastDepth + kSlopePixels * (abs(r.x) / uPixels.x + abs(r.y) / uPixels.y);
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
     vec3 step = abs(vCorner[j] - vCorner[i]);
@@ -56,8 +49,8 @@ void main() {
     } else if (dq < 0.0) {
       q = mix(q, p, dq / (dq - dp));
     }
-    vec2 from = window(p).xy;
-    vec2 along = window(q).xy - from;
+    vec2 from = window(p);
+    vec2 along = window(q) - from;
     if (dot(along, along) < 1.0e-8) {
       continue;
     }

@@ -616,13 +616,16 @@ TEST_F(SmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
 // its far edges must still pass the depth test from the pixels whose centres lie on it.
 class GrazingSmoothingTest : public SmoothingTest {
  protected:
+  /// Where the slab's centre lies ahead of the eye; it is 60 long.
+  virtual float slabCentre() const { return 35; }
+
   void SetUp() override {
     root.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
     camera = &root.CreateFrame(root.SceneFrame());
     scene::Mesh& slab = root.CreateBox(6, 0.2f, 60);
     slab.GetFace(4).SetColorRGB(0.9f, 0.9f, 0.9f);
     scene::Frame& frame = root.CreateFrame(root.SceneFrame());
-    frame.SetPosition(nullptr, 0.5f, -1.5f, 35);
+    frame.SetPosition(nullptr, 0.5f, -1.5f, slabCentre());
     frame.AddRotation(scene::Combine::Before, 0, 1, 0, 0.15f);
     frame.AddVisual(slab);
   }
@@ -635,6 +638,62 @@ TEST_F(GrazingSmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdg
   const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
   EXPECT_GT(one, 20.0);
   EXPECT_LT(smoothed, 0.25 * one) << "one sample " << one;
+}
+
+/// Checks that every pixel of `smoothed` lies, channel by channel, within what `one` shows
+/// around it: smoothing only blends a pixel with its neighbours.
+void expectBlendsOfNeighbours(const QImage& one, const QImage& smoothed) {
+  int outside = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      std::array<int, 3> low{255, 255, 255};
+      std::array<int, 3> high{0, 0, 0};
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const QRgb c = one.pixel(std::clamp(x + dx, 0, one.width() - 1),
+                                   std::clamp(y + dy, 0, one.height() - 1));
+          const std::array<int, 3> v{qRed(c), qGreen(c), qBlue(c)};
+          for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], v[k]);
+            high[k] = std::max(high[k], v[k]);
+          }
+        }
+      }
+      const QRgb c = smoothed.pixel(x, y);
+      const std::array<int, 3> v{qRed(c), qGreen(c), qBlue(c)};
+      for (std::size_t k = 0; k < 3; ++k) {
+        outside += v[k] < low[k] - 1 || v[k] > high[k] + 1 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SmoothingTest, EverySmoothedPixelIsABlendOfItsNeighbours) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  expectBlendsOfNeighbours(renderer.grab(view(), kSize, 1, false), renderer.grab(view(), kSize, 1));
+}
+
+// The slab reaching from behind the eye: its edges are cut at the near plane.
+class NearGrazingSmoothingTest : public GrazingSmoothingTest {
+ protected:
+  float slabCentre() const override { return 25; }
+};
+
+TEST_F(NearGrazingSmoothingTest, EverySmoothedPixelIsABlendOfItsNeighbours) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  expectBlendsOfNeighbours(renderer.grab(view(), kSize, 1, false), renderer.grab(view(), kSize, 1));
+}
+
+// Its long edges are smoothed too (its one-pixel sides, where two edges cross a pixel, are
+// not: the error stays a third of one sample's).
+TEST_F(NearGrazingSmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const double one = edgeError(renderer.grab(view(), kSize, 1, false));
+  const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
+  EXPECT_GT(one, 20.0);
+  EXPECT_LT(smoothed, one / 3) << "one sample " << one;
 }
 
 // Away from the edges the smoothing changes nothing: the faces keep their colours exactly.
