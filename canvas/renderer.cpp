@@ -373,6 +373,8 @@ struct Renderer::Impl {
     gl->glDepthFunc(GL_LEQUAL);
     gl->glDepthMask(GL_FALSE);
     gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     edgePass->bind();
     gl->glUniform2f(edgePixels, static_cast<float>(devicePixels.width()),
                     static_cast<float>(devicePixels.height()));
@@ -382,6 +384,7 @@ struct Renderer::Impl {
     gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount,
                               static_cast<GLsizei>(kept.boxes().size()));
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glDisable(GL_BLEND);
     gl->glDepthMask(GL_TRUE);
     check("smoothing the boxes' edges");
   }

@@ -3,7 +3,8 @@
 // The edge pass: a pixel an edge crosses takes, of the neighbour across the edge, the share
 // of its area that lies across it. The edge is straight through the pixel, so that share is
 // half a pixel less the distance from the pixel's centre to the edge along the column (or
-// row) it crosses; the picture's linear filtering blends the two pixels by it.
+// row) it crosses; the neighbour's colour is blended over the pixel by it, so that a pixel
+// that two edges cross (a face a pixel thin) takes from both neighbours.
 uniform sampler2D uPicture;  // the view drawn with one sample
 flat in vec2 gFrom;
 flat in vec2 gAlong;
@@ -17,6 +18,7 @@ void main() {
   if (share <= 0.0) {
     discard;
   }
-  vec2 across = (alongX ? vec2(0.0, 1.0) : vec2(1.0, 0.0)) * (off > 0.0 ? -share : share);
-  fragColor = vec4(textureLod(uPicture, (p + across) / vec2(textureSize(uPicture, 0)), 0.0).rgb, 1.0);
+  ivec2 across = (alongX ? ivec2(0, 1) : ivec2(1, 0)) * (off > 0.0 ? -1 : 1);
+  ivec2 neighbour = clamp(ivec2(p) + across, ivec2(0), textureSize(uPicture, 0) - 1);
+  fragColor = vec4(texelFetch(uPicture, neighbour, 0).rgb, share);
 }

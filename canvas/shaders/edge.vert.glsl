@@ -1,13 +1,16 @@
 #version 330 core
 // SPDX-License-Identifier: MIT
 // The edge pass: each box's corners in clip space, from the same instance attributes as the
-// boxes' own draw, and where the corner lies on the unit box, which tells the geometry
-// shader a face's edges from the diagonal of its two triangles. The renderer defines
+// boxes' own draw, where the corner lies on the unit box, which tells the geometry shader a
+// face's edges from the diagonal of its two triangles, and the box's clip transform, with
+// which it finds whether the face across each edge faces the camera too. The renderer defines
 // CLIP_FROM_BOX after the version line.
 layout(location = 0) in vec3 aPosition;
 layout(location = CLIP_FROM_BOX) in mat4 aClipFromBox;
 out vec3 vCorner;
+out mat4 vClipFromBox;
 void main() {
   vCorner = aPosition;
+  vClipFromBox = aClipFromBox;
   gl_Position = aClipFromBox * vec4(aPosition, 1.0);
 }
