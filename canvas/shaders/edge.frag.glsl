@@ -8,6 +8,8 @@
 uniform sampler2D uPicture;  // the view drawn with one sample
 flat in vec2 gFrom;
 flat in vec2 gAlong;
+flat in float gFaceSide;
+flat in vec3 gFaceColor;
 out vec4 fragColor;
 void main() {
   vec2 p = gl_FragCoord.xy;
@@ -17,6 +19,12 @@ void main() {
   float share = 0.5 - abs(off);
   if (share <= 0.0) {
     discard;
+  }
+  if (sign(off) != gFaceSide) {
+    // The centre lies off the face: what lies across the edge is the face itself, even
+    // where it is too thin for any pixel's centre.
+    fragColor = vec4(gFaceColor, share);
+    return;
   }
   ivec2 across = (alongX ? ivec2(0, 1) : ivec2(1, 0)) * (off > 0.0 ? -1 : 1);
   ivec2 neighbour = clamp(ivec2(p) + across, ivec2(0), textureSize(uPicture, 0) - 1);

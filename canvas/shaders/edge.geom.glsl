@@ -10,9 +10,12 @@ layout(triangles) in;
 layout(line_strip, max_vertices = 4) out;
 in vec3 vCorner[];
 in mat4 vClipFromBox[];
+flat in vec3 vColor[];
 uniform vec2 uPixels;  // the view's size
 flat out vec2 gFrom;   // one end of the edge, pixels
 flat out vec2 gAlong;  // the edge's direction, pixels
+flat out float gFaceSide;   // the sign of the fragment shader's offset on the face's side
+flat out vec3 gFaceColor;
 // How far toward the camera an edge is drawn: this many pixels of its face's depth slope,
 // and at least this depth (of 0 to 1).
 const float kSlopePixels = 1.5;
@@ -82,12 +85,20 @@ void main() {
     if (dot(along, along) < 1.0e-8) {
       continue;
     }
+    // A point of the face just inside the edge, from the corner off it, tells its side.
+    vec2 inside = window(mix(0.5 * (p + q), c[3 - i - j], 1.0e-3)) - from;
+    float side = abs(along.x) >= abs(along.y) ? inside.y - inside.x * along.y / along.x
+                                              : inside.x - inside.y * along.x / along.y;
+    gFaceSide = sign(side);
+    gFaceColor = vColor[0];
     gFrom = from;
     gAlong = along;
     gl_Position = vec4(p.xy, p.z - 2.0 * bias * p.w, p.w);
     EmitVertex();
     gFrom = from;
     gAlong = along;
+    gFaceSide = sign(side);
+    gFaceColor = vColor[0];
     gl_Position = vec4(q.xy, q.z - 2.0 * bias * q.w, q.w);
     EmitVertex();
     EndPrimitive();
