@@ -386,7 +386,8 @@ void RMCanvas::Update() {
     // rasteriser's), which many cores hide from the wall clock.
     const bool ownClock = impl_->options.tickClock && !impl_->options.processorClock;
     const SampleChoice::Seconds wall = *work;
-    impl_->choice->frameWorked(ownClock || !counted ? wall : std::max(wall, processorWork));
+    impl_->choice->frameWorked(
+        ownClock || !counted ? wall : std::max(wall, kProcessorWeight * processorWork));
   }
 }
 

@@ -64,6 +64,12 @@ class SampleChoice {
   std::vector<double> window_;
 };
 
+/// How much more a frame's processor time (all threads) weighs than its wall time when the
+/// canvas hands the choice a frame's work: a count is kept while its processor time stays
+/// within kFitShare / kProcessorWeight (60 %) of the interval, so four samples stay where
+/// they are cheap (the design size) and not where they cost most of a core.
+inline constexpr double kProcessorWeight = 4.0 / 3.0;
+
 /// Processor time a frame of one sample with its edges smoothed takes Mesa's software
 /// rasteriser, milliseconds of a core a megapixel (measured: docs/performance.md).
 inline constexpr double kSmoothedMsPerMegapixel = 5.0;
