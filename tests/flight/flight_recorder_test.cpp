@@ -4,6 +4,8 @@
 #include "base/error.h"
 #include "flight/flight_record.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -32,18 +34,10 @@ FinalState finalAt(std::uint64_t ticks) {
   return state;
 }
 
-class Folder {
+/// A folder of the test's own, removed with what it holds.
+class Folder : public TemporaryFolder {
  public:
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/recorder-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  Folder() : TemporaryFolder("recorder") {}
 };
 
 std::string contents(const std::string& path) {

@@ -3,6 +3,8 @@
 
 #include "input/key_table.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,17 +42,10 @@ struct Flight {
   FlightStep step{root, camera};
 };
 
-class Folder {
+/// A folder of the test's own, removed with what it holds.
+class Folder : public TemporaryFolder {
  public:
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/session-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  Folder() : TemporaryFolder("session") {}
 };
 
 /// Flies a flight with every kind of event, recorded into `path`.

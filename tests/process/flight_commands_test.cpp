@@ -2,6 +2,8 @@
 // The recorded flight read without a window: --check, --track and --plot on files.
 #include "process/flight_commands.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,24 +21,10 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-/// A directory of the test's own, removed with what it holds.
-class Folder {
+/// A folder of the test's own, removed with what it holds.
+class Folder : public TemporaryFolder {
  public:
-  Folder() {
-    std::string pattern =
-        std::filesystem::temp_directory_path().string() + "/flight-commands-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name, const std::string& text) const {
-    const std::string path = path_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  Folder() : TemporaryFolder("flight-commands") {}
 };
 
 struct Outcome {

@@ -3,6 +3,8 @@
 
 #include "base/error.h"
 
+#include "tests/support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,18 +21,10 @@ namespace tarvolo {
 
 namespace {
 
-class Folder {
+/// A folder of the test's own, removed with what it holds.
+class Folder : public TemporaryFolder {
  public:
-  Folder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/state-XXXXXX";
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  Folder() : TemporaryFolder("state") {}
 };
 
 /// Sets an environment variable for the test's time, as it was before afterwards.
