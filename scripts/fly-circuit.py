@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Flies one circuit in the real program as a player would, reading only what it shows: its
 # readouts (Alt:, Z:, X:, Thrust:, Climb:, Heading:) and its touchdown message through AT-SPI,
-# and pressing keys as a person holds them (xdotool keydown/keyup, or wtype on Wayland).
+# and pressing keys as a person holds them (xdotool keydown/keyup).
 # It takes off, climbs to 8 units, turns back left past z 850, lines up on the centre line
 # (x -17.5, heading 180), comes down and prints the touchdown message. Exit status 0 for a
 # touchdown on the runway, 1 for one off it or none, 2 when the program cannot be flown.
@@ -10,10 +10,11 @@
 # scripts/fly-circuit.py [BINARY]   starts BINARY (default build/tarvolo) on a private Xvfb
 #   under openbox in a D-Bus session of its own (LIBGL_ALWAYS_SOFTWARE=1), dismisses the
 #   start-up box with Return, flies, and stops all it started.
-# scripts/fly-circuit.py --attach [--wtype]   flies a program already running in this
-#   session (DISPLAY or WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, started with
+# scripts/fly-circuit.py --attach   flies a program already running in this X session
+#   (DISPLAY, DBUS_SESSION_BUS_ADDRESS, started with
 #   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, start-up box dismissed, the view focused).
-# Needs at-spi2-core, python3-gi, dbus-x11, xdotool (or wtype), Xvfb and openbox.
+# Needs at-spi2-core, python3-gi, dbus-x11, xdotool, xprop, Xvfb and openbox. Not Wayland:
+# wtype makes a new virtual keyboard each call and drops keys sent in its first ~0.4 s.
 import math
 import os
 import shutil
@@ -118,17 +119,12 @@ class Readouts:
 class Keys:
     """Holds and releases keys as a person would: one at a time."""
 
-    def __init__(self, wtype):
-        self.wtype = wtype
+    def __init__(self):
         self.held = None
         self.release_at = 0.0
 
     def _send(self, down, key):
-        if self.wtype:
-            cmd = ["wtype", "-P" if down else "-p", key]
-        else:
-            cmd = ["xdotool", "keydown" if down else "keyup", key]
-        subprocess.run(cmd, check=True)
+        subprocess.run(["xdotool", "keydown" if down else "keyup", key], check=True)
 
     def down(self, key, seconds=None):
         self.up()
@@ -260,8 +256,9 @@ class Pilot:
                 self.next_pitch_key = now + 0.1
 
 
-def start_program(binary, scratch):
-    """Xvfb, openbox, a D-Bus session and the program; returns the processes to stop."""
+def start_program(binary, scratch, procs):
+    """Xvfb, openbox, a D-Bus session and the program, each added to procs (to stop) as it
+    starts, the session's bus as a pid; returns the program."""
     # A display of its own, well above the ones tests pick from 0 up.
     for number in range(157, 200):
         if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
@@ -283,7 +280,7 @@ def start_program(binary, scratch):
     os.environ.update(XDG_RUNTIME_DIR=runtime, LIBGL_ALWAYS_SOFTWARE="1",
                       QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     os.environ.pop("WAYLAND_DISPLAY", None)
-    procs = [xvfb]
+    procs.append(xvfb)
     procs.append(subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL))
     # A window mapped while openbox starts may never be managed, nor shown: wait for it.
@@ -300,7 +297,7 @@ def start_program(binary, scratch):
         if "=" in line and not line.startswith("export"):
             key, _, value = line.rstrip(";").partition("=")
             os.environ[key] = value.strip("'")
-    bus_pid = int(os.environ["DBUS_SESSION_BUS_PID"])
+    procs.append(int(os.environ["DBUS_SESSION_BUS_PID"]))
     program = subprocess.Popen([binary], stdout=open(os.path.join(scratch, "program.log"), "w"),
                                stderr=subprocess.STDOUT)
     procs.append(program)
@@ -317,28 +314,29 @@ def start_program(binary, scratch):
     subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False)
     time.sleep(0.3)
     subprocess.run(["xdotool", "key", "Return"], check=True)
-    return procs, bus_pid, program
+    return program
 
 
 def main():
     args = sys.argv[1:]
     attach = "--attach" in args
-    wtype = "--wtype" in args
     rest = [a for a in args if not a.startswith("--")]
     binary = rest[0] if rest else os.path.join(ROOT, "build", "tarvolo")
-    procs, bus_pid, program, scratch = [], None, None, None
+    procs, program, scratch = [], None, None
     try:
         if not attach:
             scratch = tempfile.mkdtemp(prefix="fly-circuit.")
-            procs, bus_pid, program = start_program(binary, scratch)
+            program = start_program(binary, scratch, procs)
+        flown = time.time()
         readouts = Readouts()
         time.sleep(0.5)
-        keys = Keys(wtype)
+        keys = Keys()
         message, v = Pilot(readouts, keys).fly()
         if not message:
             log("no touchdown; last readouts:", v)
             return 1
-        log("touchdown:", message.replace("\n", " / "))
+        log(f"touchdown {time.time() - flown:.0f} s after the start-up box:",
+            message.replace("\n", " / "))
         log(f"at x {v['X']}, z {v['Z']}, heading {v['Heading']}")
         return 0 if message.startswith("On the runway") else 1
     except (RuntimeError, GLib.Error, subprocess.CalledProcessError) as error:
@@ -352,11 +350,11 @@ def main():
             except subprocess.TimeoutExpired:
                 program.kill()
         for p in reversed(procs):
-            if p.poll() is None:
+            if isinstance(p, int):
+                os.kill(p, 15)
+            elif p.poll() is None:
                 p.terminate()
                 p.wait()
-        if bus_pid:
-            os.kill(bus_pid, 15)
         if scratch:
             shutil.rmtree(scratch, ignore_errors=True)
 
