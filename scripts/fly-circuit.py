@@ -13,8 +13,8 @@
 # scripts/fly-circuit.py --attach   flies a program already running in this X session
 #   (DISPLAY, DBUS_SESSION_BUS_ADDRESS, started with
 #   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, start-up box dismissed, the view focused).
-# Needs at-spi2-core, python3-gi, dbus-x11, xdotool, xprop, Xvfb and openbox. Not Wayland:
-# wtype makes a new virtual keyboard each call and drops keys sent in its first ~0.4 s.
+# Needs at-spi2-core, python3-gi, dbus, xdotool, xprop, Xvfb and openbox. Not Wayland: wtype
+# makes a new virtual keyboard each call and drops keys sent in its first ~0.4 s.
 import math
 import os
 import shutil
@@ -291,13 +291,11 @@ def start_program(binary, scratch, procs):
             break
         time.sleep(0.1)
     time.sleep(0.5)
-    out = subprocess.run(["dbus-launch", "--sh-syntax"], capture_output=True, text=True,
-                         check=True).stdout
-    for line in out.splitlines():
-        if "=" in line and not line.startswith("export"):
-            key, _, value = line.rstrip(";").partition("=")
-            os.environ[key] = value.strip("'")
-    procs.append(int(os.environ["DBUS_SESSION_BUS_PID"]))
+    bus = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                          "--print-pid=1"], capture_output=True, text=True, check=True)
+    address, pid = bus.stdout.split()
+    procs.append(int(pid))
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = address
     program = subprocess.Popen([binary], stdout=open(os.path.join(scratch, "program.log"), "w"),
                                stderr=subprocess.STDOUT)
     procs.append(program)
