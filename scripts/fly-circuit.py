@@ -308,7 +308,8 @@ def start_program(binary, scratch, procs):
             break
         time.sleep(0.1)
     if not box:
-        raise RuntimeError("no start-up box; the program wrote: " + open(os.path.join(scratch, "program.log")).read()[-500:])
+        with open(os.path.join(scratch, "program.log")) as written:
+            raise RuntimeError("no start-up box; the program wrote: " + written.read()[-500:])
     subprocess.run(["xdotool", "windowactivate", "--sync", box], check=False)
     time.sleep(0.3)
     subprocess.run(["xdotool", "key", "Return"], check=True)
