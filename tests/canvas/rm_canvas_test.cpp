@@ -8,6 +8,8 @@
 #include "tests/support/shell_commands.h"
 #include "tests/support/test_environment.h"
 
+#include "tests/support/scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -33,6 +35,8 @@
 
 namespace canvas {
 namespace {
+
+using tarvolo::ScopedEnvironment;
 
 // Matrix entries after one single-precision rotation; colour channels 0 to 255 after the
 // 8-bit rounding of the framebuffer.
@@ -199,34 +203,6 @@ TEST(RMCanvas, ContextIsOpenGL33Core) {
   EXPECT_EQ(format.profile(), QSurfaceFormat::CoreProfile);
   EXPECT_GE(format.depthBufferSize(), 24);
 }
-
-/// Sets an environment variable for the life of the object, then puts back what was there.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 struct SamplesRow {
   const char* name;

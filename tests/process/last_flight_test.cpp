@@ -5,6 +5,8 @@
 
 #include "tests/support/temporary_folder.h"
 
+#include "tests/support/scoped_environment.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,31 +29,7 @@ class Folder : public TemporaryFolder {
   Folder() : TemporaryFolder("state") {}
 };
 
-/// Sets an environment variable for the test's time, as it was before afterwards.
-class Variable {
- public:
-  Variable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      old_ = old;
-    }
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~Variable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using Variable = ScopedEnvironment;
 
 TEST(LastFlightFolder, IsInTheStateHomeAndTheUsersAlone) {
   const Folder folder;
