@@ -735,7 +735,8 @@ TEST_F(FrmMainTest, PAndPausePauseTheFlightDrawingOnceThenWaitingForEvents) {
   ASSERT_TRUE(form->startUp());
   canvas::RMCanvas& canvas = form->canvasControl();
   form->state().thrust = 0.5;
-  ASSERT_TRUE(form->tick());
+  // Seen and drawn first: a slow build (the sanitizers') may not yet have the view exposed.
+  ASSERT_TRUE(tickUntil(*form, [&] { return canvas.seen() && canvas.framesRendered() > 0; }));
   int width = 700;
   for (const Qt::Key key : {Qt::Key_P, Qt::Key_Pause}) {
     SCOPED_TRACE(QTest::toString(key));
