@@ -80,12 +80,12 @@ std::vector<FloorVertex> floorScene() {
 
 }  // namespace
 
-Floor::Floor(QSize pixels, QPoint place, bool windowSamples) : size(pixels) {
+Floor::Floor(QSize pixels, QPoint place, FloorKind kind) : size(pixels) {
   host.move(place);
   host.resize(size);
   window->setSurfaceType(QSurface::OpenGLSurface);
   QSurfaceFormat format = canvas::Renderer::requestedFormat(false);
-  format.setSamples(windowSamples ? 4 : 0);
+  format.setSamples(kind == FloorKind::FourSampleWindow ? 4 : 0);
   window->setFormat(format);
   QWidget* container = QWidget::createWindowContainer(window, &host);
   container->setGeometry(QRect(QPoint(0, 0), size));
@@ -121,7 +121,7 @@ Floor::Floor(QSize pixels, QPoint place, bool windowSamples) : size(pixels) {
         reinterpret_cast<const void*>(at == 0 ? offsetof(FloorVertex, position)
                                               : offsetof(FloorVertex, color)));
   }
-  if (!windowSamples) {
+  if (kind == FloorKind::Resolved) {
     multisampled = std::make_unique<QOpenGLFramebufferObject>(size, fourSamples());
   }
 }

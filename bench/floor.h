@@ -25,10 +25,14 @@
 
 namespace bench {
 
+/// How a floor draws: into a window of four samples, the driver resolving them as it
+/// presents (the canvas's earlier way, kept for the comparison); into a four-sample
+/// framebuffer resolved into the window, as the canvas draws four samples; or one sample
+/// straight into the window, the cost that smoothing the edges is judged against.
+enum class FloorKind { FourSampleWindow, Resolved, OneSample };
+
 /// The same-scene floor in a window of the canvas's kind: a native OpenGL window in a
-/// widget container. `windowSamples`: four, the driver resolving them as it presents (the
-/// canvas's earlier way, kept for the comparison); or none, drawn into a four-sample
-/// framebuffer and resolved into the window, as the canvas draws.
+/// widget container, drawn as `kind` says.
 struct Floor {
   QWidget host;
   QWindow* window = new QWindow;
@@ -42,7 +46,7 @@ struct Floor {
   GLsizei vertexCount = 0;
   QSize size;
 
-  Floor(QSize pixels, QPoint place, bool windowSamples);
+  Floor(QSize pixels, QPoint place, FloorKind kind);
 
   int triangles() const { return vertexCount / 3; }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,8 +29,10 @@ void loopRun(QSize size, int segments, int ticks) {
   auto form = startProgram(size, [] {}, false, 4);
   pressHome(*form);
   const QPoint below(0, form->frameGeometry().bottom() + 20);
-  Floor floorWindow(size, below, true);
-  Floor floorResolved(size, below + QPoint(0, size.height() + 40), false);
+  std::optional<Floor> window;
+  window.emplace(size, below, FloorKind::FourSampleWindow);
+  Floor& floorWindow = *window;
+  Floor floorResolved(size, below + QPoint(0, size.height() + 40), FloorKind::Resolved);
   canvas::RMCanvas& canvas = form->canvasControl();
   std::array<std::function<void()>, 3> frames{
       [&] { tickOrThrow(*form); },
@@ -97,6 +100,23 @@ void loopRun(QSize size, int segments, int ticks) {
   };
   const Segment pacedResolved = pacedFloor(floorResolved);
   const Segment pacedWindow = pacedFloor(floorWindow);
+  // The floor of one sample (where the four-sample window was), the cost smoothing is
+  // judged against, and the program paced with each count fixed: the candidates.
+  window.reset();
+  Floor floorOne(size, below, FloorKind::OneSample);
+  measure(kWarmUpTicks, [&] { floorOne.frame(pacedCanvas.CameraFrame(), pacedCanvas.Viewport()); });
+  const Segment pacedOne = pacedFloor(floorOne);
+  pacedForm.reset();
+  auto pacedFixed = [&](int count) {
+    auto fixed = startProgram(size, [] {}, true, count);
+    fixed->move(where);
+    pressHome(*fixed);
+    auto tick = [&] { tickOrThrow(*fixed); };
+    measure(kWarmUpTicks, tick);
+    return measure(kPacedTicks, tick);
+  };
+  const Segment pacedFour = pacedFixed(4);
+  const Segment pacedSmoothed = pacedFixed(1);
 
   std::string line = "LOOP";
   auto put = [&](const std::string& key, const char* format, double value) {
@@ -137,6 +157,13 @@ void loopRun(QSize size, int segments, int ticks) {
   put("pacedrrate", "%.1f", pacedResolved.frames / pacedResolved.wallSeconds);
   put("pacedfloor", "%.3f", share(pacedWindow));
   put("pacedfloorrate", "%.1f", pacedWindow.frames / pacedWindow.wallSeconds);
+  put("pacedone", "%.3f", share(pacedOne));
+  put("pacedonerate", "%.1f", pacedOne.frames / pacedOne.wallSeconds);
+  put("pacedfour", "%.3f", share(pacedFour));
+  put("pacedfourrate", "%.1f", pacedFour.frames / pacedFour.wallSeconds);
+  put("pacedsmoothed", "%.3f", share(pacedSmoothed));
+  put("pacedsmoothedrate", "%.1f", pacedSmoothed.frames / pacedSmoothed.wallSeconds);
+
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
 }

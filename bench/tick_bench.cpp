@@ -26,6 +26,7 @@
 // file, which chooses among the three by the arguments.
 #include "bench/loop_run.h"
 #include "bench/measuring.h"
+#include "bench/quality_run.h"
 #include "bench/report.h"
 #include "bench/sound_run.h"
 #include "bench/start_up_run.h"
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
       bench::loopRun(bench::parseSize(args[1]), args[2].toInt(), args[3].toInt());
       return 0;
     }
+    if (!args.isEmpty() && args[0] == QStringLiteral("--quality") && args.size() == 1) {
+      bench::qualityRun();  // the smoothing's quality against 16 samples
+      return 0;
+    }
     if (!args.isEmpty() && args[0] == QStringLiteral("--sound") && args.size() == 1) {
       bench::soundRun();  // the sound's row alone
       return 0;
@@ -60,6 +65,10 @@ int main(int argc, char** argv) {
     }
     bench::report(segments, ticks);
     bench::soundRun();
+    std::printf(
+        "\nSmoothing: each way against a 16-sample supersampled picture (tick_bench "
+        "--quality); mean error a channel over the edge pixels, 0 to 255\n\n");
+    bench::qualityRun();
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tick_bench: %s\n", e.what());

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -140,6 +142,11 @@ struct Renderer::Impl {
   // The view's own multisample picture, resolved into the window at each frame; only while
   // the view is drawn with more than one sample.
   std::unique_ptr<QOpenGLFramebufferObject> multisampled;
+  // A copy of the view drawn with one sample, which the edge pass reads; only while the
+  // view is drawn with one sample.
+  std::unique_ptr<QOpenGLFramebufferObject> single;
+  std::unique_ptr<QOpenGLShaderProgram> edgePass;
+  GLint edgePixels = -1;
   int drawnSamples = 0;  // read back from the framebuffer the last frame was drawn into
 
   void makeCurrent(QSurface& surface, const char* purpose) {
@@ -205,6 +212,181 @@ struct Renderer::Impl {
     }
     check(std::string("building the ") + name);
     return built;
+  }
+
+  void buildEdgePass() {
+    edgePass = std::make_unique<QOpenGLShaderProgram>();
+    for (const auto& [type, file] : {std::pair{QOpenGLShader::Vertex, "edge.vert.glsl"},
+                                     std::pair{QOpenGLShader::Geometry, "edge.geom.glsl"},
+                                     std::pair{QOpenGLShader::Fragment, "edge.frag.glsl"}}) {
+      if (!edgePass->addShaderFromSourceCode(type, shaderSource(file, false))) {
+        throw Error(std::string("OpenGL: the edge pass's shader ") + file +
+                    " did not compile: " + edgePass->log().toStdString());
+      }
+    }
+    if (!edgePass->link()) {
+      throw Error("OpenGL: the edge pass did not link: " + edgePass->log().toStdString());
+    }
+    if (!edgePass->bind()) {
+      throw Error("OpenGL: the edge pass could not be bound");
+    }
+    edgePixels = edgePass->uniformLocation("uPixels");
+    if (edgePixels < 0) {
+      throw Error("OpenGL: the edge pass has no uniform uPixels");
+    }
+    edgePass->setUniformValue("uPicture", 0);
+    check("building the edge pass");
+  }
+
+  /// `buffer` made anew when it is not `devicePixels` big with `samples` samples (1: a
+  /// picture of colours the edge pass reads, linearly filtered). Throws Error when the driver
+  /// cannot make it.
+  void fit(std::unique_ptr<QOpenGLFramebufferObject>& buffer, QSize devicePixels, int samples) {
+    if (buffer && buffer->size() == devicePixels &&
+        std::max(1, buffer->format().samples()) == std::max(1, samples)) {
+      return;
+    }
+    buffer.reset();  // the old buffers go before the new ones are made
+    QOpenGLFramebufferObjectFormat format = framebufferFormat(samples);
+    if (samples == 1) {
+      format.setAttachment(QOpenGLFramebufferObject::NoAttachment);  // a copy of colours
+    }
+    buffer = std::make_unique<QOpenGLFramebufferObject>(devicePixels, format);
+    if (!buffer->isValid()) {
+      buffer.reset();
+      check("making the view's framebuffer");
+      throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
+                  " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
+                  std::to_string(samples) + " samples (" + driver.toStdString() + ")");
+    }
+    if (samples == 1) {
+      gl->glBindTexture(GL_TEXTURE_2D, buffer->texture());
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+  }
+
+  /// The pixels (OpenGL's, from the bottom row) within which the boxes' edges, as this
+  /// frame's clip transforms place them and cut at the near plane, and their neighbours lie.
+  QRect edgeReach(QSize devicePixels) const {
+    float left = std::numeric_limits<float>::max();
+    float bottom = left;
+    float right = std::numeric_limits<float>::lowest();
+    float top = right;
+    auto add = [&](const glm::vec4& clip) {
+      const float x = (clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(devicePixels.width());
+      const float y = (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(devicePixels.height());
+      left = std::min(left, x);
+      right = std::max(right, x);
+      bottom = std::min(bottom, y);
+      top = std::max(top, y);
+    };
+    for (const glm::mat4& transform : clipFromBox) {
+      std::array<glm::vec4, 8> corners;
+      for (int c = 0; c < 8; ++c) {
+        corners[static_cast<std::size_t>(c)] =
+            transform * glm::vec4((c & 1) != 0 ? 0.5f : -0.5f, (c & 2) != 0 ? 0.5f : -0.5f,
+                                  (c & 4) != 0 ? 0.5f : -0.5f, 1.0f);
+      }
+      // The box's twelve edges: corners that differ in one axis.
+      for (int a = 0; a < 8; ++a) {
+        for (const int axis : {1, 2, 4}) {
+          if ((a & axis) != 0) {
+            continue;
+          }
+          glm::vec4 p = corners[static_cast<std::size_t>(a)];
+          glm::vec4 q = corners[static_cast<std::size_t>(a | axis)];
+          const float dp = p.z + p.w;
+          const float dq = q.z + q.w;
+          if (dp < 0 && dq < 0) {
+            continue;
+          }
+          if (dp < 0) {
+            p = glm::mix(p, q, dp / (dp - dq));
+          } else if (dq < 0) {
+            q = glm::mix(q, p, dq / (dq - dp));
+          }
+          if (p.w <= 0 || q.w <= 0) {
+            return QRect(QPoint(0, 0), devicePixels);  // on the eye: all of the view
+          }
+          add(p);
+          add(q);
+        }
+      }
+    }
+    if (left > right) {
+      return {};
+    }
+    // A pixel's margin and one of rounding.
+    const QRect all(QPoint(0, 0), devicePixels);
+    return QRect(
+               QPoint(static_cast<int>(std::floor(left)) - 2,
+                      static_cast<int>(std::floor(bottom)) - 2),
+               QPoint(static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(top)) + 2))
+        .intersected(all);
+  }
+
+  /// Draws `view` into the framebuffer `target` (with depth) at `devicePixels`: with more
+  /// than one sample into `multisample`, resolved; with one straight into `target`, then,
+  /// unless `plain`, the boxes' edges smoothed from a copy in `picture`.
+  void drawInto(GLuint target, const SceneView& view, QSize devicePixels, int samples,
+                std::unique_ptr<QOpenGLFramebufferObject>& multisample,
+                std::unique_ptr<QOpenGLFramebufferObject>& picture, bool plain = false) {
+    if (samples > 1) {
+      fit(multisample, devicePixels, samples);
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, multisample->handle());
+      draw(view, devicePixels);
+      check("drawing the scene");
+      gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample->handle());
+      gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+      gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
+                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
+                            GL_NEAREST);
+      gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+      check("resolving the view's samples");
+      return;
+    }
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    draw(view, devicePixels);
+    check("drawing the scene");
+    if (plain || kept.boxes().empty()) {
+      return;
+    }
+    fit(picture, devicePixels, 1);
+    // The copy is a pass over every pixel it takes, as dear as the scene's own: only the
+    // part of the view the boxes' edges can reach is copied (the sky above them is not).
+    const QRect reach = edgeReach(devicePixels);
+    if (reach.isEmpty()) {
+      return;
+    }
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture->handle());
+    gl->glBlitFramebuffer(reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1,
+                          reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, target);
+    // Every box's edges from the clip transforms draw just loaded, each a line over the
+    // pixels it crosses; only those the depth test finds in sight change.
+    gl->glDepthFunc(GL_LEQUAL);
+    gl->glDepthMask(GL_FALSE);
+    gl->glDisable(GL_CULL_FACE);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    edgePass->bind();
+    gl->glUniform2f(edgePixels, static_cast<float>(devicePixels.width()),
+                    static_cast<float>(devicePixels.height()));
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, picture->texture());
+    pointInstancesAt(0);
+    gl->glDrawArraysInstanced(GL_TRIANGLES, 0, vertexCount,
+                              static_cast<GLsizei>(kept.boxes().size()));
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glDisable(GL_BLEND);
+    gl->glDepthMask(GL_TRUE);
+    check("smoothing the boxes' edges");
   }
 
   void loadBox() {
@@ -274,6 +456,8 @@ struct Renderer::Impl {
       return;  // the context takes its objects with it
     }
     multisampled.reset();
+    single.reset();
+    edgePass.reset();
     sunOnly.program.reset();
     pointLit.program.reset();
     if (vertexArray) {
@@ -385,7 +569,6 @@ struct Renderer::Impl {
     makeCurrent(offscreen, "off-screen surface");
     // Into the surface's own framebuffer, of the window's format, so that the driver
     // compiles what the window's frames need.
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, context.defaultFramebufferObject());
     // Two boxes, the lamp's range reaching one of them: both programs draw.
     scene::Root root;
     scene::Mesh& box = root.CreateBox(1, 1, 1);
@@ -400,8 +583,14 @@ struct Renderer::Impl {
     light.SetRange(1);
     lamp.AddLight(light);
     scene::Frame& camera = root.CreateFrame(root.SceneFrame());
-    draw(SceneView{root, camera, scene::Viewport{}}, QSize(16, 16));
+    // Both ways a frame is drawn: four samples resolved, one with its edges smoothed.
+    for (const int samples : {4, 1}) {
+      drawInto(context.defaultFramebufferObject(), SceneView{root, camera, scene::Viewport{}},
+               QSize(16, 16), samples, multisampled, single);
+    }
     gl->glFinish();
+    multisampled.reset();
+    single.reset();
     kept.clear();  // the scene above is gone
     check("drawing a first frame off screen");
   }
@@ -487,6 +676,7 @@ Renderer::Renderer(const QSurfaceFormat& format) : impl_(std::make_unique<Impl>(
       QSize(std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1]));
   r.sunOnly = r.buildProgram(false);
   r.pointLit = r.buildProgram(true);
+  r.buildEdgePass();
   r.loadBox();
 }
 
@@ -505,6 +695,7 @@ void Renderer::moveToThread(QThread* thread) {
     p->program->moveToThread(thread);
   }
   r.vertexArray->moveToThread(thread);
+  r.edgePass->moveToThread(thread);
   // (No framebuffer of the view exists yet: the first present makes it.)
 }
 
@@ -514,43 +705,20 @@ void Renderer::render(QWindow& window, const SceneView& view, QSize devicePixels
     throw Error("OpenGL: the canvas window has not been made by the window system");
   }
   r.makeCurrent(window, "canvas window");
-  const GLuint windowFramebuffer = r.context.defaultFramebufferObject();
+  // The picture lives in a framebuffer of the view's own, so a change of count never needs
+  // a new native window, and the window system need not offer a multisample format at all.
+  (samples > 1 ? r.single : r.multisampled).reset();
+  r.drawInto(r.context.defaultFramebufferObject(), view, devicePixels, samples, r.multisampled,
+             r.single);
+  r.drawnSamples = 1;
   if (samples > 1) {
-    // The samples live in a framebuffer of the view's own, so a change of count never
-    // needs a new native window, and the window system need not offer a multisample
-    // format at all.
-    if (!r.multisampled || r.multisampled->size() != devicePixels ||
-        r.multisampled->format().samples() != samples) {
-      r.multisampled.reset();  // the old buffers go before the new ones are made
-      r.multisampled = std::make_unique<QOpenGLFramebufferObject>(devicePixels,
-                                                                  Impl::framebufferFormat(samples));
-      if (!r.multisampled->isValid()) {
-        r.multisampled.reset();
-        r.check("making the view's framebuffer");
-        throw Error("OpenGL: could not make the view's " + std::to_string(devicePixels.width()) +
-                    " x " + std::to_string(devicePixels.height()) + " framebuffer of " +
-                    std::to_string(samples) + " samples (" + r.driver.toStdString() + ")");
-      }
-    }
+    GLint drawn = 0;
     r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.multisampled->handle());
-  } else {
-    r.multisampled.reset();
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    r.gl->glGetIntegerv(GL_SAMPLES, &drawn);
+    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, r.context.defaultFramebufferObject());
+    r.drawnSamples = std::max(1, static_cast<int>(drawn));
   }
-  GLint drawn = 0;
-  r.gl->glGetIntegerv(GL_SAMPLES, &drawn);
-  r.drawnSamples = std::max(1, static_cast<int>(drawn));
-  r.draw(view, devicePixels);
   r.check("drawing the scene");
-  if (r.multisampled) {
-    r.gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, r.multisampled->handle());
-    r.gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
-    r.gl->glBlitFramebuffer(0, 0, devicePixels.width(), devicePixels.height(), 0, 0,
-                            devicePixels.width(), devicePixels.height(), GL_COLOR_BUFFER_BIT,
-                            GL_NEAREST);
-    r.gl->glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
-    r.check("resolving the view's samples into the window");
-  }
   // The frame's work is done when the driver has drawn it, not when it was asked to: what
   // the present then takes is the window system's (a copy, or the wait for the display).
   r.gl->glFinish();
@@ -564,27 +732,26 @@ void Renderer::present(QWindow& window) {
 
 int Renderer::drawnSamples() const { return impl_->drawnSamples; }
 
-QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples) {
+QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bool smoothed) {
   Impl& r = *impl_;
   r.makeCurrent(r.offscreen, "off-screen surface");
   const std::string size =
       std::to_string(devicePixels.width()) + " x " + std::to_string(devicePixels.height());
-  // Drawn like the window (the same samples and depth), then resolved into a plain one.
-  QOpenGLFramebufferObject drawn(devicePixels, Impl::framebufferFormat(samples));
+  // Drawn like the window (the same samples, depth and edges) into a plain picture.
   QOpenGLFramebufferObject resolved(devicePixels, Impl::framebufferFormat(1));
-  if (!drawn.isValid() || !resolved.isValid()) {
-    r.check("making the " + size + " framebuffers for the frame grab");
-    throw Error("OpenGL: could not make the " + size + " framebuffers for the frame grab (" +
+  if (!resolved.isValid()) {
+    r.check("making the " + size + " framebuffer for the frame grab");
+    throw Error("OpenGL: could not make the " + size + " framebuffer for the frame grab (" +
                 r.driver.toStdString() + ")");
   }
-  if (!drawn.bind()) {
-    throw Error("OpenGL: could not bind the frame grab's framebuffer");
-  }
-  r.draw(view, devicePixels);
+  std::unique_ptr<QOpenGLFramebufferObject> multisample;
+  std::unique_ptr<QOpenGLFramebufferObject> picture;
+  r.drawInto(resolved.handle(), view, devicePixels, samples, multisample, picture,
+             samples == 1 && !smoothed);
   r.check("drawing the scene for the frame grab");
-  QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawn, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  r.check("resolving the frame grab");
   const QImage image = resolved.toImage();
+  multisample.reset();
+  picture.reset();
   QOpenGLFramebufferObject::bindDefault();
   r.check("reading back the frame grab");
   if (image.isNull()) {

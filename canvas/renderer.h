@@ -46,12 +46,13 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   /// Draws `view` for `window` (created, exposed, of the renderer's format) at
-  /// `devicePixels` with `samples` samples a pixel and waits until the driver has drawn it:
-  /// more than one sample into a multisample framebuffer of the renderer's, resolved into
-  /// the window's back buffer; one straight into the back buffer. The window keeps one
-  /// format whatever the count. The scene is kept between frames (kept_scene.h), its boxes'
-  /// lit colours on the driver's side: only boxes that moved or changed are loaded again.
-  /// Throws Error on any OpenGL failure.
+  /// `devicePixels` and waits until the driver has drawn it: with more than one sample
+  /// `samples` a pixel into a multisample framebuffer of the renderer's, resolved into the
+  /// window's back buffer; with one into the back buffer, then the boxes' edges smoothed
+  /// there by the share of each edge pixel they cover (canvas/shaders/edge.*.glsl).
+  /// The window keeps one format whatever the count. The scene is kept between frames
+  /// (kept_scene.h), its boxes' lit colours on the driver's side: only boxes that moved or
+  /// changed are loaded again. Throws Error on any OpenGL failure.
   void render(QWindow& window, const SceneView& view, QSize devicePixels, int samples);
   /// Presents what render drew into `window`. Throws Error on any OpenGL failure.
   void present(QWindow& window);
@@ -60,11 +61,13 @@ class Renderer {
   int drawnSamples() const;
 
   /// Draws `view` off screen at `devicePixels` exactly as render does with `samples`, and
-  /// returns the picture (top row first). Throws Error on any OpenGL failure.
-  QImage grab(const SceneView& view, QSize devicePixels, int samples);
+  /// returns the picture (top row first); with one sample and not `smoothed`, the picture
+  /// without the edges smoothed (for comparisons). Throws Error on any OpenGL failure.
+  QImage grab(const SceneView& view, QSize devicePixels, int samples, bool smoothed = true);
 
-  /// Draws a small frame off screen with each shader program and waits for it, so that
-  /// the driver has compiled what the first frame needs. Throws Error on any failure.
+  /// Draws a small frame off screen with each shader program, both ways render draws (four
+  /// samples, one filtered), and waits for it, so that the driver has compiled what the
+  /// first frame needs. Throws Error on any failure.
   void warmUp();
   /// Releases the context from the calling thread, the one that made the renderer, and
   /// hands the renderer to `thread`, which is the only one to use it from then on.

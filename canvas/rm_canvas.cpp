@@ -17,6 +17,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -113,6 +116,49 @@ QSize devicePixelSize(QSize pixels, qreal ratio) {
           static_cast<int>(std::lround(pixels.height() * ratio))};
 }
 
+/// Processor time the whole process has used so far (all its threads, the driver's
+/// rasterising threads among them).
+std::chrono::duration<double> processTime() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) {
+    return {};
+  }
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
+}
+
+/// Mesa's software rasteriser reads LP_NUM_THREADS once, when the first context is made, and
+/// otherwise starts a thread a processor: on a machine of many cores each frame then pays
+/// for waking them all. Before any context, this asks for as few as a frame covering the
+/// whole screen needs (rasterThreads); a setting of the user's own stands. Other drivers
+/// ignore the variable.
+void fitRasterThreads() {
+  static const bool once = [] {
+    if (std::getenv(kRasterThreadsVariable) != nullptr) {
+      return true;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+      return true;
+    }
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                          ? CPU_COUNT(&allowed)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    const qreal hertz = screen->refreshRate();
+    const int threads =
+        rasterThreads(static_cast<double>(size.width()) * size.height(), cores,
+                      std::chrono::duration<double>(hertz >= 1 ? 1 / hertz : 1.0 / 60));
+    setenv(kRasterThreadsVariable, std::to_string(threads).c_str(), 0);
+    return true;
+  }();
+  (void)once;
+}
+
 }  // namespace
 
 struct RMCanvas::Impl {
@@ -130,7 +176,8 @@ struct RMCanvas::Impl {
   FrameRateMeter meter;
   std::optional<int> fixedSamples;
   std::optional<SampleChoice> choice;
-  std::optional<FrameTimes> times;  // one present a tick with vsync; each frame's work
+  std::optional<FrameTimes> times;              // one present a tick with vsync; each frame's work
+  std::chrono::duration<double> presentedAt{};  // processTime() after the last present
   std::uint64_t frames = 0;
   bool detectableAutoRepeat = false;
   // The X server's word on which presses are keys going down (X11 with XInput 2).
@@ -161,6 +208,10 @@ struct RMCanvas::Impl {
 
   /// The count the next frame is drawn with.
   int wantedSamples() const { return fixedSamples ? *fixedSamples : choice->samples(); }
+
+  std::chrono::duration<double> processorTime() const {
+    return options.processorClock ? options.processorClock() : processTime();
+  }
 
   FrameRateMeter::Clock::time_point clock() const {
     return options.tickClock ? options.tickClock() : FrameRateMeter::Clock::now();
@@ -217,6 +268,7 @@ struct RMCanvas::Impl {
 
 RMCanvas::RMCanvas(QWidget* parent, CanvasOptions options)
     : QWidget(parent), impl_(std::make_unique<Impl>()) {
+  fitRasterThreads();
   impl_->options = options;
   impl_->readFixedSamples();
   setFocusPolicy(Qt::StrongFocus);
@@ -352,8 +404,10 @@ void RMCanvas::Render() {
     }
     return;
   }
+  std::chrono::duration<double> processorWork{};
   try {
     impl_->renderer->render(window, impl_->view(), devicePixels, impl_->wantedSamples());
+    processorWork = impl_->processorTime() - impl_->presentedAt;
     // The screen's refresh is read at every present, so a window moved to another screen (or
     // a screen given another mode) is paced by its refresh from the next present on.
     impl_->times->setRefresh(pacerRefresh(refreshInterval()));
@@ -372,8 +426,16 @@ void RMCanvas::Render() {
   ++impl_->frames;
   const FrameRateMeter::Clock::time_point presented = impl_->clock();
   impl_->meter.frameRendered(presented);
+  const std::chrono::duration<double> presentedAt = impl_->processorTime();
+  const bool counted = impl_->presentedAt.count() > 0;
+  impl_->presentedAt = presentedAt;
   if (const auto work = impl_->times->presented(presented)) {
-    impl_->choice->frameWorked(*work);
+    // The user's cost as well as the time: the processor time of all threads (with the
+    // rasteriser's), which many cores hide from the wall clock.
+    const bool ownClock = impl_->options.tickClock && !impl_->options.processorClock;
+    const SampleChoice::Seconds wall = *work;
+    impl_->choice->frameWorked(
+        ownClock || !counted ? wall : std::max(wall, kProcessorWeight * processorWork));
   }
 }
 

@@ -30,6 +30,9 @@ constexpr std::chrono::milliseconds kHiddenWait{16};
 /// The environment variable that fixes the sample count a pixel (4 or 1), instead of the
 /// canvas choosing it.
 constexpr const char* kSamplesVariable = "TARVOLO_SAMPLES";
+/// The environment variable with which Mesa's software rasteriser takes its number of
+/// threads; the canvas sets it, unless it is set, before the first context is made.
+constexpr const char* kRasterThreadsVariable = "LP_NUM_THREADS";
 /// The sample counts a pixel the canvas draws with, the most first.
 constexpr std::array<int, 2> kSampleCounts{4, 1};
 
@@ -53,6 +56,11 @@ struct CanvasOptions {
   /// The refresh rate of the screen the canvas is on, hertz, read at every present; unset:
   /// its QScreen's. Tests hand in screens of the rates they need.
   std::function<double()> refreshHertz;
+  /// Where the canvas reads the processor time the process has used (all its threads);
+  /// unset: getrusage. A frame's work counts as the longer of its time and the processor
+  /// time it took, so the count follows the user's cost too; a test that hands in its own
+  /// tickClock and not this judges by its clock alone.
+  std::function<std::chrono::duration<double>()> processorClock;
 };
 
 class RMCanvas : public QWidget {

@@ -4,6 +4,7 @@
 #include "canvas/error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -84,6 +85,13 @@ void SampleChoice::judge(double median) {
              median * (medians_[current_ - 1] / medians_[current_]) <= kReturnShare * interval) {
     switchTo(current_ - 1, true);
   }
+}
+
+int rasterThreads(double screenPixels, int cores, std::chrono::duration<double> interval) {
+  const double intervalMs = interval.count() > 0 ? 1000 * interval.count() : 1000.0 / 60;
+  const double workMs = kSmoothedMsPerMegapixel * std::max(0.0, screenPixels) / 1e6;
+  const double needed = std::ceil(workMs / (kRasterShare * intervalMs));
+  return static_cast<int>(std::clamp(needed, 1.0, static_cast<double>(std::max(1, cores))));
 }
 
 }  // namespace canvas

@@ -64,4 +64,21 @@ class SampleChoice {
   std::vector<double> window_;
 };
 
+/// How much more a frame's processor time (all threads) weighs than its wall time when the
+/// canvas hands the choice a frame's work: a count is kept while its processor time stays
+/// within kFitShare / kProcessorWeight (60 %) of the interval, so four samples stay where
+/// they are cheap (the design size) and not where they cost most of a core.
+inline constexpr double kProcessorWeight = 4.0 / 3.0;
+
+/// Processor time a frame of one sample with its edges smoothed takes Mesa's software
+/// rasteriser, milliseconds of a core a megapixel (measured: docs/performance.md).
+inline constexpr double kSmoothedMsPerMegapixel = 5.0;
+/// The share of the refresh interval the rasteriser's threads may fill, for a margin.
+inline constexpr double kRasterShare = 0.5;
+
+/// How many threads Mesa's software rasteriser (llvmpipe) needs to draw a frame of
+/// `screenPixels` (device pixels, the most a view can cover) within kRasterShare of
+/// `interval`: at least 1, at most `cores` (the processors the process may use).
+int rasterThreads(double screenPixels, int cores, std::chrono::duration<double> interval);
+
 }  // namespace canvas

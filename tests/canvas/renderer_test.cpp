@@ -3,6 +3,8 @@
 #include "canvas/renderer.h"
 #include "canvas/rm_canvas.h"
 
+#include "canvas/renderer.h"
+
 #include "tests/support/error_cases.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +18,14 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Takes the canvas's shaders out of the program's resources, and puts them back (the
 // registration functions live outside any namespace).
@@ -562,6 +566,212 @@ TEST_P(KeptSceneTest, AChangeAfterAFrameShowsInTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, KeptSceneTest, ::testing::ValuesIn(kChangeCases),
                          rowName<ChangeCase>);
+
+// Smoothing with one sample: a box turned about the view's axis, in front of a larger box
+// turned the other way, on a grey background (slanted edges against the background and
+// against another face), drawn with one sample, smoothed and not, and with 16 samples (one
+// sample at four times the size a side, each pixel the mean of its 4 x 4).
+class SmoothingTest : public ::testing::Test {
+ protected:
+  static constexpr QSize kSize{96, 72};
+  static constexpr int kSuper = 4;
+
+  void SetUp() override {
+    root.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
+    camera = &root.CreateFrame(root.SceneFrame());
+    scene::Mesh& front = root.CreateBox(2, 2, 2);
+    front.GetFace(0).SetColorRGB(1, 0.9f, 0.2f);
+    scene::Frame& near = root.CreateFrame(root.SceneFrame());
+    near.SetPosition(nullptr, -0.4f, 0.2f, 8);
+    near.AddRotation(scene::Combine::Before, 0, 0, 1, 0.3f);
+    near.AddVisual(front);
+    scene::Mesh& back = root.CreateBox(4, 3, 1);
+    back.GetFace(0).SetColorRGB(0.1f, 0.3f, 0.9f);
+    scene::Frame& far = root.CreateFrame(root.SceneFrame());
+    far.SetPosition(nullptr, 0.8f, -0.3f, 12);
+    far.AddRotation(scene::Combine::Before, 0, 0, 1, -0.2f);
+    far.AddVisual(back);
+  }
+
+  SceneView view() const { return {root, *camera, viewport}; }
+
+  /// The 16-sample picture, a channel value as a float (r, g, b a pixel), and which pixels
+  /// have samples that differ (edge pixels).
+  void supersample(Renderer& renderer) {
+    const QImage big = renderer.grab(view(), kSize * kSuper, 1, false);
+    for (int y = 0; y < kSize.height(); ++y) {
+      for (int x = 0; x < kSize.width(); ++x) {
+        std::array<double, 3> sum{};
+        bool alike = true;
+        for (int s = 0; s < kSuper * kSuper; ++s) {
+          const QRgb c = big.pixel(x * kSuper + s % kSuper, y * kSuper + s / kSuper);
+          alike = alike && c == big.pixel(x * kSuper, y * kSuper);
+          sum[0] += qRed(c);
+          sum[1] += qGreen(c);
+          sum[2] += qBlue(c);
+        }
+        for (double& v : sum) {
+          reference.push_back(v / (kSuper * kSuper));
+        }
+        edge.push_back(!alike);
+      }
+    }
+  }
+
+  /// Mean error a channel of `image` against the 16-sample picture over its edge pixels.
+  double edgeError(const QImage& image) const {
+    double sum = 0;
+    int count = 0;
+    for (int i = 0; i < kSize.width() * kSize.height(); ++i) {
+      if (!edge[static_cast<std::size_t>(i)]) {
+        continue;
+      }
+      const QRgb c = image.pixel(i % kSize.width(), i / kSize.width());
+      const double* r = &reference[static_cast<std::size_t>(i) * 3];
+      sum += std::abs(qRed(c) - r[0]) + std::abs(qGreen(c) - r[1]) + std::abs(qBlue(c) - r[2]);
+      ++count;
+    }
+    return sum / (3.0 * count);
+  }
+
+  /// Whether pixel (x, y) and its eight neighbours all have alike samples.
+  bool farFromEdges(int x, int y) const {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = std::clamp(x + dx, 0, kSize.width() - 1);
+        const int ny = std::clamp(y + dy, 0, kSize.height() - 1);
+        if (edge[static_cast<std::size_t>(ny * kSize.width() + nx)]) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  scene::Root root;
+  scene::Frame* camera = nullptr;
+  scene::Viewport viewport;
+  std::vector<double> reference;
+  std::vector<bool> edge;
+};
+
+// Each edge pixel takes the share of the face across the edge, as 16 samples do: the error
+// over the edge pixels is a small part of one sample's and no more than four samples'.
+TEST_F(SmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const double one = edgeError(renderer.grab(view(), kSize, 1, false));
+  const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
+  const double four = edgeError(renderer.grab(view(), kSize, 4));
+  EXPECT_GT(one, 20.0);  // the edges are there, and one sample gets them wrong
+  EXPECT_LT(smoothed, 0.25 * one) << "one sample " << one << ", four samples " << four;
+  EXPECT_LE(smoothed, four) << "one sample " << one;
+}
+
+// A slab seen from just above it, as the runway is: its faces recede steeply in depth, and
+// its far edges must still pass the depth test from the pixels whose centres lie on it.
+class GrazingSmoothingTest : public SmoothingTest {
+ protected:
+  /// Where the slab's centre lies ahead of the eye; it is 60 long.
+  virtual float slabCentre() const { return 35; }
+
+  void SetUp() override {
+    root.SceneFrame().SetSceneBackgroundRGB(0.2f, 0.2f, 0.2f);
+    camera = &root.CreateFrame(root.SceneFrame());
+    scene::Mesh& slab = root.CreateBox(6, 0.2f, 60);
+    slab.GetFace(4).SetColorRGB(0.9f, 0.9f, 0.9f);
+    scene::Frame& frame = root.CreateFrame(root.SceneFrame());
+    frame.SetPosition(nullptr, 0.5f, -1.5f, slabCentre());
+    frame.AddRotation(scene::Combine::Before, 0, 1, 0, 0.15f);
+    frame.AddVisual(slab);
+  }
+};
+
+TEST_F(GrazingSmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const double one = edgeError(renderer.grab(view(), kSize, 1, false));
+  const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
+  EXPECT_GT(one, 20.0);
+  EXPECT_LT(smoothed, 0.25 * one) << "one sample " << one;
+}
+
+/// Checks that every pixel of `smoothed` lies, channel by channel, within what `one` shows
+/// around it: smoothing only blends a pixel with its neighbours.
+void expectBlendsOfNeighbours(const QImage& one, const QImage& smoothed) {
+  int outside = 0;
+  for (int y = 0; y < one.height(); ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      std::array<int, 3> low{255, 255, 255};
+      std::array<int, 3> high{0, 0, 0};
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const QRgb c = one.pixel(std::clamp(x + dx, 0, one.width() - 1),
+                                   std::clamp(y + dy, 0, one.height() - 1));
+          const std::array<int, 3> v{qRed(c), qGreen(c), qBlue(c)};
+          for (std::size_t k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], v[k]);
+            high[k] = std::max(high[k], v[k]);
+          }
+        }
+      }
+      const QRgb c = smoothed.pixel(x, y);
+      const std::array<int, 3> v{qRed(c), qGreen(c), qBlue(c)};
+      for (std::size_t k = 0; k < 3; ++k) {
+        outside += v[k] < low[k] - 1 || v[k] > high[k] + 1 ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0);
+}
+
+TEST_F(SmoothingTest, EverySmoothedPixelIsABlendOfItsNeighbours) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  expectBlendsOfNeighbours(renderer.grab(view(), kSize, 1, false), renderer.grab(view(), kSize, 1));
+}
+
+// The slab reaching from behind the eye: its edges are cut at the near plane.
+class NearGrazingSmoothingTest : public GrazingSmoothingTest {
+ protected:
+  float slabCentre() const override { return 25; }
+};
+
+TEST_F(NearGrazingSmoothingTest, EverySmoothedPixelIsABlendOfItsNeighbours) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  expectBlendsOfNeighbours(renderer.grab(view(), kSize, 1, false), renderer.grab(view(), kSize, 1));
+}
+
+// Its long edges are smoothed too (its one-pixel sides, where two edges cross a pixel, are
+// not: the error stays a third of one sample's).
+TEST_F(NearGrazingSmoothingTest, OneSampleSmoothedComesCloseToSixteenSamplesAtTheEdges) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const double one = edgeError(renderer.grab(view(), kSize, 1, false));
+  const double smoothed = edgeError(renderer.grab(view(), kSize, 1));
+  EXPECT_GT(one, 20.0);
+  EXPECT_LT(smoothed, one / 3) << "one sample " << one;
+}
+
+// Away from the edges the smoothing changes nothing: the faces keep their colours exactly.
+TEST_F(SmoothingTest, PixelsAwayFromTheEdgesKeepTheirColours) {
+  Renderer renderer(Renderer::requestedFormat(false));
+  supersample(renderer);
+  const QImage one = renderer.grab(view(), kSize, 1, false);
+  const QImage smoothed = renderer.grab(view(), kSize, 1);
+  int compared = 0;
+  for (int y = 0; y < kSize.height(); ++y) {
+    for (int x = 0; x < kSize.width(); ++x) {
+      if (farFromEdges(x, y)) {
+        ++compared;
+        ASSERT_EQ(smoothed.pixel(x, y), one.pixel(x, y)) << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_GT(compared, kSize.width() * kSize.height() / 2);
+  // The edges leave nothing behind for the frames after them.
+  EXPECT_EQ(renderer.grab(view(), kSize, 1, false), one);
+  EXPECT_EQ(renderer.grab(view(), kSize, 1), smoothed);
+}
 
 }  // namespace
 }  // namespace canvas

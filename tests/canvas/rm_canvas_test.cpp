@@ -317,6 +317,70 @@ TEST(RMCanvas, OnAFastScreenTheSampleChoiceJudgesTheWorkAgainstTheTick) {
   EXPECT_EQ(canvas.samples(), 4);
 }
 
+struct ProcessorRow {
+  const char* name;
+  double processorMs;  // a frame's processor time; its wall time is half a millisecond
+  bool dropsToOne;
+};
+
+// Four samples that keep up on many cores but cost most of a core (the process's processor
+// time says each frame took more than 60 % of the 60 Hz interval, 10 ms; the wall clock
+// says half a millisecond) are tried with one sample: the count follows the user's cost, not
+// only the time.
+const ProcessorRow kProcessorRows[] = {
+    {"ACoreDropsToOne", 16, true},
+    {"JustOverSixtyPercentDropsToOne", 10.5, true},
+    {"JustUnderSixtyPercentKeepsFour", 9.5, false},
+    {"CheapKeepsFour", 2, false},
+};
+
+TEST(RMCanvas, FourSamplesThatCostTooMuchProcessorTimeDropToOne) {
+  for (const ProcessorRow& row : kProcessorRows) {
+    SCOPED_TRACE(row.name);
+    auto tick = std::chrono::steady_clock::time_point{};
+    std::chrono::duration<double> used{};
+    bool drawn = false;  // read once the frame is drawn, then once it is presented
+    CanvasOptions options;
+    options.tickClock = [&] { return tick += std::chrono::microseconds(250); };
+    options.processorClock = [&] {
+      drawn = !drawn;
+      return used += std::chrono::duration<double>(drawn ? row.processorMs / 1000 : 0.0);
+    };
+    RMCanvas canvas(nullptr, options);
+    canvas.resize(64, 48);
+    canvas.StartCanvas();
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    QWindow* view = canvasWindow(canvas);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isExposed(); }, kWaitMs));
+    bool one = false;
+    // A trial takes 35 rendered frames.
+    for (int i = 0; i < 80; ++i) {
+      canvas.Update();
+      one = one || canvas.samples() == 1;
+    }
+    EXPECT_EQ(one, row.dropsToOne);
+  }
+}
+
+// The same processor time while the wall clock alone is judged (a test's own tick clock)
+// keeps four samples: it is the processor time that made the difference above.
+TEST(RMCanvas, ATicksOwnClockAloneKeepsFourSamplesWhenItsFramesAreQuick) {
+  auto tick = std::chrono::steady_clock::time_point{};
+  CanvasOptions options;
+  options.tickClock = [&] { return tick += std::chrono::milliseconds(1); };
+  RMCanvas canvas(nullptr, options);
+  canvas.resize(64, 48);
+  canvas.StartCanvas();
+  canvas.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+  for (int i = 0; i < 100; ++i) {
+    canvas.Update();
+  }
+  EXPECT_EQ(canvas.samples(), 4);
+}
+
 // Debian 13's Xvfb offers no multisample format at all; the view's four samples come from
 // the canvas's own framebuffer, whatever the window system offers.
 TEST(RMCanvas, FourSamplesAreDrawnInAWindowOfOneSample) {
