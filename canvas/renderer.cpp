@@ -389,6 +389,25 @@ struct Renderer::Impl {
     check("smoothing the boxes' edges");
   }
 
+  /// Frees the copy the edge pass read. Mesa 25 keeps the view of the texture a draw last
+  /// sampled until a later draw's program samples again, so a deleted copy's memory (tens of
+  /// megabytes at a large size) stayed while four samples drew: a draw of the edge pass with
+  /// no texture and the rasteriser off lets it go first.
+  void dropPicture(std::unique_ptr<QOpenGLFramebufferObject>& picture) {
+    if (!picture) {
+      return;
+    }
+    vertexArray->bind();
+    edgePass->bind();
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    gl->glEnable(GL_RASTERIZER_DISCARD);
+    gl->glDrawArrays(GL_TRIANGLES, 0, 3);
+    gl->glDisable(GL_RASTERIZER_DISCARD);
+    picture.reset();
+    check("freeing the edge pass's copy");
+  }
+
   void loadBox() {
     const std::vector<BoxVertex> vertices = unitBox();
     vertexCount = static_cast<GLsizei>(vertices.size());
@@ -590,7 +609,7 @@ struct Renderer::Impl {
     }
     gl->glFinish();
     multisampled.reset();
-    single.reset();
+    dropPicture(single);
     kept.clear();  // the scene above is gone
     check("drawing a first frame off screen");
   }
@@ -707,7 +726,11 @@ void Renderer::render(QWindow& window, const SceneView& view, QSize devicePixels
   r.makeCurrent(window, "canvas window");
   // The picture lives in a framebuffer of the view's own, so a change of count never needs
   // a new native window, and the window system need not offer a multisample format at all.
-  (samples > 1 ? r.single : r.multisampled).reset();
+  if (samples > 1) {
+    r.dropPicture(r.single);
+  } else {
+    r.multisampled.reset();
+  }
   r.drawInto(r.context.defaultFramebufferObject(), view, devicePixels, samples, r.multisampled,
              r.single);
   r.drawnSamples = 1;
@@ -751,7 +774,7 @@ QImage Renderer::grab(const SceneView& view, QSize devicePixels, int samples, bo
   r.check("drawing the scene for the frame grab");
   const QImage image = resolved.toImage();
   multisample.reset();
-  picture.reset();
+  r.dropPicture(picture);
   QOpenGLFramebufferObject::bindDefault();
   r.check("reading back the frame grab");
   if (image.isNull()) {
