@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tarvolo {
 
@@ -143,6 +144,30 @@ struct PlanView {
   std::string clipId;
 };
 
+/// The track as blue polylines, a new one after each restart, each point placed on the
+/// picture by `place` (picture x, y).
+template <class Place>
+std::string trackLines(const Track& track, const Place& place) {
+  std::string svg;
+  std::string line;
+  const auto endLine = [&] {
+    if (!line.empty()) {
+      svg += "<polyline points=\"" + line +
+             "\" fill=\"none\" stroke=\"blue\" stroke-width=\"1.5\"/>\n";
+      line.clear();
+    }
+  };
+  for (const TrackPoint& point : track.points()) {
+    if (point.restarted) {
+      endLine();
+    }
+    const auto [x, y] = place(point);
+    line += number(x) + "," + number(y) + " ";
+  }
+  endLine();
+  return svg;
+}
+
 std::string planPanel(const PlanView& view, const std::vector<Patch>& patches, const Track& track) {
   const double scale =
       std::min(view.width / (view.maxX - view.minX), view.height / (view.maxZ - view.minZ));
@@ -162,21 +187,9 @@ std::string planPanel(const PlanView& view, const std::vector<Patch>& patches, c
            "\" height=\"" + number(std::max(0.5, (patch.maxZ - patch.minZ) * scale)) +
            "\" fill=\"" + colorText(patch.color) + "\"/>\n";
   }
-  std::string line;
-  const auto endLine = [&] {
-    if (!line.empty()) {
-      svg += "<polyline points=\"" + line +
-             "\" fill=\"none\" stroke=\"blue\" stroke-width=\"1.5\"/>\n";
-      line.clear();
-    }
-  };
-  for (const TrackPoint& point : track.points()) {
-    if (point.restarted) {
-      endLine();
-    }
-    line += number(across(point.position.x)) + "," + number(up(point.position.z)) + " ";
-  }
-  endLine();
+  svg += trackLines(track, [&](const TrackPoint& point) {
+    return std::pair{across(point.position.x), up(point.position.z)};
+  });
   if (!track.points().empty()) {
     const TrackPoint& first = track.points().front();
     const TrackPoint& last = track.points().back();
@@ -273,22 +286,9 @@ std::string trackPicture(const Track& track, const std::string& title) {
   svg += "<rect x=\"" + number(kMargin) + "\" y=\"" + number(profileTop) + "\" width=\"" +
          number(profileWidth) + "\" height=\"" + number(kProfileHeight) +
          "\" fill=\"none\" stroke=\"black\"/>\n";
-  std::string line;
-  const auto endLine = [&] {
-    if (!line.empty()) {
-      svg += "<polyline points=\"" + line +
-             "\" fill=\"none\" stroke=\"blue\" stroke-width=\"1.5\"/>\n";
-      line.clear();
-    }
-  };
-  for (const TrackPoint& point : track.points()) {
-    if (point.restarted) {
-      endLine();
-    }
-    line += number(distanceAxis(point.distance)) + "," +
-            number(heightAxis(point.position.y - kGroundLevelY)) + " ";
-  }
-  endLine();
+  svg += trackLines(track, [&](const TrackPoint& point) {
+    return std::pair{distanceAxis(point.distance), heightAxis(point.position.y - kGroundLevelY)};
+  });
   for (const auto& [touchdown, point] : track.touchdowns()) {
     const std::string color = touchdown.onRunway ? "green" : "red";
     const double x = distanceAxis(point.distance);
