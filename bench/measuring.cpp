@@ -67,6 +67,10 @@ std::unique_ptr<frmMain> startProgram(QSize size, std::function<void()> startMes
   }
   form->move(0, 0);
   resizeCanvas(*form, size);
+  // From twice the design size the strip beside the view grows, and the view with it: the
+  // window is sized again once the strip has its width.
+  static_cast<void>(QTest::qWaitFor([&] { return form->canvasControl().size() == size; }, 1000));
+  resizeCanvas(*form, size);
   if (!QTest::qWaitForWindowExposed(form.get()) ||
       !QTest::qWaitFor([&] { return form->canvasControl().size() == size; })) {
     throw std::runtime_error("the main window did not show its canvas at the asked size");

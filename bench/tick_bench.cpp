@@ -21,13 +21,17 @@
 // and tick_bench --start-up WxH LAUNCH_NS; the runs pinned to four and two processors are --loop
 // run under taskset -c 0-3 (with the X server, when TARVOLO_BENCH_XSERVER_PID names it).
 //
+// Run by hand: tick_bench --quality (the smoothing's error against 16 samples) and
+// tick_bench --smoothing WxH ROUNDS [SAMPLES] (its cost against the floor of one sample).
+//
 // The files: measuring.* (what the runs share), floor.* (the same-scene floor), loop_run.*
-// (the --loop run), start_up_run.* (the --start-up run), report.* (the tables) and this
-// file, which chooses among the three by the arguments.
+// (the --loop run), start_up_run.* (the --start-up run), quality_run.* and smoothing_run.*,
+// report.* (the tables) and this file, which chooses among them by the arguments.
 #include "bench/loop_run.h"
 #include "bench/measuring.h"
 #include "bench/quality_run.h"
 #include "bench/report.h"
+#include "bench/smoothing_run.h"
 #include "bench/sound_run.h"
 #include "bench/start_up_run.h"
 
@@ -47,6 +51,13 @@ int main(int argc, char** argv) {
     }
     if (!args.isEmpty() && args[0] == QStringLiteral("--quality") && args.size() == 1) {
       bench::qualityRun();  // the smoothing's quality against 16 samples
+      return 0;
+    }
+    if (!args.isEmpty() && args[0] == QStringLiteral("--smoothing") &&
+        (args.size() == 3 || args.size() == 4)) {
+      // The smoothing's cost (or four samples') against the floor of one sample.
+      bench::smoothingRun(bench::parseSize(args[1]), args[2].toInt(),
+                          args.size() == 4 ? args[3].toInt() : 1);
       return 0;
     }
     if (!args.isEmpty() && args[0] == QStringLiteral("--sound") && args.size() == 1) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#pragma once
 // FramePacer: one present a tick, and a tick is 1/60 s of wall time whatever the display's
 // refresh rate, since every motion of the flight is an amount per tick. Plain C++: the
 // canvas hands it the time each frame is ready and waits until the time it answers; under

@@ -617,7 +617,9 @@ struct Renderer::Impl {
   /// A framebuffer like the window's picture: colour and 24-bit depth, `samples` deep.
   static QOpenGLFramebufferObjectFormat framebufferFormat(int samples) {
     QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    // Depth alone: nothing is drawn with a stencil, and without one the driver tests and
+    // stores less for every sample.
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
     format.setSamples(samples > 1 ? samples : 0);
     format.setInternalTextureFormat(GL_RGBA8);
     return format;
