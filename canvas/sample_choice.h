@@ -73,8 +73,10 @@ inline constexpr double kProcessorWeight = 4.0 / 3.0;
 /// Processor time a frame of one sample with its edges smoothed takes Mesa's software
 /// rasteriser, milliseconds of a core a megapixel (measured: docs/performance.md).
 inline constexpr double kSmoothedMsPerMegapixel = 5.0;
-/// The share of the refresh interval the rasteriser's threads may fill, for a margin.
-inline constexpr double kRasterShare = 0.5;
+/// The share of the refresh interval the rasteriser's threads may fill, for a margin: a
+/// full HD screen then gets one thread, which holds 60 frames a second there at about two
+/// thirds of a core where two threads take up to nine tenths (docs/performance.md).
+inline constexpr double kRasterShare = 0.7;
 
 /// How many threads Mesa's software rasteriser (llvmpipe) needs to draw a frame of
 /// `screenPixels` (device pixels, the most a view can cover) within kRasterShare of

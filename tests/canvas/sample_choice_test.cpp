@@ -216,22 +216,24 @@ struct ThreadsRow {
 };
 
 // The work of a frame that covers the screen, kSmoothedMsPerMegapixel (5 ms) a megapixel,
-// within half the refresh interval, a thread a processor at most and at least one.
+// within 70 % of the refresh interval (11.67 ms at 60 Hz), a thread a processor at most and
+// at least one.
 const ThreadsRow kThreadsRows[] = {
-    {"DesignSizeOne", 651.0 * 291, 15, 60, 1},                // 0.95 ms of 8.33
-    {"FullHdTwo", 1920.0 * 1080, 15, 60, 2},                  // 10.4 ms: 1.24 halves
+    {"DesignSizeOne", 651.0 * 291, 15, 60, 1},                // 0.95 ms of 11.67
+    {"FullHdOne", 1920.0 * 1080, 15, 60, 1},                  // 10.4 ms
+    {"WideQuadHdTwo", 2560.0 * 1440, 15, 60, 2},              // 18.4 ms
     {"FullHdOnOneCoreOne", 1920.0 * 1080, 1, 60, 1},          // no more than the cores
-    {"FullHdAt144HertzThree", 1920.0 * 1080, 15, 144, 3},     // 10.4 of 3.47 ms: 2.99
-    {"UltraHdFive", 3840.0 * 2160, 15, 60, 5},                // 41.5 ms: 4.98
-    {"UltraHdOnFourCoresFour", 3840.0 * 2160, 4, 60, 4},      //
-    {"NoIntervalCountsSixtyHertz", 3840.0 * 2160, 15, 0, 5},  //
+    {"FullHdAt144HertzThree", 1920.0 * 1080, 15, 144, 3},     // 10.4 of 4.86 ms: 2.13
+    {"UltraHdFour", 3840.0 * 2160, 15, 60, 4},                // 41.5 ms: 3.56
+    {"UltraHdOnTwoCoresTwo", 3840.0 * 2160, 2, 60, 2},        //
+    {"NoIntervalCountsSixtyHertz", 3840.0 * 2160, 15, 0, 4},  //
     {"NoPixelsOne", 0, 15, 60, 1},                            //
     {"NoCoresOne", 1920.0 * 1080, 0, 60, 1},                  //
-    {"JustOverOneThread", 1.67e6, 15, 60, 2},                 // 8.35 ms of 8.33
-    {"JustUnderOneThread", 1.66e6, 15, 60, 1},                // 8.30 ms
+    {"JustOverOneThread", 2.34e6, 15, 60, 2},                 // 11.70 ms of 11.67
+    {"JustUnderOneThread", 2.33e6, 15, 60, 1},                // 11.65 ms
 };
 
-TEST(RasterThreads, AsFewAsAFrameOfTheScreenNeedsWithinHalfTheInterval) {
+TEST(RasterThreads, AsFewAsAFrameOfTheScreenNeedsWithinMostOfTheInterval) {
   for (const ThreadsRow& row : kThreadsRows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(rasterThreads(row.pixels, row.cores, Seconds(row.hertz > 0 ? 1 / row.hertz : 0)),
