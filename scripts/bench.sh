@@ -19,8 +19,9 @@ xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null || true' EXIT
 # shellcheck source=scripts/private-xvfb.sh
 source scripts/private-xvfb.sh
-# Room for a 2560 x 1600 view and, below it, the two floors' windows of the same size.
-start_private_xvfb 2800x5000x24 "$build_dir"
+# Room for a 2560 x 1600 view beside the strip, grown for it, and, below it, the
+# two floors' windows of the same size.
+start_private_xvfb 3200x5000x24 "$build_dir"
 export TARVOLO_BENCH_XSERVER_PID="$xvfb_pid"
 mkdir -p -m 700 "$build_dir/xdg-runtime"
 XDG_RUNTIME_DIR="$(cd "$build_dir/xdg-runtime" && pwd)"
