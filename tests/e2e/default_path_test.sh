@@ -231,6 +231,15 @@ share() {
 }
 # The view is drawn: hardly any of its area shows the window's grey or black, and it holds
 # more than one colour (the sky and the scene).
+# Mesa's software rasteriser starts as few threads as a frame of the whole screen needs (one
+# for these screens on any machine this runs on), not one a processor.
+check_raster_threads() {
+  local pid="$program_pid" threads
+  [ "$kind" = x11 ] || pid="$(cat "$runtime/program.pid")"
+  threads="$(cat /proc/"$pid"/task/*/comm 2>/dev/null | grep -c '^llvmpipe')" || true
+  [ "$threads" = 1 ] || fail "$1: $threads rasteriser threads, where a frame of the screen needs one"
+}
+
 check_drawn() {
   local file="$scratch/$1.png" width height area grey black colours
   picture "$file" || fail "$1: no picture"
@@ -281,6 +290,7 @@ main_window="$(await_window ' fps$')"
 # pictures (a compositor that takes one repaints, which hid a view that stopped drawing).
 sleep 3
 check_rate "standing"
+check_raster_threads "standing"
 first_deadline=$(( SECONDS + first_wait ))
 until (check_drawn "first frames" >/dev/null 2>&1); do
   [ $SECONDS -lt $first_deadline ] || check_drawn "first frames"
