@@ -25,7 +25,7 @@ void smoothingRun(QSize size, int rounds, int samples) {
   measure(kPacedChoosingTicks, tick);
   measure(kPacedChoosingTicks, floorFrame);
   auto share = [](const Segment& s) { return s.processCpuSeconds / s.wallSeconds; };
-  std::vector<double> smoothed, floor, ratio;
+  std::vector<double> program, floor, ratio;
   for (int r = 0; r < rounds; ++r) {
     Segment a, b;
     if (r % 2 == 0) {
@@ -35,18 +35,18 @@ void smoothingRun(QSize size, int rounds, int samples) {
       b = measure(kPacedTicks, floorFrame);
       a = measure(kPacedTicks, tick);
     }
-    smoothed.push_back(share(a));
+    program.push_back(share(a));
     floor.push_back(share(b));
     ratio.push_back(share(a) / share(b));
-    std::printf("round %d: smoothed %.1f %% (%.1f frames/s), floor %.1f %% (%.1f frames/s)\n", r,
+    std::printf("round %d: program %.1f %% (%.1f frames/s), floor %.1f %% (%.1f frames/s)\n", r,
                 100 * share(a), a.frames / a.wallSeconds, 100 * share(b), b.frames / b.wallSeconds);
     std::fflush(stdout);
   }
-  const Range s = rangeOf(smoothed);
+  const Range s = rangeOf(program);
   const Range f = rangeOf(floor);
   const Range q = rangeOf(ratio);
   std::printf(
-      "SMOOTHING %s samples=%d smoothed=%.3f floor=%.3f ratio=%.3f ratiomin=%.3f ratiomax=%.3f\n",
+      "SMOOTHING %s samples=%d program=%.3f floor=%.3f ratio=%.3f ratiomin=%.3f ratiomax=%.3f\n",
       qPrintable(sizeText(size)), samples, s.median, f.median, q.median, q.low, q.high);
   std::fflush(stdout);
 }

@@ -614,7 +614,7 @@ struct Renderer::Impl {
     check("drawing a first frame off screen");
   }
 
-  /// A framebuffer like the window's picture: colour and 24-bit depth, `samples` deep.
+  /// A framebuffer like the window's picture: colour and depth, `samples` deep.
   static QOpenGLFramebufferObjectFormat framebufferFormat(int samples) {
     QOpenGLFramebufferObjectFormat format;
     // Depth alone: nothing is drawn with a stencil, and without one the driver tests and
